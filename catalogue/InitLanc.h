@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/CatalogueHost.h"
+#include "versioninfo/VersionInfoApi.h"
+
+inline constexpr int MAX_MODEL = 100;
+inline constexpr char16_t FILE_INI[] = u"Panel.ini";
+
+// The entries of the model chosen last.
+struct TPanelini {
+  std::u16string PAN;
+  std::u16string Panel;
+  std::vector<std::u16string> Model;
+  std::vector<std::u16string> FirmVer;
+  std::vector<std::u16string> SoftwName;
+  std::vector<std::u16string> VerFile;
+};
+
+class TIni {
+ public:
+  // create: shows ".Ini File not found!!" when `filename` does not exist; the object exists anyway.
+  TIni(const std::u16string& filename, CatalogueHost& host, VersionInfoApi& versionInfo);
+  ~TIni();  // destroit
+  TIni(const TIni&) = delete;
+  TIni& operator=(const TIni&) = delete;
+
+  int GetSys();
+  int Update(const std::u16string& SysSelect);
+  std::u16string SearchPanel(const std::u16string& Panel);
+  std::u16string FileVersion(const std::u16string& FileName);
+  // Throw PlatformError("Unable to write to <file>") when the platform refuses the write.
+  bool WriteString(const std::u16string& sec, const std::u16string& ident, const std::u16string& value);
+  bool WriteInteger(const std::u16string& sec, const std::u16string& ident, int value);
+
+  std::u16string IniFilePath;
+  int32_t Max_ModelPanel = 0;
+  int32_t Max_VersionBuildPanel = 0;
+  TPanelini Panel;
+
+ private:
+  void FillStruct(const std::u16string& PAN);
+  CatalogueHost& host_;
+  VersionInfoApi& versionInfo_;
+};

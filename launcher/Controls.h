@@ -1,0 +1,59 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// The small control layer the handlers are written against. Two backends: Win32 (the real
+// window) and in-memory (tests). Changing a selection from code raises no change event in
+// either backend, as CB_SETCURSEL does not.
+
+class ComboBoxControl {
+ public:
+  virtual ~ComboBoxControl() = default;
+  virtual void Clear() = 0;
+  virtual void Add(const std::u16string& item) = 0;
+  virtual int Count() const = 0;
+  virtual std::u16string Item(int index) const = 0;
+  virtual int SelectedIndex() const = 0;  // -1 when nothing is selected
+  virtual void SetSelectedIndex(int index) = 0;
+  virtual std::u16string Text() const = 0;  // the selected item, or ""
+};
+
+class ListBoxControl {
+ public:
+  virtual ~ListBoxControl() = default;
+  virtual void Clear() = 0;
+  virtual void Add(const std::u16string& line) = 0;
+  virtual int Count() const = 0;
+  virtual std::u16string Item(int index) const = 0;
+};
+
+class ButtonControl {
+ public:
+  virtual ~ButtonControl() = default;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual bool IsEnabled() const = 0;
+};
+
+class CaptionControl {
+ public:
+  virtual ~CaptionControl() = default;
+  virtual void SetCaption(const std::u16string& caption) = 0;
+  virtual std::u16string Caption() const = 0;
+};
+
+// The hidden file list: names (without folder) of the files directly in `folder` whose long name
+// ends in ".exe" (no folders, no hidden or system files), sorted ordinally without regard to
+// case. Makes `folder` the process's current folder. Throws PlatformError when it does not exist.
+class FolderListing {
+ public:
+  virtual ~FolderListing() = default;
+  virtual std::vector<std::u16string> ListExecutables(const std::u16string& folder) = 0;
+};
+
+// Starts `file` with the verb "open", no parameters, shown normally, `workingFolder` as its
+// current folder, then ends the process with exit code 0. Never returns in the real backend.
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  virtual void OpenAndExit(const std::u16string& file, const std::u16string& workingFolder) = 0;
+};
