@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/CatalogueHost.h"
+#include "catalogue/InitLanc.h"
+#include "launcher/Controls.h"
+#include "versioninfo/VersionData.h"
+#include "versioninfo/VersionInfoApi.h"
+
+inline constexpr char16_t kCaption[] = u"Korvel Ostrane Software";
+inline constexpr char16_t kCaptionNotFound[] = u"Korvel Software (File not found)";
+
+// The controls and services the handlers act on: the real window's, or in-memory ones in tests.
+struct LauncherControls {
+  ComboBoxControl& ComboBoxModel;
+  ComboBoxControl& ComboBoxVersion;
+  ListBoxControl& ListBox1;
+  ButtonControl& Button_lancer;
+  CaptionControl& Caption;
+  FolderListing& FL;
+  ProgramStarter& Starter;
+};
+
+// The launcher window's state and handlers. The window procedure only translates messages into
+// these calls.
+class TLance {
+ public:
+  TLance(LauncherControls controls, CatalogueHost& host, VersionInfoApi& versionInfo);
+
+  void FormCreate();
+  void ComboBoxModelChange(ComboBoxControl& Sender);
+  std::u16string FileVersion(const std::u16string& FileName);
+  TEXEVersionData GetEXEVersionData(const std::u16string& FileName);
+  void ComboBoxVersionChange(ComboBoxControl& Sender);
+  void Button_lancerClick();
+
+  std::u16string INIFILE;
+  std::u16string ExePrg;
+
+ private:
+  LauncherControls c_;
+  CatalogueHost& host_;
+  VersionInfoApi& versionInfo_;
+};
+
+// Program-wide state, one each for the life of the process.
+extern TLance* Lance;
+extern std::unique_ptr<TIni> Ini;
+extern TEXEVersionData TE;
+extern std::optional<FixedFileInfo> PVerValue;
