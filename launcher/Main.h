@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/InitLanc.h"
 #include "launcher/Controls.h"
+#include "launcher/ListingCache.h"
 #include "versioninfo/VersionData.h"
 #include "versioninfo/VersionInfoApi.h"
 
@@ -40,9 +41,12 @@ class TLance {
   std::u16string ExePrg;
 
  private:
+  std::u16string PanelsFolder();
+
   LauncherControls c_;
   CatalogueHost& host_;
   VersionInfoApi& versionInfo_;
+  ListingCache listings_;  // what the hidden file list remembers between searches
 };
 
 // Program-wide state, one each for the life of the process.

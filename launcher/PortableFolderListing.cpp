@@ -1,0 +1,37 @@
+#include "launcher/PortableFolderListing.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "launcher/ProgramNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+[[noreturn]] void Fail(const std::u16string& folder, const std::error_code& error) {
+  throw PlatformError(folder + u": " + FromUtf8(error.message()));
+}
+}  // namespace
+
+std::vector<std::u16string> PortableFolderListing::ListExecutables(const std::u16string& folder) {
+  const fs::path path(folder);
+  std::error_code error;
+  if (!fs::is_directory(path, error)) {
+    Fail(folder, error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
+  }
+  std::vector<FolderEntry> entries;
+  for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+    FolderEntry entry;
+    entry.name = it->path().filename().u16string();
+    std::error_code kindError;
+    entry.directory = it->is_directory(kindError);
+    entry.hidden = !entry.name.empty() && entry.name.front() == u'.';
+    entries.push_back(std::move(entry));
+  }
+  if (error) Fail(folder, error);
+  fs::current_path(path, error);
+  if (error) Fail(folder, error);
+  return SelectProgramNames(std::move(entries));
+}
