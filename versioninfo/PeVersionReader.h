@@ -1,0 +1,30 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "versioninfo/ByteSource.h"
+
+// Where the version resource (RT_VERSION, id 1, first language) of a PE32 or PE32+ file lies.
+struct VersionResource {
+  uint64_t fileOffset;
+  uint32_t size;
+};
+
+enum class VersionResourceError {
+  None,
+  NoResource,  // not a PE file, no resource section, no version resource, or data outside the file
+  Unreadable,  // the bytes could not be read
+};
+
+struct VersionResourceResult {
+  VersionResourceError error = VersionResourceError::None;
+  VersionResource resource{};
+};
+
+// Reads only the headers, the section table, the three directory levels and the data entry.
+VersionResourceResult FindVersionResource(ByteSource& source);
+
+// The size a caller needs for the whole block: the resource size, but never more than a root
+// wLength can describe.
+uint32_t VersionBlockSize(const VersionResource& resource);

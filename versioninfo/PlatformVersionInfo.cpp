@@ -1,0 +1,4 @@
+#include "versioninfo/VersionReading.h"
+
+// Without version.dll the portable reader answers the calls.
+VersionInfoApi& PlatformVersionInfo() { return PortableVersionInfo(); }

@@ -1,0 +1,106 @@
+#include "versioninfo/PortableVersionInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "versioninfo/PeVersionReader.h"
+#include "versioninfo/VersionBlock.h"
+#include "versioninfo/VersionReading.h"
+
+// The codes and texts Windows uses for the same failures, so messages read alike in every build.
+namespace {
+
+constexpr uint32_t kFileNotFound = 2;
+constexpr uint32_t kReadFault = 30;
+constexpr uint32_t kInvalidParameter = 87;
+constexpr uint32_t kResourceDataNotFound = 1812;
+constexpr uint32_t kResourceTypeNotFound = 1813;
+
+}  // namespace
+
+PortableVersionInfoApi::PortableVersionInfoApi()
+    : open_([](const std::u16string& fileName) -> std::unique_ptr<ByteSource> {
+        return FileByteSource::Open(fileName);
+      }) {}
+
+PortableVersionInfoApi::PortableVersionInfoApi(Opener opener) : open_(std::move(opener)) {}
+
+uint32_t PortableVersionInfoApi::GetFileVersionInfoSize(const std::u16string& fileName) {
+  const std::unique_ptr<ByteSource> source = open_(fileName);
+  if (!source) {
+    lastError_ = kFileNotFound;
+    return 0;
+  }
+  const VersionResourceResult found = FindVersionResource(*source);
+  if (found.error != VersionResourceError::None) {
+    lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
+    return 0;
+  }
+  return VersionBlockSize(found.resource);
+}
+
+bool PortableVersionInfoApi::GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) {
+  if (!buffer || size == 0) {
+    lastError_ = kInvalidParameter;
+    return false;
+  }
+  const std::unique_ptr<ByteSource> source = open_(fileName);
+  if (!source) {
+    lastError_ = kFileNotFound;
+    return false;
+  }
+  const VersionResourceResult found = FindVersionResource(*source);
+  if (found.error != VersionResourceError::None) {
+    lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
+    return false;
+  }
+  // Like the platform: a buffer smaller than the block gets the block's beginning.
+  const uint32_t count = std::min(size, VersionBlockSize(found.resource));
+  std::memset(buffer, 0, size);
+  if (!source->Read(found.resource.fileOffset, std::span(static_cast<std::byte*>(buffer), count))) {
+    lastError_ = kReadFault;
+    return false;
+  }
+  return true;
+}
+
+bool PortableVersionInfoApi::VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock,
+                                           const void** value, uint32_t* length) {
+  if (length) *length = 0;
+  if (!block || !value) {
+    lastError_ = kInvalidParameter;
+    return false;
+  }
+  const auto bytes = std::span(static_cast<const std::byte*>(block), blockSize);
+  const std::optional<VersionValue> found = FindVersionValue(bytes, subBlock);
+  if (!found) {
+    lastError_ = kResourceTypeNotFound;
+    return false;
+  }
+  *value = bytes.data() + found->offset;
+  if (length) *length = found->length;
+  return true;
+}
+
+std::u16string PortableVersionInfoApi::LastErrorMessage() {
+  switch (lastError_) {
+    case kFileNotFound:
+      return u"The system cannot find the file specified.";
+    case kReadFault:
+      return u"The system cannot read from the specified device.";
+    case kInvalidParameter:
+      return u"The parameter is incorrect.";
+    case kResourceDataNotFound:
+      return u"The specified image file did not contain a resource section.";
+    case kResourceTypeNotFound:
+      return u"The specified resource type cannot be found in the image file.";
+    default:
+      return u"The operation completed successfully.";
+  }
+}
+
+VersionInfoApi& PortableVersionInfo() {
+  static PortableVersionInfoApi api;
+  return api;
+}

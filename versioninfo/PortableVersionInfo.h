@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "versioninfo/ByteSource.h"
+#include "versioninfo/VersionInfoApi.h"
+
+// The three version calls answered from the file's bytes, without version.dll.
+//
+// GetFileVersionInfoSize gives the resource's own size (at most 65535 bytes, the most a root
+// wLength can describe). version.dll gives the resource size x2 + 4, room it keeps for an ANSI
+// copy and a "FE2X" mark; callers only pass the size back, so both work the same.
+class PortableVersionInfoApi final : public VersionInfoApi {
+ public:
+  using Opener = std::function<std::unique_ptr<ByteSource>(const std::u16string& fileName)>;
+
+  PortableVersionInfoApi();  // reads real files
+  explicit PortableVersionInfoApi(Opener opener);
+
+  uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
+  bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
+  bool VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock, const void** value,
+                     uint32_t* length) override;
+  std::u16string LastErrorMessage() override;
+
+  // The Windows error code of the last failure (2, 1812, 1813, 30...).
+  uint32_t LastError() const { return lastError_; }
+
+ private:
+  Opener open_;
+  uint32_t lastError_ = 0;
+};

@@ -1,0 +1,67 @@
+// The Windows build asks version.dll itself.
+#include <windows.h>
+#include <winver.h>
+// The interface uses the plain names, which winver.h defines as macros.
+#undef GetFileVersionInfoSize
+#undef GetFileVersionInfo
+#undef VerQueryValue
+
+#include <memory>
+
+#include "base/Text.h"
+#include "base/Win32Text.h"
+#include "versioninfo/VersionReading.h"
+
+namespace {
+
+struct LocalFreer {
+  void operator()(wchar_t* p) const { ::LocalFree(p); }
+};
+
+class VersionDll final : public VersionInfoApi {
+ public:
+  uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override {
+    DWORD handle = 0;
+    return ::GetFileVersionInfoSizeW(ToWide(fileName).c_str(), &handle);
+  }
+
+  bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override {
+    return ::GetFileVersionInfoW(ToWide(fileName).c_str(), 0, size, buffer) != FALSE;
+  }
+
+  // version.dll does not take the block's size; our callers bound what they read.
+  bool VerQueryValue(const void* block, uint32_t /*blockSize*/, const std::u16string& subBlock, const void** value,
+                     uint32_t* length) override {
+    void* found = nullptr;
+    UINT foundLength = 0;
+    if (!::VerQueryValueW(block, ToWide(subBlock).c_str(), &found, &foundLength)) {
+      if (length) *length = 0;
+      return false;
+    }
+    *value = found;
+    if (length) *length = foundLength;
+    return true;
+  }
+
+  std::u16string LastErrorMessage() override {
+    const DWORD code = ::GetLastError();
+    wchar_t* text = nullptr;
+    const DWORD size = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const std::unique_ptr<wchar_t, LocalFreer> owner(text);
+    if (size == 0 || !text) return u"System error " + ToU16Unsigned(code) + u".";
+    std::u16string message = FromWide(std::wstring_view(text, size));
+    while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
+      message.pop_back();
+    }
+    return message;
+  }
+};
+
+}  // namespace
+
+VersionInfoApi& PlatformVersionInfo() {
+  static VersionDll api;
+  return api;
+}
