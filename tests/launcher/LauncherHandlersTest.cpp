@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LauncherWorld.h"
+#include "base/Text.h"
+
+namespace {
+
+std::u16string U(const std::string& text) { return FromUtf8(text); }
+
+std::vector<std::u16string> U(const std::vector<std::string>& texts) {
+  std::vector<std::u16string> out;
+  for (const auto& text : texts) out.push_back(FromUtf8(text));
+  return out;
+}
+
+// One model KP400 with one version V2.1 served by `soft` at `verFile`.
+std::string Catalogue(const std::string& soft, const std::string& verFile) {
+  return "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=" + soft +
+         "\r\nVERFILE0=" + verFile + "\r\n";
+}
+
+struct SearchCase {
+  std::string name;
+  std::string catalogue;
+  std::vector<std::pair<std::string, std::string>> panels;  // file name, fixture
+  std::string model;
+  int thenVersion = -1;  // a version chosen after the model, or -1
+  std::vector<std::string> versions;
+  std::string line;      // the file ListBox1 shows, "" for none
+  bool found = false;    // the caption and "Run"
+  std::string exePrg;    // the file last examined, "" for none
+  bool noPanelsFolder = false;
+};
+
+const std::string kFound = "Configurator Plus";
+
+std::vector<SearchCase> Cases() {
+  return {
+      {"DescriptionBeginsSoftwareName", Catalogue(kFound, "2.1.0"), {{"cfg.exe", "configurator"}}, "KP400", -1,
+       {"V2.1"}, "cfg.exe", true, "cfg.exe"},
+      {"DescriptionLongerThanSoftwareName", Catalogue("Config", "2.1.0"), {{"cfg.exe", "configurator"}}, "KP400",
+       -1, {"V2.1"}, "", false, "cfg.exe"},
+      {"OnlyFiveCharactersOfVersionCompared", Catalogue("Configurator", "2.1.05"), {{"cfg.exe", "configurator"}},
+       "KP400", -1, {"V2.1"}, "", false, "cfg.exe"},
+      {"FirstOfTwoByNameWithoutCase", Catalogue(kFound, "2.1.0"),
+       {{"Beta.exe", "configurator"}, {"alpha.exe", "configurator"}}, "KP400", -1, {"V2.1"}, "alpha.exe", true,
+       "alpha.exe"},
+      {"MakerInCopyrightOnly", Catalogue("Monitor Pro", "3.0.0"), {{"mon.exe", "copyright_maker"}}, "KP400", -1,
+       {"V2.1"}, "mon.exe", true, "mon.exe"},
+      {"MakerWithoutSpace", Catalogue("Viewer", "1.2.3"), {{"view.exe", "joined_maker"}}, "KP400", -1, {"V2.1"},
+       "view.exe", true, "view.exe"},
+      {"MakerFollowedByMoreIsNoMaker", Catalogue(kFound, "2.1.0"), {{"cfg.exe", "gmbh_maker"}}, "KP400", -1,
+       {"V2.1"}, "", false, "cfg.exe"},
+      {"UnreadableBlockSkipped", Catalogue(kFound, "2.1.0"),
+       {{"a.exe", "no_translation"}, {"b.exe", "configurator"}}, "KP400", -1, {"V2.1"}, "b.exe", true, "b.exe"},
+      {"FileThatIsNoProgramSkipped", Catalogue(kFound, "2.1.0"), {{"a.exe", "#text"}, {"b.exe", "configurator"}},
+       "KP400", -1, {"V2.1"}, "b.exe", true, "b.exe"},
+      {"LastCandidateKeptWhenNoneFits", Catalogue("Other", "9.9.9"),
+       {{"a.exe", "configurator"}, {"b.exe", "gmbh_maker"}}, "KP400", -1, {"V2.1"}, "", false, "b.exe"},
+      {"OnlyLongNamesEndingInExe", Catalogue(kFound, "2.1.0"),
+       {{"cfg.exe1", "configurator"}, {"cfg.exec", "configurator"}, {"dir.exe", "/"}}, "KP400", -1, {"V2.1"}, "",
+       false, ""},
+      {"UpperCaseExtension", Catalogue(kFound, "2.1.0"), {{"CFG.EXE", "configurator"}}, "KP400", -1, {"V2.1"},
+       "CFG.EXE", true, "CFG.EXE"},
+      {"EmptyPanelsFolder", Catalogue(kFound, "2.1.0"), {}, "KP400", -1, {"V2.1"}, "", false, ""},
+      {"NoPanelsFolder", Catalogue(kFound, "2.1.0"), {}, "KP400", -1, {"V2.1"}, "", false, "", true},
+      {"ModelWithoutSection",
+       "[MODEL]\r\nSYS0=KP400\r\nSYS1=Ghost\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=Configurator\r\n"
+       "VERFILE0=2.1.0\r\n",
+       {{"cfg.exe", "configurator"}}, "Ghost", -1, {}, "", false, ""},
+      {"SectionsStopAtFirstGap",
+       "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
+       "SOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
+       {{"cfg.exe", "configurator"}}, "KP400", -1, {}, "", false, ""},
+      {"SecondOfThreeVersions",
+       "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V1\r\nSOFT0=Viewer\r\nVERFILE0=1.2.3\r\n"
+       "FIRM1=V3\r\nSOFT1=Monitor\r\nVERFILE1=3.0.0\r\nFIRM2=V2\r\nSOFT2=Configurator\r\nVERFILE2=2.1.0\r\n",
+       {{"cfg.exe", "configurator"}, {"mon.exe", "copyright_maker"}}, "KP400", 1, {"V1", "V3", "V2"}, "mon.exe",
+       true, "mon.exe"},
+      // FIRM1 has no SOFT1: choosing it ends the search silently, keeping the caption of the hit.
+      {"UnevenListsEndSilentlyAfterHit",
+       "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
+       "FIRM1=V2.2\r\nVERFILE1=2.2.0\r\n",
+       {{"cfg.exe", "configurator"}}, "KP400", 1, {"V2.1", "V2.2"}, "", true, "cfg.exe"},
+      {"UnevenListsEndSilentlyAfterMiss",
+       "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=Other\r\nVERFILE0=2.1.0\r\n"
+       "FIRM1=V2.2\r\nSOFT1=Configurator\r\n",
+       {{"cfg.exe", "configurator"}}, "KP400", 1, {"V2.1", "V2.2"}, "", false, "cfg.exe"},
+  };
+}
+
+class VersionSearch : public testing::TestWithParam<SearchCase> {};
+
+TEST_P(VersionSearch, ShowsWhatTheFolderOffers) {
+  const SearchCase& c = GetParam();
+  LauncherWorld world;
+  world.WriteCatalogue(c.catalogue);
+  for (const auto& [name, fixture] : c.panels) world.AddPanelFile(name, fixture);
+  if (c.noPanelsFolder) world.RemovePanelsFolder();
+  world.Start();
+  world.ChooseModel(U(c.model));
+  if (c.thenVersion >= 0) world.ChooseVersion(c.thenVersion);
+
+  EXPECT_EQ(world.versions.items, U(c.versions));
+  if (c.line.empty()) {
+    EXPECT_TRUE(world.list.lines.empty());
+  } else {
+    EXPECT_EQ(world.list.lines, std::vector<std::u16string>{world.PanelPath(c.line)});
+  }
+  // "Run" follows the line; the caption follows the last search that reached a verdict.
+  EXPECT_EQ(world.run.enabled, !c.line.empty());
+  EXPECT_EQ(world.caption.caption, c.found ? kCaption : kCaptionNotFound);
+  EXPECT_EQ(world.lance.ExePrg, c.exePrg.empty() ? u"" : world.PanelPath(c.exePrg));
+  EXPECT_TRUE(world.host->messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, VersionSearch, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST(FormCreate, OffersModelsInCatalogueOrderAcrossGaps) {
+  LauncherWorld world;
+  world.WriteCatalogue("[model]\r\nsys0=KP400\r\nSYS1=KP700\r\nSYS5=KP900\r\n");
+  world.Start();
+  EXPECT_EQ(world.models.items, U(std::vector<std::string>{"KP400", "KP700", "KP900"}));
+  EXPECT_EQ(world.models.selected, -1);
+  EXPECT_TRUE(world.versions.items.empty());
+  EXPECT_TRUE(world.list.lines.empty());
+  EXPECT_FALSE(world.run.enabled);
+  EXPECT_EQ(world.caption.caption, kCaption);
+  EXPECT_TRUE(world.host->messages.empty());
+  EXPECT_EQ(world.lance.INIFILE, world.host->ExecutableFolder() + u"Panel.ini");
+}
+
+TEST(FormCreate, CatalogueWithoutModelsGivesEmptyList) {
+  LauncherWorld world;
+  world.WriteCatalogue("[MODEL]\r\n[PAN0]\r\nMOD=KP400\r\n");
+  world.Start();
+  EXPECT_TRUE(world.models.items.empty());
+  EXPECT_TRUE(world.host->messages.empty());
+}
+
+TEST(FormCreate, MissingCatalogueIsReportedAndWindowStillWorks) {
+  LauncherWorld world;
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  EXPECT_EQ(world.host->messages, std::vector<std::u16string>{u".Ini File not found!!"});
+  EXPECT_TRUE(world.models.items.empty());
+  // A version choice with nothing to choose from ends in the not-found caption, nothing more.
+  world.ChooseVersion(-1);
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+  EXPECT_FALSE(world.run.enabled);
+}
+
+TEST(ModelChoice, CaptionIsRestoredBySuccessfulSearch) {
+  LauncherWorld world;
+  world.WriteCatalogue("[MODEL]\r\nSYS0=Ghost\r\nSYS1=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
+                       "SOFT0=Configurator\r\nVERFILE0=2.1.0\r\n");
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  world.ChooseModel(u"Ghost");
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+  world.ChooseModel(u"KP400");
+  EXPECT_EQ(world.caption.caption, kCaption);
+  EXPECT_TRUE(world.run.enabled);
+
+  // And a later failing choice takes the hit back.
+  world.ChooseModel(u"Ghost");
+  EXPECT_TRUE(world.versions.items.empty());
+  EXPECT_TRUE(world.list.lines.empty());
+  EXPECT_FALSE(world.run.enabled);
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+}
+
+TEST(ModelChoice, CatalogueEditedWhileRunningIsSeen) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue("Config", "2.1.0"));
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  world.ChooseModel(u"KP400");
+  EXPECT_FALSE(world.run.enabled);
+
+  world.WriteCatalogue("[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.0\r\nSOFT0=Other\r\n"
+                       "VERFILE0=2.0.0\r\nFIRM1=V2.1\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0\r\n");
+  world.ChooseModel(u"KP400");
+  EXPECT_EQ(world.versions.items, U(std::vector<std::string>{"V2.0", "V2.1"}));
+  EXPECT_EQ(world.versions.selected, 0);
+  world.ChooseVersion(1);
+  EXPECT_EQ(world.list.lines, std::vector<std::u16string>{world.PanelPath("cfg.exe")});
+}
+
+TEST(VersionChoice, FolderIsListedOnceSoLaterProgramsAreNotSeen) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+  world.AddPanelFile("a.exe", "gmbh_maker");
+  world.Start();
+  world.ChooseModel(u"KP400");
+  EXPECT_FALSE(world.run.enabled);
+
+  world.AddPanelFile("b.exe", "configurator");
+  world.ChooseModel(u"KP400");
+  world.ChooseVersion(0);
+  EXPECT_FALSE(world.run.enabled);
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+  EXPECT_EQ(world.counting->calls, 1);
+}
+
+TEST(VersionChoice, MissingFolderIsTriedAgainLater) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+  world.RemovePanelsFolder();
+  world.Start();
+  world.ChooseModel(u"KP400");
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+
+  std::filesystem::create_directories(world.root / "panels");
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.ChooseVersion(0);
+  EXPECT_TRUE(world.run.enabled);
+}
+
+TEST(VersionChoice, KeepsStringsOfLastCandidate) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue("Nothing", "0.0.0"));
+  world.AddPanelFile("a.exe", "configurator");
+  world.AddPanelFile("b.exe", "copyright_maker");
+  world.Start();
+  world.ChooseModel(u"KP400");
+  EXPECT_EQ(TE.CompanyName, u"Panel Works");
+  EXPECT_EQ(TE.LegalCopyright, u"Korvel Ostrane");
+  EXPECT_EQ(TE.FileDescription, u"Monitor");
+}
+
+TEST(Run, StartsProgramFoundInPanelsFolder) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  world.ChooseModel(u"KP400");
+  ASSERT_TRUE(world.run.enabled);
+  world.lance.Button_lancerClick();
+  ASSERT_EQ(world.starter.starts.size(), 1u);
+  EXPECT_EQ(world.starter.starts[0].file, world.PanelPath("cfg.exe"));
+  EXPECT_EQ(world.starter.starts[0].workingFolder, world.PanelsFolder());
+}
+
+TEST(Run, DoesNothingBeforeAnySearch) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+  world.Start();
+  world.lance.Button_lancerClick();
+  EXPECT_TRUE(world.starter.starts.empty());
+}
+
+TEST(VersionBlock, FileVersionAndStringsThroughTheWindow) {
+  const std::u16string program = LauncherWorld::FixturePath("configurator").u16string();
+  LauncherWorld world;
+  PVerValue.reset();
+  EXPECT_EQ(world.lance.FileVersion(program), u"v2.1.5 build 7");
+  ASSERT_TRUE(PVerValue.has_value());
+  EXPECT_EQ(PVerValue->dwFileVersionMS, 0x00020001u);
+  EXPECT_EQ(PVerValue->dwFileVersionLS, 0x00050007u);
+  const TEXEVersionData data = world.lance.GetEXEVersionData(program);
+  EXPECT_EQ(data.CompanyName, u"Korvel Ostrane");
+  EXPECT_EQ(data.FileVersion, u"2.1.05.7");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "LauncherWorld.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "base/Text.h"
+#include "versioninfo/VersionReading.h"
+#ifdef _WIN32
+#include "launcher/ServicesWin32.h"
+#else
+#include "launcher/PortableFolderListing.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FreshFolder() {
+  static std::atomic<int> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  fs::path folder = fs::temp_directory_path() /
+                    ("launcher-world-" + std::to_string(stamp) + "-" + std::to_string(counter++));
+  fs::create_directories(folder / "panels");
+  return folder;
+}
+
+std::unique_ptr<FolderListing> PlatformListing() {
+#ifdef _WIN32
+  return std::make_unique<Win32FolderListing>();
+#else
+  return std::make_unique<PortableFolderListing>();
+#endif
+}
+
+std::u16string WithSeparator(const fs::path& folder) {
+  std::u16string text = folder.u16string();
+  text += static_cast<char16_t>(fs::path::preferred_separator);
+  return text;
+}
+
+}  // namespace
+
+LauncherWorld::LauncherWorld()
+    : root(FreshFolder()),
+      listing(PlatformListing()),
+      counting(std::make_unique<CountingListing>(*listing)),
+      host(std::make_unique<RecordingHost>(WithSeparator(root))),
+      launcher(std::make_unique<TLance>(
+          LauncherControls{models, versions, list, run, caption, *counting, starter}, *host,
+          PlatformVersionInfo())),
+      lance(*launcher) {}
+
+LauncherWorld::~LauncherWorld() {
+  std::error_code error;
+  // The listing made the panels folder current; Windows cannot remove a current folder.
+  fs::current_path(fs::temp_directory_path(), error);
+  fs::remove_all(root, error);
+}
+
+void LauncherWorld::WriteCatalogue(const std::string& text) {
+  std::ofstream out(root / "Panel.ini", std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+void LauncherWorld::AddPanelFile(const std::string& name, const std::string& fixture) {
+  const fs::path target = root / "panels" / name;
+  if (fixture == "/") {
+    fs::create_directories(target);
+  } else if (fixture == "#text") {
+    std::ofstream(target, std::ios::binary) << "not a program\r\n";
+  } else {
+    fs::copy_file(FixturePath(fixture), target, fs::copy_options::overwrite_existing);
+  }
+}
+
+void LauncherWorld::RemovePanelsFolder() { fs::remove_all(root / "panels"); }
+
+void LauncherWorld::ChooseModel(const std::u16string& model) {
+  for (int i = 0; i < models.Count(); ++i) {
+    if (models.Item(i) == model) {
+      models.SetSelectedIndex(i);
+      lance.ComboBoxModelChange(models);
+      return;
+    }
+  }
+  throw std::logic_error("model not offered: " + ToUtf8(model));
+}
+
+void LauncherWorld::ChooseVersion(int index) {
+  versions.SetSelectedIndex(index);
+  lance.ComboBoxVersionChange(versions);
+}
+
+std::u16string LauncherWorld::PanelsFolder() const { return (root / "panels").u16string(); }
+
+std::u16string LauncherWorld::PanelPath(const std::string& name) const {
+  return (root / "panels" / name).u16string();
+}
+
+fs::path LauncherWorld::FixturePath(const std::string& fixture) {
+  std::string folder = LAUNCHER_TEST_PANELS_DIR;
+#ifdef _WIN32
+  // The build folder is a Unix path when the tests run under wine; its drive Z: maps "/".
+  if (!folder.empty() && folder.front() == '/') folder = "Z:" + folder;
+#endif
+  return fs::path(folder) / (fixture + ".exe");
+}

@@ -1,0 +1,100 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "catalogue/CatalogueHost.h"
+#include "launcher/Controls.h"
+#include "launcher/Main.h"
+
+// In-memory backends of the control layer. Like CB_SETCURSEL, nothing here raises an event: a test
+// calls the handler itself, as the window procedure would for the user's choice.
+
+class MemoryComboBox : public ComboBoxControl {
+ public:
+  void Clear() override {
+    items.clear();
+    selected = -1;
+  }
+  void Add(const std::u16string& item) override { items.push_back(item); }
+  int Count() const override { return static_cast<int>(items.size()); }
+  std::u16string Item(int index) const override {
+    return index >= 0 && index < Count() ? items[static_cast<size_t>(index)] : std::u16string();
+  }
+  int SelectedIndex() const override { return selected; }
+  // An index outside the items selects nothing, as CB_SETCURSEL does.
+  void SetSelectedIndex(int index) override { selected = index >= 0 && index < Count() ? index : -1; }
+  std::u16string Text() const override { return Item(selected); }
+
+  std::vector<std::u16string> items;
+  int selected = -1;
+};
+
+class MemoryListBox : public ListBoxControl {
+ public:
+  void Clear() override { lines.clear(); }
+  void Add(const std::u16string& line) override { lines.push_back(line); }
+  int Count() const override { return static_cast<int>(lines.size()); }
+  std::u16string Item(int index) const override {
+    return index >= 0 && index < Count() ? lines[static_cast<size_t>(index)] : std::u16string();
+  }
+
+  std::vector<std::u16string> lines;
+};
+
+class MemoryButton : public ButtonControl {
+ public:
+  void SetEnabled(bool value) override { enabled = value; }
+  bool IsEnabled() const override { return enabled; }
+
+  bool enabled = false;  // "Run" starts disabled
+};
+
+class MemoryCaption : public CaptionControl {
+ public:
+  void SetCaption(const std::u16string& value) override { caption = value; }
+  std::u16string Caption() const override { return caption; }
+
+  std::u16string caption = kCaption;
+};
+
+// Records the programs it is asked to start instead of ending the process.
+class RecordingStarter : public ProgramStarter {
+ public:
+  struct Start {
+    std::u16string file;
+    std::u16string workingFolder;
+  };
+  void OpenAndExit(const std::u16string& file, const std::u16string& workingFolder) override {
+    starts.push_back({file, workingFolder});
+  }
+
+  std::vector<Start> starts;
+};
+
+// The launcher's folder is a test's folder; messages are recorded, not shown.
+class RecordingHost : public CatalogueHost {
+ public:
+  explicit RecordingHost(std::u16string folder) : folder_(std::move(folder)) {}
+  std::u16string ExecutableFolder() override { return folder_; }
+  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+
+  std::vector<std::u16string> messages;
+
+ private:
+  std::u16string folder_;
+};
+
+// Counts how often the folder is really listed.
+class CountingListing : public FolderListing {
+ public:
+  explicit CountingListing(FolderListing& inner) : inner_(inner) {}
+  std::vector<std::u16string> ListExecutables(const std::u16string& folder) override {
+    ++calls;
+    return inner_.ListExecutables(folder);
+  }
+
+  int calls = 0;
+
+ private:
+  FolderListing& inner_;
+};
