@@ -1,0 +1,240 @@
+#include "tools/panelcheck/CatalogueCheck.h"
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "catalogue/InitLanc.h"
+#include "catalogue/ProfileFile.h"
+#include "tools/panelcheck/CatalogueLint.h"
+#include "versioninfo/VersionReading.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The catalogue reader looks beside the launcher's executable; here that is the folder checked.
+// Its messages become findings instead of message boxes.
+class CheckHost : public CatalogueHost {
+ public:
+  explicit CheckHost(std::u16string folder) : folder_(std::move(folder)) {}
+  std::u16string ExecutableFolder() override { return folder_; }
+  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  std::vector<std::u16string> messages;
+
+ private:
+  std::u16string folder_;
+};
+
+std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+Finding& Add(CheckReport& report, Severity severity, std::string code, std::u16string message) {
+  Finding finding;
+  finding.severity = severity;
+  finding.code = std::move(code);
+  finding.message = std::move(message);
+  report.findings.push_back(std::move(finding));
+  return report.findings.back();
+}
+
+// Absolute and without a trailing separator: the listing changes the current folder, so nothing
+// may stay relative to it.
+std::u16string AbsoluteFolder(const std::u16string& folder) {
+  std::error_code error;
+  fs::path path = fs::absolute(fs::path(folder.empty() ? u"." : folder), error);
+  if (error) path = fs::path(folder);
+  path = path.lexically_normal();
+  auto text = path.u16string();
+  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') &&
+         !(text.size() == 3 && text[1] == u':')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::u16string WithSeparator(const std::u16string& folder) {
+  return JoinPath(folder, u"x").substr(0, JoinPath(folder, u"x").size() - 1);
+}
+
+void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListing& listing,
+                  std::vector<std::u16string>& names) {
+  std::error_code error;
+  if (!fs::is_directory(fs::path(report.panels), error)) {
+    Add(report, Severity::Error, "panels-missing",
+        u"No panels folder: " + report.panels + u" does not exist, so the launcher finds no program for any version");
+    return;
+  }
+  try {
+    names = listing.ListExecutables(report.panels);
+  } catch (const PlatformError& e) {
+    Add(report, Severity::Error, "panels-unreadable", u"The panels folder cannot be listed: " + e.Message());
+    return;
+  }
+  report.panelsListed = true;
+  for (const auto& name : names) {
+    ProgramInfo program;
+    program.name = name;
+    program.path = JoinPath(report.panels, name);
+    try {
+      program.data = GetEXEVersionData(versionInfo, program.path);
+    } catch (const PlatformError& e) {
+      program.readable = false;
+      program.error = e.Message();
+      auto& f = Add(report, Severity::Warning, "unreadable-program",
+                    name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
+      f.program = name;
+    }
+    // Asked with an empty software name, only an empty description passes the name test.
+    if (program.readable &&
+        FirstFailedTest(program.data, u"", std::u16string_view(program.data.FileVersion).substr(0, kComparedVersionLength)) ==
+            CandidateTest::Passed) {
+      auto& f = Add(report, Severity::Warning, "empty-description",
+                    name + u" has an empty FileDescription, which begins every software name: it passes the name test "
+                           u"of every version whose VERFILE matches its FileVersion");
+      f.program = name;
+    }
+    report.programs.push_back(std::move(program));
+  }
+}
+
+void SearchVersions(CheckReport& report, TIni& ini, VersionInfoApi& versionInfo,
+                    const std::vector<std::u16string>& names, std::vector<ModelSection>& sections) {
+  // Update empties the model list as well, so work from a copy.
+  const auto models = ini.Panel.Model;
+  std::map<std::u16string, std::vector<std::u16string>> servedBy;  // program -> "model version"
+  for (const auto& name : models) {
+    ModelReport model;
+    model.name = name;
+    model.section = ini.SearchPanel(name);
+    ini.Update(name);
+    sections.push_back({name, model.section});
+    const auto& panel = ini.Panel;
+    for (size_t i = 0; i < panel.FirmVer.size(); ++i) {
+      VersionReport version;
+      version.index = i;
+      version.label = panel.FirmVer[i];
+      if (i < panel.SoftwName.size()) version.softwName = panel.SoftwName[i];
+      if (i < panel.VerFile.size()) version.verFile = panel.VerFile[i];
+      if (!version.softwName || !version.verFile) {
+        // The launcher ends the search without a word; the lint names the keys.
+        version.status = VersionStatus::Unpaired;
+      } else if (!report.panelsListed) {
+        version.status = VersionStatus::NoPanels;
+      } else {
+        const auto outcome = SearchProgram(versionInfo, report.panels, names, *version.softwName, *version.verFile, true);
+        std::vector<std::u16string> passing;
+        for (size_t c = 0; c < outcome.examined.size(); ++c) {
+          const auto& verdict = outcome.examined[c];
+          CandidateReport candidate{names[c], verdict.result, verdict.data, verdict.error};
+          if (verdict.result == CandidateTest::Passed) passing.push_back(names[c]);
+          version.candidates.push_back(std::move(candidate));
+        }
+        if (outcome.hit) {
+          version.status = VersionStatus::Found;
+          version.program = names[*outcome.hit];
+          version.programPath = outcome.examined[*outcome.hit].path;
+          servedBy[version.program].push_back(name + u" " + version.label);
+        } else {
+          version.status = VersionStatus::NotFound;
+          auto& f = Add(report, Severity::Warning, "version-without-program",
+                        u"Model " + Q(name) + u" version " + Q(version.label) + u": no program in panels has software name " +
+                            Q(*version.softwName) + u" and file version " + Q(*version.verFile));
+          f.model = name;
+          f.version = version.label;
+          f.section = model.section;
+        }
+        if (passing.size() > 1) {
+          std::u16string list;
+          for (const auto& p : passing) list += (list.empty() ? u"" : u", ") + p;
+          auto& f = Add(report, Severity::Warning, "several-programs-pass",
+                        u"Model " + Q(name) + u" version " + Q(version.label) + u": " + list +
+                            u" all pass; the launcher starts " + version.program + u", the first by name");
+          f.model = name;
+          f.version = version.label;
+          f.program = version.program;
+        }
+      }
+      model.versions.push_back(std::move(version));
+    }
+    report.models.push_back(std::move(model));
+  }
+  for (const auto& [program, versions] : servedBy) {
+    if (versions.size() < 2) continue;
+    std::u16string list;
+    for (const auto& v : versions) list += (list.empty() ? u"" : u", ") + Q(v);
+    auto& f = Add(report, Severity::Warning, "program-several-versions",
+                  program + u" is the program the launcher starts for " + ToU16(static_cast<long long>(versions.size())) +
+                      u" versions: " + list);
+    f.program = program;
+  }
+}
+
+}  // namespace
+
+CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi& versionInfo, FolderListing& listing) {
+  CheckReport report;
+  report.folder = AbsoluteFolder(folderArgument);
+  report.catalogue = JoinPath(report.folder, FILE_INI);
+  report.panels = JoinPath(report.folder, kPanelsFolder);
+
+  std::error_code error;
+  if (!fs::is_directory(fs::path(report.folder), error)) {
+    Add(report, Severity::Error, "folder-missing", u"No folder " + report.folder);
+    return report;
+  }
+  const fs::path cataloguePath(report.catalogue);
+  if (!fs::exists(cataloguePath, error)) {
+    Add(report, Severity::Error, "catalogue-missing",
+        u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
+    return report;
+  }
+  ProfileFile profile;
+  try {
+    if (fs::is_directory(cataloguePath, error)) throw PlatformError(report.catalogue + u" is a folder");
+    profile = LoadProfile(report.catalogue);
+  } catch (const PlatformError& e) {
+    Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
+    return report;
+  }
+  report.catalogueRead = true;
+
+  std::vector<std::u16string> names;
+  ListPrograms(report, versionInfo, listing, names);
+
+  CheckHost host(WithSeparator(report.folder));
+  std::vector<ModelSection> sections;
+  {
+    TIni ini(report.catalogue, host, versionInfo);
+    ini.GetSys();
+    SearchVersions(report, ini, versionInfo, names, sections);
+  }
+  for (const auto& message : host.messages) {
+    Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
+  }
+  LintCatalogue(profile, sections, report.findings);
+  return report;
+}
+
+size_t CheckReport::Count(Severity severity) const {
+  size_t n = 0;
+  for (const auto& f : findings) n += f.severity == severity ? 1 : 0;
+  return n;
+}
+
+int CheckReport::ExitCode() const {
+  if (Count(Severity::Error) > 0) return 2;
+  return Count(Severity::Warning) > 0 ? 1 : 0;
+}
+
+const char* TestName(CandidateTest test) {
+  switch (test) {
+    case CandidateTest::Passed: return "passed";
+    case CandidateTest::Maker: return "maker";
+    case CandidateTest::Name: return "name";
+    case CandidateTest::Version: return "version";
+    case CandidateTest::Unreadable: return "unreadable";
+  }
+  return "unknown";
+}

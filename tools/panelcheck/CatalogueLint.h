@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "catalogue/ProfileFile.h"
+#include "tools/panelcheck/CheckReport.h"
+
+// The model list and the section the launcher found for each model (empty when none).
+struct ModelSection {
+  std::u16string model;
+  std::u16string section;
+};
+
+// Pitfalls of the catalogue text that the reader passes over in silence: keys and sections it
+// never reads, unreachable sections, lists that pair a label with another number's values.
+void LintCatalogue(const ProfileFile& profile, const std::vector<ModelSection>& models,
+                   std::vector<Finding>& findings);

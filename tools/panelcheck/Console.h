@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The few console services panelcheck needs, per platform.
+
+// The command-line arguments after the program name, as UTF-16.
+std::vector<std::u16string> CommandLineArguments(int argc, char** argv);
+// True when standard output is a terminal that shows ANSI colours.
+bool StdoutIsColourTerminal();
+// Writes UTF-8 text to standard output or standard error, so that a console shows it right.
+void WriteStdout(std::string_view utf8);
+void WriteStderr(std::string_view utf8);

@@ -1,0 +1,24 @@
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "base/Text.h"
+#include "tools/panelcheck/Console.h"
+
+std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(FromUtf8(argv[i]));
+  return arguments;
+}
+
+bool StdoutIsColourTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+void WriteStdout(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+void WriteStderr(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}

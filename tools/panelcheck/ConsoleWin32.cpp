@@ -1,0 +1,50 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "base/Text.h"
+#include "base/Win32Text.h"
+#include "tools/panelcheck/Console.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace {
+
+// A console takes UTF-16 through WriteConsoleW whatever its code page; a pipe or file gets UTF-8.
+void Write(DWORD which, FILE* stream, std::string_view utf8) {
+  HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+    const auto wide = ToWide(FromUtf8(utf8));
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::vector<std::u16string> CommandLineArguments(int, char**) {
+  // argv holds the arguments in the ANSI code page; the wide command line has them whole.
+  std::vector<std::u16string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+bool StdoutIsColourTerminal() {
+  // Colours only where the console already interprets them; the console mode is left as found.
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+void WriteStdout(std::string_view utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }
+void WriteStderr(std::string_view utf8) { Write(STD_ERROR_HANDLE, stderr, utf8); }

@@ -1,0 +1,185 @@
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+#include "tools/panelcheck/ReportWriters.h"
+
+namespace {
+
+constexpr const char* kBold = "1";
+constexpr const char* kRed = "31";
+constexpr const char* kGreen = "32";
+constexpr const char* kYellow = "33";
+
+struct Cell {
+  std::string text;
+  const char* colour = nullptr;
+};
+using Row = std::vector<Cell>;
+
+// Characters on screen, near enough: one per code point.
+size_t Width(std::string_view utf8) {
+  size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// Control characters in catalogue values or version strings would break the columns.
+std::string Printable(std::u16string_view text) {
+  std::string out;
+  for (char c : ToUtf8(text)) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  return out;
+}
+
+std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }
+
+class Writer {
+ public:
+  explicit Writer(bool colour) : colour_(colour) {}
+
+  std::string Paint(const std::string& text, const char* colour) const {
+    if (!colour_ || !colour) return text;
+    return "\x1b[" + std::string(colour) + "m" + text + "\x1b[0m";
+  }
+  void Line(const std::string& text = {}) { out_ += text + "\n"; }
+  void Heading(const std::string& text) { Line(Paint(text, kBold)); }
+
+  // Columns padded to the widest cell; the last column is not padded.
+  void Table(const std::vector<Row>& rows, const std::string& indent) {
+    std::vector<size_t> widths;
+    for (const auto& row : rows) {
+      if (widths.size() < row.size()) widths.resize(row.size(), 0);
+      for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i].text));
+    }
+    for (const auto& row : rows) {
+      std::string line = indent;
+      for (size_t i = 0; i < row.size(); ++i) {
+        line += Paint(row[i].text, row[i].colour);
+        if (i + 1 < row.size()) line.append(widths[i] - Width(row[i].text) + 2, ' ');
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      Line(line);
+    }
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  bool colour_;
+  std::string out_;
+};
+
+std::string Explain(const CandidateReport& c, const VersionReport& v) {
+  switch (c.result) {
+    case CandidateTest::Maker:
+      return "CompanyName " + Q(c.data.CompanyName) + ", LegalCopyright " + Q(c.data.LegalCopyright) +
+             ": neither is \"Korvel Ostrane\" or \"KorvelOstrane\"";
+    case CandidateTest::Name:
+      return "FileDescription " + Q(c.data.FileDescription) + " does not begin " + Q(v.softwName.value_or(u""));
+    case CandidateTest::Version:
+      return "FileVersion " + Q(c.data.FileVersion) + " begins " +
+             Q(std::u16string_view(c.data.FileVersion).substr(0, 5)) + ", not " + Q(v.verFile.value_or(u""));
+    case CandidateTest::Unreadable:
+      return "its version block cannot be read: " + Printable(c.error);
+    case CandidateTest::Passed:
+      return "passes too, but " + Printable(v.program) + " comes first by name";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string TextReport(const CheckReport& report, bool colour) {
+  Writer w(colour);
+  std::vector<Row> head{{{"Folder"}, {Printable(report.folder)}}, {{"Catalogue"}, {Printable(report.catalogue)}}};
+  std::string panels = Printable(report.panels);
+  if (report.panelsListed) panels += " (" + std::to_string(report.programs.size()) + " programs)";
+  head.push_back({{"Panels"}, {panels}});
+  w.Table(head, "");
+
+  if (report.panelsListed) {
+    w.Line();
+    w.Heading("Programs");
+    std::vector<Row> rows{{{"PROGRAM"}, {"COMPANY"}, {"DESCRIPTION"}, {"FILEVERSION"}}};
+    for (const auto& p : report.programs) {
+      if (!p.readable) {
+        rows.push_back({{Printable(p.name)}, {"cannot be read: " + Printable(p.error), kYellow}});
+        continue;
+      }
+      rows.push_back({{Printable(p.name)}, {Q(p.data.CompanyName)}, {Q(p.data.FileDescription)}, {Q(p.data.FileVersion)}});
+    }
+    if (report.programs.empty()) rows.push_back({{"(no .exe files)", kYellow}});
+    w.Table(rows, "  ");
+  }
+
+  if (report.catalogueRead) {
+    w.Line();
+    w.Heading("Models and versions");
+    std::vector<Row> rows{{{"MODEL"}, {"SECTION"}, {"VERSION"}, {"SOFTWARE"}, {"VERFILE"}, {"PROGRAM"}}};
+    for (const auto& m : report.models) {
+      Row first{{Q(m.name)}, {m.section.empty() ? "none" : Printable(m.section), m.section.empty() ? kYellow : nullptr}};
+      if (m.versions.empty()) {
+        first.push_back({"(no versions)", kYellow});
+        rows.push_back(first);
+      }
+      for (const auto& v : m.versions) {
+        Row row = &v == &m.versions.front() ? first : Row{{""}, {""}};
+        row.push_back({Q(v.label)});
+        row.push_back({v.softwName ? Q(*v.softwName) : "(none)", v.softwName ? nullptr : kYellow});
+        row.push_back({v.verFile ? Q(*v.verFile) : "(none)", v.verFile ? nullptr : kYellow});
+        switch (v.status) {
+          case VersionStatus::Found: row.push_back({Printable(v.program), kGreen}); break;
+          case VersionStatus::NotFound: row.push_back({"none found", kYellow}); break;
+          case VersionStatus::Unpaired: row.push_back({"not searched: lists stop short", kYellow}); break;
+          case VersionStatus::NoPanels: row.push_back({"no panels folder", kRed}); break;
+        }
+        rows.push_back(std::move(row));
+      }
+    }
+    if (report.models.empty()) rows.push_back({{"(no models)", kYellow}});
+    w.Table(rows, "  ");
+
+    bool anyCandidates = false;
+    for (const auto& m : report.models) {
+      for (const auto& v : m.versions) {
+        std::vector<Row> rows2;
+        for (const auto& c : v.candidates) {
+          if (c.result == CandidateTest::Passed && c.program == v.program) continue;
+          rows2.push_back({{Printable(c.program)}, {TestName(c.result)}, {Explain(c, v)}});
+        }
+        if (rows2.empty()) continue;
+        if (!anyCandidates) {
+          w.Line();
+          w.Heading("Programs passed over, and the first test each fails");
+          anyCandidates = true;
+        }
+        w.Line("  " + Q(m.name) + " " + Q(v.label));
+        w.Table(rows2, "    ");
+      }
+    }
+  }
+
+  for (const Severity severity : {Severity::Error, Severity::Warning}) {
+    std::vector<Row> rows;
+    for (const auto& f : report.findings) {
+      if (f.severity == severity) rows.push_back({{f.code}, {Printable(f.message)}});
+    }
+    if (rows.empty()) continue;
+    w.Line();
+    const bool error = severity == Severity::Error;
+    w.Line(w.Paint((error ? "Errors (" : "Warnings (") + std::to_string(rows.size()) + ")", error ? kRed : kYellow));
+    w.Table(rows, "  ");
+  }
+
+  w.Line();
+  const auto warnings = report.Count(Severity::Warning);
+  const auto errors = report.Count(Severity::Error);
+  const int code = report.ExitCode();
+  w.Line(w.Paint(std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+                     (warnings == 1 ? " warning" : " warnings") + ": exit status " + std::to_string(code),
+                 code == 0 ? kGreen : code == 1 ? kYellow : kRed));
+  return w.Take();
+}
