@@ -1,0 +1,113 @@
+#include "tools/verinfo/VersionJson.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "versioninfo/VersionReading.h"
+
+namespace {
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendEscape(std::string& out, unsigned value) {
+  char escape[8];
+  std::snprintf(escape, sizeof escape, "\\u%04X", value);
+  out += escape;
+}
+
+// The first entry of the block's translation table as eight hex digits, "" when there is none.
+std::string FirstTranslation(VersionInfoApi& api, const std::u16string& fileName) {
+  const uint32_t size = api.GetFileVersionInfoSize(fileName);
+  if (size == 0) return {};
+  std::vector<std::byte> block(size);
+  if (!api.GetFileVersionInfo(fileName, size, block.data())) return {};
+  const void* value = nullptr;
+  uint32_t length = 0;
+  if (!api.VerQueryValue(block.data(), size, u"\\VarFileInfo\\Translation\\", &value, &length) ||
+      length < sizeof(TLandCodepage))
+    return {};
+  TLandCodepage entry;
+  std::memcpy(&entry, value, sizeof entry);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X%04X", unsigned{entry.wLanguage}, unsigned{entry.wCodePage});
+  return text;
+}
+
+}  // namespace
+
+std::string JsonQuote(std::u16string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    switch (c) {
+      case u'"': out += "\\\""; continue;
+      case u'\\': out += "\\\\"; continue;
+      case u'\n': out += "\\n"; continue;
+      case u'\r': out += "\\r"; continue;
+      case u'\t': out += "\\t"; continue;
+      case u'\b': out += "\\b"; continue;
+      case u'\f': out += "\\f"; continue;
+      default: break;
+    }
+    if (c < 0x20) {
+      AppendEscape(out, c);
+    } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+      out += ToUtf8(text.substr(i, 2));
+      ++i;
+    } else if (IsHigh(c) || IsLow(c)) {
+      // Not representable in UTF-8; the escape keeps the exact code unit.
+      AppendEscape(out, c);
+    } else {
+      out += ToUtf8(text.substr(i, 1));
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string VersionJsonLine(VersionInfoApi& api, const std::u16string& fileName) {
+  TEXEVersionData data;
+  std::optional<std::u16string> error;
+  std::optional<FixedFileInfo> fixed;
+  std::string translation;
+  if (api.GetFileVersionInfoSize(fileName) == 0) {
+    error = u"no version block";
+  } else {
+    try {
+      data = GetEXEVersionData(api, fileName);
+    } catch (const PlatformError& e) {
+      error = e.Message().empty() ? u"unreadable version block" : e.Message();
+    }
+    FileVersion(api, fileName, u'v', &fixed);
+    translation = FirstTranslation(api, fileName);
+  }
+
+  std::string out = "{\"file\":" + JsonQuote(fileName);
+  const std::pair<const char*, const std::u16string*> fields[] = {
+      {"CompanyName", &data.CompanyName},       {"FileDescription", &data.FileDescription},
+      {"FileVersion", &data.FileVersion},       {"InternalName", &data.InternalName},
+      {"LegalCopyright", &data.LegalCopyright}, {"LegalTrademarks", &data.LegalTrademarks},
+      {"OriginalFileName", &data.OriginalFileName}, {"ProductName", &data.ProductName},
+      {"ProductVersion", &data.ProductVersion}, {"Comments", &data.Comments},
+      {"PrivateBuild", &data.PrivateBuild},     {"SpecialBuild", &data.SpecialBuild},
+  };
+  for (const auto& [name, value] : fields) out += std::string(",\"") + name + "\":" + JsonQuote(*value);
+  out += ",\"translation\":\"" + translation + "\"";
+  std::string version;
+  if (fixed) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed->dwFileVersionMS >> 16),
+                  unsigned(fixed->dwFileVersionMS & 0xFFFF), unsigned(fixed->dwFileVersionLS >> 16),
+                  unsigned(fixed->dwFileVersionLS & 0xFFFF));
+    version = text;
+  }
+  out += ",\"fileVersion\":\"" + version + "\"";
+  if (error) out += ",\"error\":" + JsonQuote(*error);
+  out += '}';
+  return out;
+}

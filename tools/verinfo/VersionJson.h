@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "versioninfo/VersionInfoApi.h"
+
+// `text` as a JSON string literal, quotes included, in UTF-8. Control characters, quotes,
+// backslashes and unpaired surrogates are written as escapes.
+std::string JsonQuote(std::u16string_view text);
+
+// One JSON object (no newline) describing the version block of `fileName`: "file", the twelve
+// strings of the first translation, "translation", "fileVersion" (the fixed part) and, when the
+// block is missing or cannot be read, "error".
+std::string VersionJsonLine(VersionInfoApi& api, const std::u16string& fileName);
