@@ -1,0 +1,169 @@
+#include "versioninfo/PeVersionReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/versioninfo/PeImageBuilder.h"
+#include "tests/versioninfo/VersionTestSupport.h"
+
+namespace {
+
+VersionResourceResult Find(const Bytes& bytes) {
+  MemoryByteSource source(bytes);
+  return FindVersionResource(source);
+}
+
+const Bytes& Block() {
+  static const Bytes block = SimpleBlock({{u"CompanyName", u"Acme Corp"}});
+  return block;
+}
+
+TEST(PeVersionReader, FindsTheBlockInPe32AndPe32Plus) {
+  for (const bool plus : {false, true}) {
+    SCOPED_TRACE(plus ? "PE32+" : "PE32");
+    const PeImage image = BuildPeImageWithVersion(Block(), {plus});
+    const VersionResourceResult found = Find(image.bytes);
+    ASSERT_EQ(found.error, VersionResourceError::None);
+    EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[0]);
+    EXPECT_EQ(found.resource.size, Block().size());
+  }
+}
+
+TEST(PeVersionReader, TakesTheFirstLanguageAndSkipsNamedEntries) {
+  const Bytes german = SimpleBlock({{u"CompanyName", u"Firma"}});
+  const PeImage image = BuildPeImage({
+      {u"PNG", uint16_t{1}, 0x0409, Bytes(10, std::byte{1})},  // a named type sorts first
+      {uint16_t{3}, uint16_t{1}, 0x0409, Bytes(8, std::byte{2})},
+      {kRtVersion, u"OTHER", 0x0409, Bytes(8, std::byte{3})},  // a named version resource first too
+      {kRtVersion, uint16_t{1}, 0x0409, Block()},
+      {kRtVersion, uint16_t{1}, 0x0407, german},
+  });
+  const VersionResourceResult found = Find(image.bytes);
+  ASSERT_EQ(found.error, VersionResourceError::None);
+  EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[4]) << "0407 sorts before 0409";
+}
+
+TEST(PeVersionReader, OnlyResourceIdOneCounts) {
+  EXPECT_EQ(Find(BuildPeImage({{kRtVersion, uint16_t{2}, 0x0409, Block()}}).bytes).error,
+            VersionResourceError::NoResource);
+  EXPECT_EQ(Find(BuildPeImage({{kRtVersion, u"VS_VERSION_INFO", 0x0409, Block()}}).bytes).error,
+            VersionResourceError::NoResource);
+  EXPECT_EQ(Find(BuildPeImage({{uint16_t{3}, uint16_t{1}, 0x0409, Block()}}).bytes).error,
+            VersionResourceError::NoResource);
+  EXPECT_EQ(Find(BuildPeImage({}).bytes).error, VersionResourceError::NoResource);
+}
+
+// Each case damages one field of a good image; none may be found, crash or read outside.
+struct Damage {
+  const char* name;
+  std::function<void(PeImage&)> apply;
+};
+
+TEST(PeVersionReader, DamagedHeadersAndDirectoriesGiveNoResource) {
+  const Damage cases[] = {
+      {"no MZ", [](PeImage& i) { i.bytes[0] = std::byte{'X'}; }},
+      {"e_lfanew past the end", [](PeImage& i) { Put32(i.bytes, 0x3C, 0xFFFFFFF0); }},
+      {"e_lfanew at the last bytes", [](PeImage& i) { Put32(i.bytes, 0x3C, static_cast<uint32_t>(i.bytes.size() - 2)); }},
+      {"no PE signature", [](PeImage& i) { i.bytes[i.peHeader] = std::byte{'N'}; }},
+      {"unknown optional magic", [](PeImage& i) { Put16(i.bytes, i.optionalHeader, 0x107); }},
+      {"optional header too small for the directory",
+       [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 16, 96 + 16); }},
+      {"only two data directories", [](PeImage& i) { Put32(i.bytes, i.optionalHeader + 92, 2); }},
+      {"resource directory of size 0", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir + 4, 0); }},
+      {"resource RVA in no section", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir, 0x90000); }},
+      {"65535 sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0xFFFF); }},
+      {"no sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0); }},
+      {"resource section past the end", [](PeImage& i) { Put32(i.bytes, i.sectionTable + 40 + 20, 0x7FFFFF00); }},
+      {"resource section longer than the file",
+       [](PeImage& i) { Put32(i.bytes, i.sectionTable + 40 + 16, static_cast<uint32_t>(i.bytes.size())); }},
+      {"type directory offset past the section",
+       [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u | 0x7FFFFFF0u); }},
+      {"type entry points at a data entry", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x18); }},
+      {"type directory loops to the root", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u); }},
+      {"name directory loops to itself",
+       [](PeImage& i) {
+         const uint32_t nameDir = Get32(i.bytes, i.typeEntryOffset + 4) & 0x7FFFFFFF;
+         Put32(i.bytes, i.rsrcFileOffset + nameDir + 16 + 4, 0x80000000u | nameDir);
+       }},
+      {"language entry is a directory",
+       [](PeImage& i) {
+         const uint32_t entry = i.dataEntries[0] - i.rsrcFileOffset;
+         for (uint32_t at = i.rsrcFileOffset; at < i.dataEntries[0]; at += 4) {
+           if (Get32(i.bytes, at) == entry) Put32(i.bytes, at, 0x80000000u | entry);
+         }
+       }},
+      {"huge entry counts", [](PeImage& i) { Put32(i.bytes, i.rsrcFileOffset + 12, 0xFFFFFFFF); }},
+      {"data RVA in no section", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0], 0x00F00000); }},
+      {"data size past the end", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0x7FFFFFFF); }},
+      {"data size 0", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0); }},
+  };
+  for (const bool plus : {false, true}) {
+    for (const Damage& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (plus ? " (PE32+)" : " (PE32)"));
+      PeImage image = BuildPeImageWithVersion(Block(), {plus});
+      if (plus && std::string(c.name) == "only two data directories") {
+        Put32(image.bytes, image.optionalHeader + 108, 2);
+      } else {
+        c.apply(image);
+      }
+      EXPECT_EQ(Find(image.bytes).error, VersionResourceError::NoResource);
+    }
+  }
+}
+
+TEST(PeVersionReader, EveryTruncationGivesNoResource) {
+  for (const bool plus : {false, true}) {
+    const PeImage image = BuildPeImageWithVersion(Block(), {plus});
+    for (size_t size = 0; size < image.bytes.size(); ++size) {
+      const Bytes cut(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+      ASSERT_EQ(Find(cut).error, VersionResourceError::NoResource) << "cut at " << size;
+    }
+  }
+}
+
+TEST(PeVersionReader, NonPeFilesGiveNoResource) {
+  const Bytes text = AsBytes(u"this is a text file named like a program\r\n");
+  const Bytes mzOnly{std::byte{'M'}, std::byte{'Z'}};
+  Bytes dosOnly(64, std::byte{0});  // a DOS header whose e_lfanew points at itself
+  dosOnly[0] = std::byte{'M'};
+  dosOnly[1] = std::byte{'Z'};
+  for (const Bytes* bytes : std::vector<const Bytes*>{&text, &mzOnly, &dosOnly}) {
+    EXPECT_EQ(Find(*bytes).error, VersionResourceError::NoResource);
+  }
+  EXPECT_EQ(Find({}).error, VersionResourceError::NoResource);
+}
+
+class FailingByteSource final : public ByteSource {
+ public:
+  explicit FailingByteSource(uint64_t size) : size_(size) {}
+  uint64_t Size() const override { return size_; }
+  bool Read(uint64_t, std::span<std::byte>) override { return false; }
+
+ private:
+  uint64_t size_;
+};
+
+TEST(PeVersionReader, ReadFailureIsUnreadable) {
+  FailingByteSource source(4096);
+  EXPECT_EQ(FindVersionResource(source).error, VersionResourceError::Unreadable);
+}
+
+// A 2 GB program costs what a small one does: only headers, directories and the entry are read.
+TEST(PeVersionReader, ReadsOnlyWhatItNeedsFromAHugeFile) {
+  const PeImage image = BuildPeImageWithVersion(Block());
+  SparseByteSource huge(image.bytes, uint64_t{2} << 30);
+  const VersionResourceResult found = FindVersionResource(huge);
+  ASSERT_EQ(found.error, VersionResourceError::None);
+  EXPECT_LT(huge.bytesRead, 1024u);
+
+  // A data entry that claims 1 GB: the block handed out never exceeds what a root can describe.
+  PeImage claims = BuildPeImageWithVersion(Block());
+  Put32(claims.bytes, claims.dataEntries[0] + 4, 1u << 30);
+  SparseByteSource big(claims.bytes, uint64_t{2} << 30);
+  const VersionResourceResult bigFound = FindVersionResource(big);
+  ASSERT_EQ(bigFound.error, VersionResourceError::None);
+  EXPECT_EQ(VersionBlockSize(bigFound.resource), 0xFFFFu);
+}
+
+}  // namespace

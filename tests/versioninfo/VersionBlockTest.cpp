@@ -1,0 +1,164 @@
+#include "versioninfo/VersionBlock.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/versioninfo/PeImageBuilder.h"
+#include "tests/versioninfo/VersionTestSupport.h"
+
+namespace {
+
+// The text at a found value, read to its NUL inside the block.
+std::u16string TextAt(const Bytes& block, size_t offset) {
+  std::u16string text;
+  for (size_t at = offset; at + 2 <= block.size() && Get16(block, at) != 0; at += 2) text += Get16(block, at);
+  return text;
+}
+
+Bytes StandardBlock() {
+  return SimpleBlock({{u"CompanyName", u"Acme Corp"}, {u"FileDescription", u"Panel tool"}, {u"LegalTrademarks", u"TM"}},
+                     {10, 20, 30, 40});
+}
+
+struct LookupCase {
+  const char* name;
+  std::u16string path;
+  bool found;
+  uint16_t length = 0;
+  std::u16string text = {};
+};
+
+TEST(VersionBlock, AnswersLookupsLikeThePlatform) {
+  const Bytes block = StandardBlock();
+  const LookupCase cases[] = {
+      {"root", u"\\", true, 52},
+      {"empty path means root", u"", true, 52},
+      {"translation", u"\\VarFileInfo\\Translation", true, 4},
+      {"translation, trailing backslash", u"\\VarFileInfo\\Translation\\", true, 4},
+      {"string, length in characters with NUL", u"\\StringFileInfo\\040904E4\\CompanyName", true, 10, u"Acme Corp"},
+      {"case and empty segments ignored", u"\\\\stringfileinfo\\\\040904e4\\\\COMPANYNAME\\", true, 10, u"Acme Corp"},
+      {"no leading backslash", u"StringFileInfo\\040904E4\\FileDescription", true, 11, u"Panel tool"},
+      {"prefix of a key", u"\\StringFileInfo\\040904E4\\Company", false},
+      {"key plus more", u"\\StringFileInfo\\040904E4\\CompanyNameX", false},
+      {"missing string", u"\\StringFileInfo\\040904E4\\Comments", false},
+      {"table: children, no value", u"\\StringFileInfo\\040904E4", true, 0, u""},
+      {"other table", u"\\StringFileInfo\\040704E4\\CompanyName", false},
+      {"below a string", u"\\StringFileInfo\\040904E4\\CompanyName\\X", false},
+      {"a grandchild is not a child", u"\\CompanyName", false},
+      {"path ends at a NUL", std::u16string(u"\\VarFileInfo\0\\Translation", 25), true, 0},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto value = FindVersionValue(block, c.path);
+    ASSERT_EQ(value.has_value(), c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(value->length, c.length);
+    ASSERT_LT(value->offset, block.size());
+    if (c.length == 52) {
+      EXPECT_EQ(Get32(block, value->offset), 0xFEEF04BDu);
+      EXPECT_EQ(Get32(block, value->offset + 8), 0x000A0014u);
+    } else if (c.path.find(u"Translation") != std::u16string::npos && c.length == 4) {
+      EXPECT_EQ(Get32(block, value->offset), 0x04E40409u);
+    } else {
+      EXPECT_EQ(TextAt(block, value->offset), c.text);
+    }
+  }
+}
+
+TEST(VersionBlock, TableKeyInLowerCaseMatches) {
+  const Bytes block = SerializeVersionNode(
+      MakeVersionInfo({1, 0, 0, 0}, {{u"040904e4", {{u"CompanyName", u"Acme"}}}}, {{{0x0409, 0x04E4}}}));
+  const auto value = FindVersionValue(block, u"\\StringFileInfo\\040904E4\\CompanyName");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(TextAt(block, value->offset), u"Acme");
+}
+
+TEST(VersionBlock, ChildOfLengthZeroEndsTheScan) {
+  VersionNode root = MakeVersionInfo(
+      {1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"Acme"}, {u"Broken", u"x"}, {u"ProductName", u"Tool"}}}},
+      {{{0x0409, 0x04E4}}});
+  root.children[0].children[0].children[1].length = 0;
+  const Bytes block = SerializeVersionNode(root);
+  EXPECT_TRUE(FindVersionValue(block, u"\\StringFileInfo\\040904E4\\CompanyName"));
+  EXPECT_FALSE(FindVersionValue(block, u"\\StringFileInfo\\040904E4\\ProductName"));
+  EXPECT_TRUE(FindVersionValue(block, u"\\StringFileInfo\\040904E4\\Broken")) << "its name is compared first";
+  EXPECT_TRUE(FindVersionValue(block, u"\\VarFileInfo\\Translation")) << "the scan of the root goes on";
+}
+
+TEST(VersionBlock, RootLengthTooSmallHidesWhatFollows) {
+  VersionNode root = MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"Acme"}}}}, {{{0x0409, 0x04E4}}});
+  root.length = 92 + 8;  // the fixed part and a few bytes of StringFileInfo
+  const Bytes block = SerializeVersionNode(root);
+  EXPECT_TRUE(FindVersionValue(block, u"\\"));
+  EXPECT_TRUE(FindVersionValue(block, u"\\StringFileInfo")) << "it starts inside the root";
+  EXPECT_FALSE(FindVersionValue(block, u"\\VarFileInfo\\Translation"));
+}
+
+TEST(VersionBlock, StringOfStoredLengthZeroIsEmpty) {
+  VersionNode root = MakeVersionInfo(
+      {1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u""}, {u"FileDescription", u"Next"}}}}, {{{0x0409, 0x04E4}}});
+  VersionNode& company = root.children[0].children[0].children[0];
+  company.value.clear();
+  company.valueLength = 0;
+  const Bytes block = SerializeVersionNode(root);
+  const auto value = FindVersionValue(block, u"\\StringFileInfo\\040904E4\\CompanyName");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->length, 0);
+  EXPECT_EQ(TextAt(block, value->offset), u"") << "not the next node's bytes";
+}
+
+TEST(VersionBlock, FirstOfDuplicateKeysWins) {
+  const Bytes block = SimpleBlock({{u"CompanyName", u"First"}, {u"COMPANYNAME", u"Second"}});
+  const auto value = FindVersionValue(block, u"\\StringFileInfo\\040904E4\\CompanyName");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(TextAt(block, value->offset), u"First");
+}
+
+TEST(VersionBlock, TextValuesAreSteppedOverInCharactersBinaryInBytes) {
+  // StringFileInfo with a text value of 3 characters: its children start 6 bytes (+ padding) later.
+  VersionNode root = MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"Acme"}}}}, {{{0x0409, 0x04E4}}});
+  root.children[0].value = AsBytes(std::u16string(u"ab\0", 3));
+  const Bytes block = SerializeVersionNode(root);
+  const auto value = FindVersionValue(block, u"\\StringFileInfo\\040904E4\\CompanyName");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(TextAt(block, value->offset), u"Acme");
+}
+
+TEST(VersionBlock, SixteenBitLayoutIsNotRead) {
+  Bytes block = StandardBlock();
+  Put16(block, 4, 'V');  // an ANSI key where wType would be
+  EXPECT_FALSE(FindVersionValue(block, u"\\"));
+}
+
+TEST(VersionBlock, TooSmallOrEmptyBlockFindsNothing) {
+  EXPECT_FALSE(FindVersionValue({}, u"\\"));
+  const Bytes tiny{std::byte{6}, std::byte{0}, std::byte{0}, std::byte{0}, std::byte{0}};
+  EXPECT_FALSE(FindVersionValue(tiny, u"\\"));
+}
+
+TEST(VersionBlock, KeyWithoutNulDoesNotRunOffTheBlock) {
+  Bytes block(64, std::byte{0x41});
+  Put16(block, 0, 64);
+  Put16(block, 2, 0);
+  Put16(block, 4, 0);
+  EXPECT_FALSE(FindVersionValue(block, u"\\"));
+  EXPECT_FALSE(FindVersionValue(block, u"\\AAAA"));
+}
+
+// Every prefix of a real block: lookups either fail or point inside the prefix (ASan watches).
+TEST(VersionBlock, EveryTruncationStaysInside) {
+  const Bytes full = StandardBlock();
+  const std::u16string paths[] = {u"\\", u"\\VarFileInfo\\Translation", u"\\StringFileInfo\\040904E4\\CompanyName",
+                                  u"\\StringFileInfo\\040904E4\\LegalTrademarks", u"\\StringFileInfo\\040904E4"};
+  for (size_t size = 0; size <= full.size(); ++size) {
+    const Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
+    for (const std::u16string& path : paths) {
+      const auto value = FindVersionValue(cut, path);
+      if (value) {
+        EXPECT_LT(value->offset, cut.size()) << size;
+      }
+    }
+  }
+  EXPECT_TRUE(FindVersionValue(full, u"\\StringFileInfo\\040904E4\\LegalTrademarks"));
+}
+
+}  // namespace
