@@ -65,9 +65,12 @@ class Reader {
     const uint32_t resourceRva = Dword(&directory[0]);
     if (Dword(&directory[4]) == 0) return NoResource();
 
+    const uint64_t tableAt = optional + optionalSize;
+    const size_t tableSize = size_t{sectionCount} * kSectionSize;
+    if (tableAt > source_.Size() || tableSize > source_.Size() - tableAt) return NoResource();
     sections_.resize(sectionCount);
-    std::vector<std::byte> table(size_t{sectionCount} * kSectionSize);
-    if (!Read(optional + optionalSize, table)) return Fail();
+    std::vector<std::byte> table(tableSize);
+    if (!Read(tableAt, table)) return Fail();
     for (size_t i = 0; i < sectionCount; ++i) {
       const std::byte* s = &table[i * kSectionSize];
       sections_[i] = {Dword(s + 12), Dword(s + 16), Dword(s + 20)};
@@ -134,10 +137,10 @@ class Reader {
     if (!InSection(offset, head.size()) || !Read(root_ + offset, head)) return std::nullopt;
     named = Word(&head[12]);
     ids = Word(&head[14]);
-    std::vector<std::byte> entries((size_t{named} + ids) * 8);
-    if (!InSection(uint64_t{offset} + 16, entries.size()) || !Read(root_ + offset + 16, entries)) {
-      return std::nullopt;
-    }
+    const size_t size = (size_t{named} + ids) * 8;
+    if (!InSection(uint64_t{offset} + 16, size)) return std::nullopt;
+    std::vector<std::byte> entries(size);
+    if (!Read(root_ + offset + 16, entries)) return std::nullopt;
     return entries;
   }
 
