@@ -93,6 +93,8 @@ std::vector<SearchCase> Cases() {
   };
 }
 
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
 class VersionSearch : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(VersionSearch, ShowsWhatTheFolderOffers) {
@@ -119,7 +121,7 @@ TEST_P(VersionSearch, ShowsWhatTheFolderOffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Launcher, VersionSearch, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SearchCase>& param) { return param.param.name; });
 
 TEST(FormCreate, OffersModelsInCatalogueOrderAcrossGaps) {
   LauncherWorld world;
