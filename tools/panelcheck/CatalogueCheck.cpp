@@ -1,5 +1,6 @@
 #include "tools/panelcheck/CatalogueCheck.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -150,7 +151,8 @@ void SearchVersions(CheckReport& report, TIni& ini, VersionInfoApi& versionInfo,
           for (const auto& p : passing) list += (list.empty() ? u"" : u", ") + p;
           auto& f = Add(report, Severity::Warning, "several-programs-pass",
                         u"Model " + Q(name) + u" version " + Q(version.label) + u": " + list +
-                            u" all pass; the launcher starts " + version.program + u", the first by name");
+                            (passing.size() == 2 ? u" both pass" : u" all pass") + u"; the launcher starts " +
+                            version.program + u", the first by name");
           f.model = name;
           f.version = version.label;
           f.program = version.program;
@@ -214,6 +216,17 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi&
     Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
   }
   LintCatalogue(profile, sections, report.findings);
+  // Errors first, then the catalogue text, the versions, the programs.
+  const auto rank = [](const Finding& f) {
+    if (f.severity == Severity::Error) return 0;
+    if (f.code == "unreadable-program" || f.code == "empty-description") return 3;
+    if (f.code == "version-without-program" || f.code == "several-programs-pass" || f.code == "program-several-versions") {
+      return 2;
+    }
+    return 1;
+  };
+  std::stable_sort(report.findings.begin(), report.findings.end(),
+                   [&](const Finding& a, const Finding& b) { return rank(a) < rank(b); });
   return report;
 }
 

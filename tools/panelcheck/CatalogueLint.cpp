@@ -223,6 +223,7 @@ class Linter {
   void Models() {
     std::set<std::u16string> named;
     std::set<std::u16string> withoutSection;
+    if (models_.empty()) Warn("no-models", u"[MODEL] names no model: the launcher's model list is empty");
     for (const auto& [model, found] : models_) {
       if (!named.insert(model).second) {
         Warn("duplicate-model", u"Model " + Q(model) + u" is listed twice in [MODEL]").model = model;

@@ -36,6 +36,8 @@ std::string Printable(std::u16string_view text) {
 }
 
 std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }
+// Table cells go without quotes; an empty value still has to show.
+std::string V(std::u16string_view text) { return text.empty() ? "\"\"" : Printable(text); }
 
 class Writer {
  public:
@@ -53,7 +55,8 @@ class Writer {
     std::vector<size_t> widths;
     for (const auto& row : rows) {
       if (widths.size() < row.size()) widths.resize(row.size(), 0);
-      for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i].text));
+      // A row's last cell may run on without widening the column under it.
+      for (size_t i = 0; i + 1 < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i].text));
     }
     for (const auto& row : rows) {
       std::string line = indent;
@@ -103,13 +106,14 @@ std::string TextReport(const CheckReport& report, bool colour) {
   if (report.panelsListed) {
     w.Line();
     w.Heading("Programs");
-    std::vector<Row> rows{{{"PROGRAM"}, {"COMPANY"}, {"DESCRIPTION"}, {"FILEVERSION"}}};
+    std::vector<Row> rows{{{"PROGRAM"}, {"COMPANY"}, {"COPYRIGHT"}, {"DESCRIPTION"}, {"FILEVERSION"}}};
     for (const auto& p : report.programs) {
       if (!p.readable) {
         rows.push_back({{Printable(p.name)}, {"cannot be read: " + Printable(p.error), kYellow}});
         continue;
       }
-      rows.push_back({{Printable(p.name)}, {Q(p.data.CompanyName)}, {Q(p.data.FileDescription)}, {Q(p.data.FileVersion)}});
+      rows.push_back({{Printable(p.name)}, {V(p.data.CompanyName)}, {V(p.data.LegalCopyright)}, {V(p.data.FileDescription)},
+                      {V(p.data.FileVersion)}});
     }
     if (report.programs.empty()) rows.push_back({{"(no .exe files)", kYellow}});
     w.Table(rows, "  ");
@@ -120,16 +124,16 @@ std::string TextReport(const CheckReport& report, bool colour) {
     w.Heading("Models and versions");
     std::vector<Row> rows{{{"MODEL"}, {"SECTION"}, {"VERSION"}, {"SOFTWARE"}, {"VERFILE"}, {"PROGRAM"}}};
     for (const auto& m : report.models) {
-      Row first{{Q(m.name)}, {m.section.empty() ? "none" : Printable(m.section), m.section.empty() ? kYellow : nullptr}};
+      Row first{{V(m.name)}, {m.section.empty() ? "none" : Printable(m.section), m.section.empty() ? kYellow : nullptr}};
       if (m.versions.empty()) {
         first.push_back({"(no versions)", kYellow});
         rows.push_back(first);
       }
       for (const auto& v : m.versions) {
         Row row = &v == &m.versions.front() ? first : Row{{""}, {""}};
-        row.push_back({Q(v.label)});
-        row.push_back({v.softwName ? Q(*v.softwName) : "(none)", v.softwName ? nullptr : kYellow});
-        row.push_back({v.verFile ? Q(*v.verFile) : "(none)", v.verFile ? nullptr : kYellow});
+        row.push_back({V(v.label)});
+        row.push_back({v.softwName ? V(*v.softwName) : "(none)", v.softwName ? nullptr : kYellow});
+        row.push_back({v.verFile ? V(*v.verFile) : "(none)", v.verFile ? nullptr : kYellow});
         switch (v.status) {
           case VersionStatus::Found: row.push_back({Printable(v.program), kGreen}); break;
           case VersionStatus::NotFound: row.push_back({"none found", kYellow}); break;
@@ -156,7 +160,7 @@ std::string TextReport(const CheckReport& report, bool colour) {
           w.Heading("Programs passed over, and the first test each fails");
           anyCandidates = true;
         }
-        w.Line("  " + Q(m.name) + " " + Q(v.label));
+        w.Line("  " + Printable(m.name) + " " + Printable(v.label));
         w.Table(rows2, "    ");
       }
     }

@@ -1,0 +1,338 @@
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MiniJson.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out;
+};
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the real panelcheck in `folder` (its current folder) with `arguments`.
+ToolRun RunPanelCheck(const fs::path& cwd, const std::string& arguments, const std::string& environment = "") {
+  const std::string command = "cd " + ShellQuote(cwd.string()) + " && " + environment + " " +
+                              ShellQuote(PANELCHECK_EXE) + " " + arguments + " 2>/dev/null";
+  ToolRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+// Everything panelcheck could have touched: names, sizes, times and contents.
+using Snapshot = std::map<std::string, std::pair<std::string, fs::file_time_type>>;
+Snapshot Take(const fs::path& root) {
+  Snapshot snapshot;
+  if (!fs::exists(root)) return snapshot;
+  snapshot["."] = {"dir", fs::last_write_time(root)};
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string content = "dir";
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    snapshot[fs::relative(entry.path(), root).string()] = {content, entry.last_write_time()};
+  }
+  return snapshot;
+}
+
+class Folder {
+ public:
+  explicit Folder(const std::string& name) {
+    path_ = fs::temp_directory_path() / ("panelcheck-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  const fs::path& Path() const { return path_; }
+
+  void Write(const std::string& relative, const std::string& text) const {
+    fs::create_directories((path_ / relative).parent_path());
+    std::ofstream(path_ / relative, std::ios::binary) << text;
+  }
+  void Program(const std::string& fixture, const std::string& name) const {
+    fs::create_directories(path_ / "panels");
+    fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / (fixture + ".exe"), path_ / "panels" / name);
+  }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<std::string> Codes(const Json& report) {
+  std::vector<std::string> codes;
+  for (const auto& f : report["findings"].array) codes.push_back(f["code"].Str());
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+const Json& Version(const Json& report, const std::string& model, const std::string& label) {
+  for (const auto& m : report["models"].array) {
+    if (m["name"].Str() != model) continue;
+    for (const auto& v : m["versions"].array) {
+      if (v["label"].Str() == label) return v;
+    }
+  }
+  throw std::runtime_error("no version " + model + " " + label);
+}
+
+const Json& Candidate(const Json& version, const std::string& program) {
+  for (const auto& c : version["candidates"].array) {
+    if (c["program"].Str() == program) return c;
+  }
+  throw std::runtime_error("no candidate " + program);
+}
+
+const Json& FindingOf(const Json& report, const std::string& code) {
+  for (const auto& f : report["findings"].array) {
+    if (f["code"].Str() == code) return f;
+  }
+  throw std::runtime_error("no finding " + code);
+}
+
+constexpr char kTwoVersions[] =
+    "[MODEL]\nSYS0=Alpha\n"
+    "[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM1=2.0\nSOFT1=Configurator\nVERFILE1=3.0.0\n";
+constexpr char kOneVersion[] = "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n";
+
+struct Case {
+  std::string name;
+  const char* ini;  // nullptr: no Panel.ini
+  std::vector<std::pair<std::string, std::string>> programs;  // fixture, name in panels/
+  int exitCode;
+  std::vector<std::string> codes;  // every finding expected, sorted
+  std::function<void(const Json&)> check = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
+
+const std::vector<std::pair<std::string, std::string>> kUsual{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
+
+const std::vector<Case> kCases = {
+    {"Clean", kTwoVersions, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"acme", "acme.exe"}, {"plus", "plus.exe"}}, 0, {},
+     [](const Json& r) {
+       const auto& v1 = Version(r, "Alpha", "1.0");
+       EXPECT_EQ(v1["status"].Str(), "found");
+       EXPECT_EQ(v1["program"].Str(), "cfg21.exe");
+       EXPECT_EQ(Candidate(v1, "acme.exe")["result"].Str(), "maker");
+       EXPECT_EQ(Candidate(v1, "acme.exe")["companyName"].Str(), "Acme");
+       EXPECT_EQ(Candidate(v1, "plus.exe")["result"].Str(), "name");
+       EXPECT_EQ(Candidate(v1, "plus.exe")["fileDescription"].Str(), "Configurator Plus");
+       EXPECT_EQ(Candidate(v1, "cfg30.exe")["result"].Str(), "version");
+       EXPECT_EQ(Candidate(v1, "cfg30.exe")["compared"].Str(), "3.0.0");
+       EXPECT_EQ(Candidate(v1, "cfg30.exe")["verFile"].Str(), "2.1.0");
+       EXPECT_TRUE(Candidate(v1, "cfg21.exe")["chosen"].boolean);
+       EXPECT_EQ(Version(r, "Alpha", "2.0")["program"].Str(), "cfg30.exe");
+       EXPECT_EQ(r["summary"]["versionsWithProgram"].number, 2);
+     }},
+    // The maker may stand in LegalCopyright alone, and a description may be a beginning of the name.
+    {"MakerInCopyrightAndShortDescription",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator Plus Edition\nVERFILE0=2.1.0\n",
+     {{"plus", "plus.exe"}}, 0, {},
+     [](const Json& r) { EXPECT_EQ(Version(r, "Alpha", "1.0")["program"].Str(), "plus.exe"); }},
+    {"PanGap",
+     "[MODEL]\nSYS0=Alpha\nSYS1=Gamma\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "[PAN2]\nMOD=Gamma\nFIRM0=3.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
+     kUsual, 1, {"model-without-section", "pan-gap"},
+     [](const Json& r) {
+       EXPECT_EQ(FindingOf(r, "pan-gap")["section"].Str(), "PAN2");
+       EXPECT_TRUE(r["models"][1]["section"].IsNull());
+       EXPECT_TRUE(r["models"][1]["versions"].array.empty());
+     }},
+    {"ModelWithoutSection", "[MODEL]\nSYS0=Alpha\nSYS3=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
+     kUsual, 1, {"model-without-section"},
+     [](const Json& r) { EXPECT_EQ(FindingOf(r, "model-without-section")["model"].Str(), "Beta"); }},
+    {"SectionNotOffered", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n[PAN1]\nMOD=Beta\n",
+     kUsual, 1, {"section-not-offered"}},
+    {"DuplicateMod",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "[PAN1]\nMOD=Alpha\nFIRM0=2.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
+     kUsual, 1, {"duplicate-mod"},
+     [](const Json& r) {
+       EXPECT_EQ(r["models"][0]["section"].Str(), "PAN0");
+       EXPECT_EQ(r["models"][0]["versions"].array.size(), 1u);
+       EXPECT_EQ(FindingOf(r, "duplicate-mod")["section"].Str(), "PAN1");
+     }},
+    // FIRM1 is missing: the label of FIRM2 is paired with SOFT1 and VERFILE1.
+    {"Mispaired",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "SOFT1=Configurator\nVERFILE1=3.0.0\nFIRM2=2.0\nSOFT2=Configurator\nVERFILE2=2.1.0\n",
+     kUsual, 1, {"mispaired", "uneven-lists"},
+     [](const Json& r) {
+       const auto& v = Version(r, "Alpha", "2.0");
+       EXPECT_EQ(v["verFile"].Str(), "3.0.0");
+       EXPECT_EQ(v["program"].Str(), "cfg30.exe");
+       EXPECT_EQ(FindingOf(r, "mispaired")["key"].Str(), "FIRM2");
+     }},
+    {"LabelWithoutSoftwareName",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM1=2.0\nVERFILE1=3.0.0\n",
+     kUsual, 1, {"uneven-lists", "version-unpaired"},
+     [](const Json& r) {
+       const auto& v = Version(r, "Alpha", "2.0");
+       EXPECT_EQ(v["status"].Str(), "unpaired");
+       EXPECT_TRUE(v["softwName"].IsNull());
+       EXPECT_TRUE(v["candidates"].array.empty());
+     }},
+    {"VerfileTooLong", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.05\n",
+     kUsual, 1, {"verfile-too-long", "version-without-program"},
+     [](const Json& r) { EXPECT_EQ(Candidate(Version(r, "Alpha", "1.0"), "cfg21.exe")["compared"].Str(), "2.1.0"); }},
+    {"LeadingZeros",
+     "[MODEL]\nSYS0=Alpha\nSYS01=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM01=2.0\n"
+     "[PAN01]\nMOD=Beta\n",
+     kUsual, 1, {"leading-zero", "leading-zero", "leading-zero"},
+     [](const Json& r) { EXPECT_EQ(r["models"].array.size(), 1u); }},
+    {"NumbersAbove99",
+     "[MODEL]\nSYS0=Alpha\nSYS100=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM100=2.0\n"
+     "[PAN100]\nMOD=Beta\n",
+     kUsual, 1, {"number-above-99", "number-above-99", "number-above-99"}},
+    // Names of sections and keys ignore case; the model name does not.
+    {"ModCaseMismatch", "[model]\nsys0=Alpha\n[pan0]\nmod=alpha\nfirm0=1.0\nsoft0=Configurator\nverfile0=2.1.0\n", kUsual, 1,
+     {"model-case-mismatch"},
+     [](const Json& r) {
+       EXPECT_TRUE(r["models"][0]["section"].IsNull());
+       EXPECT_EQ(FindingOf(r, "model-case-mismatch")["section"].Str(), "PAN0");
+     }},
+    {"VersionWithoutProgram", kTwoVersions, {{"cfg21", "cfg21.exe"}}, 1, {"version-without-program"},
+     [](const Json& r) {
+       EXPECT_EQ(Version(r, "Alpha", "2.0")["status"].Str(), "not-found");
+       EXPECT_TRUE(Version(r, "Alpha", "2.0")["program"].IsNull());
+       EXPECT_EQ(FindingOf(r, "version-without-program")["version"].Str(), "2.0");
+     }},
+    {"ProgramServesSeveralVersions",
+     "[MODEL]\nSYS0=Alpha\nSYS1=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "[PAN1]\nMOD=Beta\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
+     kUsual, 1, {"program-several-versions"},
+     [](const Json& r) { EXPECT_EQ(FindingOf(r, "program-several-versions")["program"].Str(), "cfg21.exe"); }},
+    // Listing order ignores case: a.exe comes before B.exe.
+    {"SeveralProgramsPass", kOneVersion, {{"cfg21", "B.exe"}, {"cfg21", "a.exe"}}, 1, {"several-programs-pass"},
+     [](const Json& r) {
+       const auto& v = Version(r, "Alpha", "1.0");
+       EXPECT_EQ(v["program"].Str(), "a.exe");
+       EXPECT_EQ(Candidate(v, "B.exe")["result"].Str(), "passed");
+       EXPECT_FALSE(Candidate(v, "B.exe")["chosen"].boolean);
+     }},
+    // A program that cannot be read does not hide the right one behind it.
+    {"UnreadableProgram", kOneVersion, {{"notrans", "a-notrans.exe"}, {"cfg21", "cfg21.exe"}}, 1, {"unreadable-program"},
+     [](const Json& r) {
+       const auto& v = Version(r, "Alpha", "1.0");
+       EXPECT_EQ(v["program"].Str(), "cfg21.exe");
+       EXPECT_EQ(Candidate(v, "a-notrans.exe")["result"].Str(), "unreadable");
+       EXPECT_FALSE(Candidate(v, "a-notrans.exe")["error"].Str().empty());
+       EXPECT_FALSE(r["programs"][0]["readable"].boolean);
+     }},
+    {"EmptyDescription", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=4.0\nSOFT0=Anything at all\nVERFILE0=4.0.0\n",
+     {{"blank", "blank.exe"}}, 1, {"empty-description"},
+     [](const Json& r) { EXPECT_EQ(Version(r, "Alpha", "4.0")["program"].Str(), "blank.exe"); }},
+    {"NeverReadLines",
+     "[MODEL]\nSYS0=Alpha\nSYS0=Beta\nSYSTEM=x\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRMWARE\n"
+     "[Model]\nSYS1=Gamma\n[PANEL1]\nMOD=Delta\n",
+     kUsual, 1, {"duplicate-key", "duplicate-section", "no-equals", "unknown-key", "unknown-section"}},
+    // Only ".exe" files directly in panels/ count; folders and hidden files do not.
+    {"ProgramsAreExeFilesOnly", kOneVersion, {{"cfg21", ".hidden.exe"}, {"cfg21", "cfg21.exe1"}, {"cfg21", "CFG.EXE"}}, 0, {},
+     [](const Json& r) {
+       EXPECT_EQ(r["programs"].array.size(), 1u);
+       EXPECT_EQ(Version(r, "Alpha", "1.0")["program"].Str(), "CFG.EXE");
+     }},
+    {"NoPanelsFolder", kTwoVersions, {}, 2, {"panels-missing"},
+     [](const Json& r) {
+       EXPECT_FALSE(r["panelsListed"].boolean);
+       EXPECT_EQ(Version(r, "Alpha", "1.0")["status"].Str(), "no-panels");
+     }},
+    {"NoCatalogue", nullptr, kUsual, 2, {"catalogue-missing"},
+     [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
+    {"EmptyCatalogue", "", kUsual, 1, {"no-models"}, [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
+    // Quotes, backslashes and control characters come back intact through the JSON.
+    {"EscapedValues", "[MODEL]\nSYS0=Al\"pha\\ \x01\n[PAN0]\nMOD=Al\"pha\\ \x01\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
+     kUsual, 0, {}, [](const Json& r) { EXPECT_EQ(r["models"][0]["name"].Str(), "Al\"pha\\ \x01"); }},
+};
+
+class PanelCheck : public testing::TestWithParam<Case> {};
+
+TEST_P(PanelCheck, ReportsTheFindingsAndChangesNothing) {
+  const Case& c = GetParam();
+  Folder folder(c.name);
+  if (c.ini) folder.Write("Panel.ini", c.ini);
+  for (const auto& [fixture, name] : c.programs) folder.Program(fixture, name);
+  if (c.name == "ProgramsAreExeFilesOnly") fs::create_directories(folder.Path() / "panels" / "folder.exe");
+  if (c.name == "NoPanelsFolder") folder.Write("panels.txt", "not a folder");
+  // Older times than "now", so that a write would show even within the clock's resolution.
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
+    fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  const Snapshot before = Take(folder.Path());
+
+  // The folder as an argument, and as the current folder.
+  const ToolRun run = RunPanelCheck(fs::temp_directory_path(), "--json " + ShellQuote(folder.Path().string()));
+  const ToolRun here = RunPanelCheck(folder.Path(), "--json");
+  const ToolRun text = RunPanelCheck(folder.Path(), "");
+
+  EXPECT_EQ(run.status, c.exitCode);
+  EXPECT_EQ(here.status, c.exitCode);
+  EXPECT_EQ(text.status, c.exitCode);
+  EXPECT_EQ(run.out, here.out);
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "colour on a pipe";
+  Json report;
+  ASSERT_NO_THROW(report = ParseJson(run.out)) << run.out;
+  EXPECT_EQ(Codes(report), c.codes) << run.out;
+  EXPECT_EQ(report["summary"]["exitCode"].number, c.exitCode);
+  if (c.check) c.check(report);
+  EXPECT_TRUE(Take(folder.Path()) == before) << "panelcheck changed the folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, PanelCheck, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+
+TEST(PanelCheckCommandLine, HelpBadOptionsAndMissingFolder) {
+  const auto tmp = fs::temp_directory_path();
+  const ToolRun help = RunPanelCheck(tmp, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: panelcheck"), std::string::npos);
+  EXPECT_EQ(RunPanelCheck(tmp, "--frobnicate").status, 2);
+  EXPECT_EQ(RunPanelCheck(tmp, "one two").status, 2);
+
+  const ToolRun missing = RunPanelCheck(tmp, "--json /nonexistent/panelcheck/folder");
+  EXPECT_EQ(missing.status, 2);
+  const Json report = ParseJson(missing.out);
+  EXPECT_EQ(Codes(report), std::vector<std::string>{"folder-missing"});
+}
+
+TEST(PanelCheckCommandLine, CatalogueThatIsAFolderIsAnError) {
+  Folder folder("catalogue-folder");
+  fs::create_directories(folder.Path() / "Panel.ini");
+  const ToolRun run = RunPanelCheck(folder.Path(), "--json");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(Codes(ParseJson(run.out)), std::vector<std::string>{"catalogue-unreadable"});
+}
+
+}  // namespace
