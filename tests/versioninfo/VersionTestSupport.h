@@ -33,7 +33,7 @@ class SparseByteSource final : public ByteSource {
     if (offset > size_ || out.size() > size_ - offset) return false;
     bytesRead += out.size();
     for (size_t i = 0; i < out.size(); ++i) {
-      out[i] = offset + i < head_.size() ? head_[offset + i] : std::byte{0};
+      out[i] = offset + i < head_.size() ? head_[static_cast<size_t>(offset + i)] : std::byte{0};
     }
     return true;
   }
