@@ -175,7 +175,7 @@ std::string JsonReport(const CheckReport& report) {
     Field(w, "path", p.path);
     w.Key("readable");
     w.Bool(p.readable);
-    if (!p.readable) Field(w, "error", p.error);
+    OptionalField(w, "error", p.error);
     Strings(w, p.data);
     w.EndObject();
   }

@@ -1,0 +1,73 @@
+# The Windows build of panelcheck on one launcher folder, in one wine process: version.dll and
+# the Win32 folder listing instead of the portable ones. Checks the JSON report and that the
+# folder is left as it was.
+#   cmake -DPANELCHECK=<exe> -DRUNNER=<wine-run> -DPROGRAMS=<fixture dir> -DWORK=<dir> -P PanelCheckWine.cmake
+
+set(folder ${WORK}/launcher)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${folder}/panels)
+file(WRITE ${folder}/Panel.ini
+  "[MODEL]\r\nSYS0=Alpha\r\n"
+  "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
+  "FIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n")
+file(COPY ${PROGRAMS}/acme.exe ${PROGRAMS}/cfg21.exe ${PROGRAMS}/notrans.exe DESTINATION ${folder}/panels)
+file(WRITE ${folder}/panels/readme.txt "not a program")
+
+function(snapshot out)
+  file(GLOB_RECURSE files LIST_DIRECTORIES true ${folder}/*)
+  list(SORT files)
+  set(state "")
+  foreach(f IN LISTS files)
+    file(TIMESTAMP ${f} time "%Y%m%d%H%M%S" UTC)
+    if(IS_DIRECTORY ${f})
+      set(hash dir)
+    else()
+      file(SHA256 ${f} hash)
+    endif()
+    string(APPEND state "${f} ${time} ${hash}\n")
+  endforeach()
+  set(${out} "${state}" PARENT_SCOPE)
+endfunction()
+
+function(expect what actual expected)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${what}: got '${actual}', expected '${expected}'\n${report}")
+  endif()
+endfunction()
+
+snapshot(before)
+# No folder argument: the current folder is the launcher folder.
+execute_process(COMMAND ${RUNNER} ${PANELCHECK} --json
+                WORKING_DIRECTORY ${folder}
+                OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE status)
+snapshot(after)
+
+expect("exit status" "${status}" 1)
+string(JSON models LENGTH "${report}" models)
+expect("models" "${models}" 1)
+string(JSON program GET "${report}" models 0 versions 0 program)
+expect("program of Alpha 1.0" "${program}" cfg21.exe)
+string(JSON status20 GET "${report}" models 0 versions 1 status)
+expect("status of Alpha 2.0" "${status20}" not-found)
+string(JSON count LENGTH "${report}" programs)
+expect("programs listed" "${count}" 3)
+set(results "")
+string(JSON candidates LENGTH "${report}" models 0 versions 0 candidates)
+math(EXPR last "${candidates} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET "${report}" models 0 versions 0 candidates ${i} program)
+  string(JSON result GET "${report}" models 0 versions 0 candidates ${i} result)
+  list(APPEND results "${name}=${result}")
+endforeach()
+expect("candidates" "${results}" "acme.exe=maker;cfg21.exe=passed;notrans.exe=unreadable")
+set(codes "")
+string(JSON findings LENGTH "${report}" findings)
+math(EXPR last "${findings} - 1")
+foreach(i RANGE ${last})
+  string(JSON code GET "${report}" findings ${i} code)
+  list(APPEND codes ${code})
+endforeach()
+list(SORT codes)
+expect("findings" "${codes}" "unreadable-program;version-without-program")
+expect("folder after the run" "${after}" "${before}")
+message(STATUS "panelcheck under wine: as expected")
