@@ -162,3 +162,18 @@ TEST(VersionBlock, EveryTruncationStaysInside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller's buffer need not be aligned: the block is read byte by byte (UBSan watches).
+TEST(VersionBlock, ReadsABlockAtAnOddAddress) {
+  const Bytes block = StandardBlock();
+  Bytes shifted(block.size() + 1);
+  std::copy(block.begin(), block.end(), shifted.begin() + 1);
+  const std::span<const std::byte> odd(shifted.data() + 1, block.size());
+  const auto value = FindVersionValue(odd, u"\\StringFileInfo\\040904E4\\CompanyName");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(TextAt(Bytes(odd.begin(), odd.end()), value->offset), u"Acme Corp");
+}
+
+}  // namespace
