@@ -30,10 +30,15 @@ std::string ShellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-// Runs the real panelcheck in `folder` (its current folder) with `arguments`.
-ToolRun RunPanelCheck(const fs::path& cwd, const std::string& arguments, const std::string& environment = "") {
-  const std::string command = "cd " + ShellQuote(cwd.string()) + " && " + environment + " " +
-                              ShellQuote(PANELCHECK_EXE) + " " + arguments + " 2>/dev/null";
+ToolRun RunShell(const std::string& command);
+
+// Runs the real panelcheck in `cwd` (its current folder) with `arguments`.
+ToolRun RunPanelCheck(const fs::path& cwd, const std::string& arguments) {
+  return RunShell("cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(PANELCHECK_EXE) + " " + arguments +
+                  " 2>/dev/null");
+}
+
+ToolRun RunShell(const std::string& command) {
   ToolRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -325,6 +330,27 @@ TEST(PanelCheckCommandLine, HelpBadOptionsAndMissingFolder) {
   EXPECT_EQ(missing.status, 2);
   const Json report = ParseJson(missing.out);
   EXPECT_EQ(Codes(report), std::vector<std::string>{"folder-missing"});
+}
+
+// `script` gives panelcheck a terminal as its standard output.
+TEST(PanelCheckCommandLine, ColoursOnlyOnATerminalWithoutNoColor) {
+  if (RunShell("command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+  Folder folder("colour");
+  folder.Write("Panel.ini", kOneVersion);
+  folder.Program("cfg21", "cfg21.exe");
+  const auto onTerminal = [&](const std::string& environment) {
+    return RunShell("cd " + ShellQuote(folder.Path().string()) + " && " + environment + " script -q -e -c " +
+                    ShellQuote(ShellQuote(PANELCHECK_EXE)) + " /dev/null");
+  };
+  const ToolRun coloured = onTerminal("env -u NO_COLOR");
+  EXPECT_EQ(coloured.status, 0);
+  EXPECT_NE(coloured.out.find('\x1b'), std::string::npos);
+  for (const char* setting : {"NO_COLOR=1", "NO_COLOR="}) {
+    const ToolRun plain = onTerminal(std::string("env ") + setting);
+    EXPECT_EQ(plain.status, 0) << setting;
+    EXPECT_NE(plain.out.find("cfg21.exe"), std::string::npos) << setting;
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << setting;
+  }
 }
 
 TEST(PanelCheckCommandLine, CatalogueThatIsAFolderIsAnError) {
