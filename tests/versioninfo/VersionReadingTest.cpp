@@ -253,12 +253,12 @@ TEST(PortableVersionInfo, ReadsRealFiles) {
   const auto folder = std::filesystem::temp_directory_path() / "versioninfo-tests";
   std::filesystem::create_directories(folder);
   const std::u16string fileName = u"Pan\u00e9l \u043b.exe";
-  const auto path = folder / std::filesystem::path(ToUtf8(fileName));
+  const auto path = folder / std::filesystem::path(fileName);
   WriteFile(path, BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}}, {10, 20, 30, 40})).bytes);
   const auto textPath = folder / "text.exe";
   WriteFile(textPath, AsBytes(u"not a program"));
   PortableVersionInfoApi api;
-  const std::u16string full = FromUtf8(ToUtf8(folder.u16string())) + u"/" + fileName;
+  const std::u16string full = path.u16string();
   EXPECT_EQ(GetEXEVersionData(api, full).CompanyName, u"Acme");
   EXPECT_EQ(FileVersion(api, full, u'v'), u"v10.20.30 build 40");
   EXPECT_EQ(GetEXEVersionData(api, textPath.u16string()).CompanyName, u"");
