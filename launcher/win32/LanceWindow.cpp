@@ -1,0 +1,325 @@
+#include "launcher/win32/LanceWindow.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/PlatformError.h"
+#include "base/Win32Text.h"
+#include "launcher/ControlIds.h"
+#include "launcher/win32/Dpi.h"
+#include "launcher/win32/WindowLayout.h"
+#include "resources/ResourceIds.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
+namespace {
+
+// A dialog frame: fixed size, no minimise or maximise box; always on top; owns its taskbar button.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+
+constexpr COLORREF kListColour = RGB(0xE4, 0xE4, 0xE4);
+constexpr int kLabelOfListBox1 = 0xFFFF;  // the usual "no identifier" of static labels
+constexpr int kComboDropItems = 8;
+
+constexpr DWORD kComboStyle =
+    WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+
+UniqueFont CreateTahoma(int pixelHeight, int weight) {
+  UniqueFont font(CreateFontW(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+  if (!font) throw PlatformError(u"Cannot create the window's font");
+  return font;
+}
+
+}  // namespace
+
+LanceWindow::LanceWindow(HINSTANCE instance) : instance_(instance), picture_(instance, IDR_WINDOW_PICTURE) {}
+
+LanceWindow::~LanceWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+void LanceWindow::Create() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = &LanceWindow::WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LAUNCHER), IMAGE_ICON,
+                                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LAUNCHER), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = kLanceWindowClass;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    throw PlatformError(u"Cannot register the launcher's window class");
+  }
+
+  const std::wstring caption = ToWide(kCaption);
+  CreateWindowExW(kExStyle, kLanceWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                  kClientHeight, nullptr, nullptr, instance_, this);
+  if (window_ == nullptr) throw PlatformError(u"Cannot create the launcher window");
+
+  const int clientWidth = ScaleLength(kClientWidth, dpi_);
+  const int clientHeight = ScaleLength(kClientHeight, dpi_);
+  const SIZE size = WindowSizeForClient(clientWidth, clientHeight, kStyle, kExStyle, dpi_);
+  SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Correct what the frame metrics did not predict, so the client area is exactly the layout's.
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int dx = clientWidth - (client.right - client.left);
+  const int dy = clientHeight - (client.bottom - client.top);
+  if (dx != 0 || dy != 0) {
+    SetWindowPos(window_, nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void LanceWindow::Show(int showCommand) noexcept {
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ShowWindow(window_, showCommand == SW_HIDE ? SW_SHOWNORMAL : showCommand);
+  UpdateWindow(window_);
+}
+
+bool LanceWindow::TranslateDialogKeys(MSG& message) noexcept {
+  return window_ != nullptr && IsDialogMessageW(window_, &message) != FALSE;
+}
+
+LRESULT CALLBACK LanceWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  LanceWindow* self = nullptr;
+  if (message == WM_NCCREATE) {
+    self = static_cast<LanceWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<LanceWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  // Nothing may unwind through the system's code: a failure ends here, and a window that
+  // failed to build is not created at all.
+  try {
+    return self->HandleMessage(message, wParam, lParam);
+  } catch (...) {
+    return message == WM_CREATE ? -1 : DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+LRESULT LanceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = window_;
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_DRAWITEM:
+      OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_MEASUREITEM:
+      OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+      return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), message == WM_CTLCOLORLISTBOX);
+    case WM_SETCURSOR:
+      if (OnSetCursor(reinterpret_cast<HWND>(wParam))) return TRUE;
+      break;
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case DM_GETDEFID:  // Enter presses "Run" (the dialog manager checks that it is enabled)
+      return MAKELRESULT(kIdButtonLancer, DC_HASDEFID);
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND LanceWindow::CreateControl(int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle) {
+  HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, window_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  if (control == nullptr) throw PlatformError(u"Cannot create a control of the launcher window");
+  return control;
+}
+
+void LanceWindow::OnCreate() {
+  dpi_ = DpiForWindow(window_);
+  listBrush_.Reset(CreateSolidBrush(kListColour));
+
+  // Creation order is the Tab order, and each label sits just before its list in that order:
+  // screen readers name a list after the static text that precedes it.
+  CreateControl(kIdFL, L"LISTBOX", L"", WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS, WS_EX_CLIENTEDGE);
+  // The group box only frames: the controls drawn inside it are the window's own children, so the
+  // dialog manager (Tab order, the default button) and their notifications work unchanged.
+  CreateControl(kIdGroupBox1, L"BUTTON", L"", WS_VISIBLE | BS_GROUPBOX);
+  CreateControl(kIdLabel1, L"STATIC", L"Choose Model", WS_VISIBLE | SS_LEFT | SS_NOPREFIX);
+  comboBoxModel_ = Win32ComboBox(CreateControl(kIdComboBoxModel, L"COMBOBOX", L"", kComboStyle));
+  CreateControl(kIdLabel2, L"STATIC", L"Vers.", WS_VISIBLE | SS_LEFT | SS_NOPREFIX);
+  comboBoxVersion_ = Win32ComboBox(CreateControl(kIdComboBoxVersion, L"COMBOBOX", L"", kComboStyle));
+  buttonLancer_ = Win32Button(
+      CreateControl(kIdButtonLancer, L"BUTTON", L"Run", WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED | BS_DEFPUSHBUTTON));
+  // The path list has no visible label: a hidden one names it for screen readers, and its own
+  // window text names it where the label is not consulted.
+  CreateControl(kLabelOfListBox1, L"STATIC", L"Program to run", SS_LEFT | SS_NOPREFIX);
+  HWND list = CreateControl(kIdListBox1, L"LISTBOX", L"Program to run",
+                            WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+                            WS_EX_CLIENTEDGE);
+  listBox1_ = Win32ListBox(list);
+  CreateControl(kIdImage1, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW);
+  caption_ = Win32Caption(window_);
+
+  ApplyDpi(dpi_);
+}
+
+void LanceWindow::ApplyDpi(int dpi) {
+  dpi_ = dpi;
+  UniqueFont windowFont = CreateTahoma(ScaleLength(kWindowFontHeight, dpi), FW_NORMAL);
+  UniqueFont labelFont = CreateTahoma(ScaleLength(kLabelFontHeight, dpi), FW_BOLD);
+  for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(child);
+    const bool label = id == kIdLabel1 || id == kIdLabel2;
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(label ? labelFont.Get() : windowFont.Get()), TRUE);
+  }
+  // The controls use the new fonts now; the old ones can go.
+  windowFont_ = std::move(windowFont);
+  labelFont_ = std::move(labelFont);
+  SendMessageW(Control(kIdFL), LB_SETITEMHEIGHT, 0, ScaleLength(kListItemHeight, dpi));
+  SendMessageW(Control(kIdListBox1), LB_SETITEMHEIGHT, 0, ScaleLength(kListItemHeight, dpi));
+  LayOutControls();
+  const std::optional<LayoutRect> image = WindowRelativeRect(kLanceLayout, kIdImage1);
+  if (image) {
+    const LayoutRect scaled = ScaleRect(*image, dpi);
+    picture_.Render(scaled.width, scaled.height);
+  }
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void LanceWindow::LayOutControls() {
+  for (const ControlPlace& place : kLanceLayout) {
+    const std::optional<LayoutRect> rect = WindowRelativeRect(kLanceLayout, place.id);
+    HWND control = Control(place.id);
+    if (!rect || control == nullptr) continue;
+    const LayoutRect scaled = ScaleRect(*rect, dpi_);
+    const bool combo = place.id == kIdComboBoxModel || place.id == kIdComboBoxVersion;
+    // A drop-down list's window height is that of its open list; the closed height follows its
+    // item heights, set just after.
+    const int dropped = combo ? ScaleLength(kComboItemHeight, dpi_) * kComboDropItems + 2 : 0;
+    SetWindowPos(control, nullptr, scaled.x, scaled.y, scaled.width, scaled.height + dropped,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (combo) SetComboHeights(control, scaled.height);
+  }
+}
+
+void LanceWindow::SetComboHeights(HWND combo, int height) const noexcept {
+  const int itemHeight = ScaleLength(kComboItemHeight, dpi_);
+  SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
+  SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+  // The closed box is its selection field plus a frame whose width depends on the system and
+  // the theme: measure it and size the field so the whole box has the layout's height.
+  RECT rect{};
+  GetWindowRect(combo, &rect);
+  const int frame = (rect.bottom - rect.top) - itemHeight;
+  const int field = std::max(1, height - frame);
+  if (field != itemHeight) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+}
+
+void LanceWindow::OnCommand(int id, int code) {
+  if (id == IDCANCEL) {  // Esc
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    return;
+  }
+  if (handlers_ == nullptr) return;
+  if (id == kIdComboBoxModel && code == CBN_SELCHANGE) {
+    handlers_->ComboBoxModelChange(comboBoxModel_);
+  } else if (id == kIdComboBoxVersion && code == CBN_SELCHANGE) {
+    handlers_->ComboBoxVersionChange(comboBoxVersion_);
+  } else if (id == kIdButtonLancer && code == BN_CLICKED && buttonLancer_.IsEnabled()) {
+    handlers_->Button_lancerClick();
+  }
+}
+
+void LanceWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlID == static_cast<UINT>(kIdImage1)) {
+    picture_.Draw(item.hDC, item.rcItem);
+  } else if (item.CtlType == ODT_COMBOBOX) {
+    DrawComboItem(item);
+  }
+}
+
+void LanceWindow::DrawComboItem(const DRAWITEMSTRUCT& item) const {
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  HDC dc = item.hDC;
+  SetBkColor(dc, selected && !disabled ? GetSysColor(COLOR_HIGHLIGHT) : kListColour);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
+  if (item.itemID != static_cast<UINT>(-1)) {
+    const int colour = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
+    SetTextColor(dc, GetSysColor(colour));
+    SetBkMode(dc, TRANSPARENT);
+    const std::wstring text = ToWide(Win32ComboBox(Control(static_cast<int>(item.CtlID))).Item(static_cast<int>(item.itemID)));
+    RECT textRect = item.rcItem;
+    textRect.left += ScaleLength(2, dpi_);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) DrawFocusRect(dc, &item.rcItem);
+}
+
+void LanceWindow::OnMeasureItem(MEASUREITEMSTRUCT& item) const noexcept {
+  if (item.CtlType == ODT_COMBOBOX) item.itemHeight = static_cast<UINT>(ScaleLength(kComboItemHeight, dpi_));
+}
+
+LRESULT LanceWindow::OnControlColour(HDC dc, HWND control, bool listColours) const noexcept {
+  const bool list = listColours || control == Control(kIdComboBoxModel) || control == Control(kIdComboBoxVersion);
+  if (list && listBrush_) {
+    SetBkColor(dc, kListColour);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(control) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+    return reinterpret_cast<LRESULT>(listBrush_.Get());
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+bool LanceWindow::OnSetCursor(HWND under) const noexcept {
+  if (under == nullptr || under != Control(kIdButtonLancer)) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_HAND));
+  return true;
+}
+
+void LanceWindow::OnActivate(bool active) noexcept {
+  // Keep the focus where the user left it when the window loses and regains activation.
+  if (!active) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+    return;
+  }
+  HWND target = lastFocus_;
+  if (target == nullptr || !IsWindowEnabled(target) || !IsWindowVisible(target)) target = Control(kIdComboBoxModel);
+  SetFocus(target);
+}
+
+void LanceWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyDpi(dpi);
+}

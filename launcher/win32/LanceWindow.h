@@ -1,0 +1,71 @@
+#pragma once
+// The launcher window `TLance` on Win32: creates its controls from the layout table, keeps them
+// scaled to the window's DPI, and turns their notifications into calls of the handlers.
+#include <windows.h>
+
+#include "launcher/Main.h"
+#include "launcher/win32/GdiHandles.h"
+#include "launcher/win32/Win32Controls.h"
+#include "launcher/win32/WindowPicture.h"
+
+class LanceWindow {
+ public:
+  explicit LanceWindow(HINSTANCE instance);
+  ~LanceWindow();
+  LanceWindow(const LanceWindow&) = delete;
+  LanceWindow& operator=(const LanceWindow&) = delete;
+
+  // Creates the window and its controls, hidden, laid out for the window's DPI. Throws
+  // PlatformError when the system refuses.
+  void Create();
+  // From now on, control notifications reach these handlers.
+  void Attach(TLance& handlers) noexcept { handlers_ = &handlers; }
+  // Centres the window on the desktop, shows it and puts the focus on the first list.
+  void Show(int showCommand) noexcept;
+  // The dialog keys: Tab and Shift+Tab, arrows in the lists, Enter for "Run", Esc to close.
+  bool TranslateDialogKeys(MSG& message) noexcept;
+
+  HWND Handle() const noexcept { return window_; }
+  Win32ComboBox& ComboBoxModel() noexcept { return comboBoxModel_; }
+  Win32ComboBox& ComboBoxVersion() noexcept { return comboBoxVersion_; }
+  Win32ListBox& ListBox1() noexcept { return listBox1_; }
+  Win32Button& Button_lancer() noexcept { return buttonLancer_; }
+  Win32Caption& Caption() noexcept { return caption_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void OnCreate();
+  void OnCommand(int id, int code);
+  void OnDrawItem(const DRAWITEMSTRUCT& item);
+  void OnMeasureItem(MEASUREITEMSTRUCT& item) const noexcept;
+  LRESULT OnControlColour(HDC dc, HWND control, bool listColours) const noexcept;
+  bool OnSetCursor(HWND under) const noexcept;
+  void OnActivate(bool active) noexcept;
+  void OnDpiChanged(int dpi, const RECT& suggested);
+
+  HWND CreateControl(int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
+  void ApplyDpi(int dpi);
+  void LayOutControls();
+  void SetComboHeights(HWND combo, int height) const noexcept;
+  void DrawComboItem(const DRAWITEMSTRUCT& item) const;
+  HWND Control(int id) const noexcept { return GetDlgItem(window_, id); }
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  TLance* handlers_ = nullptr;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
+  HWND lastFocus_ = nullptr;
+
+  UniqueFont windowFont_;
+  UniqueFont labelFont_;
+  UniqueBrush listBrush_;
+  WindowPicture picture_;
+
+  Win32ComboBox comboBoxModel_;
+  Win32ComboBox comboBoxVersion_;
+  Win32ListBox listBox1_;
+  Win32Button buttonLancer_;
+  Win32Caption caption_;
+};

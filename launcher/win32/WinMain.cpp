@@ -1,0 +1,95 @@
+// The program's main block: make DLL loading safe, build the window, read the catalogue, run the
+// message loop.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "base/PlatformError.h"
+#include "base/Win32Text.h"
+#include "launcher/Main.h"
+#include "launcher/ServicesWin32.h"
+#include "launcher/win32/LanceWindow.h"
+#include "launcher/win32/Win32CatalogueHost.h"
+#include "versioninfo/VersionReading.h"
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+namespace {
+
+// Searching the panels folder makes it the current folder; a DLL planted there must never load.
+// SetDefaultDllDirectories came with an update of Windows 7, so it is looked up at run time.
+void RestrictDllSearchToSystem() noexcept {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+  const auto setDefaultDllDirectories =
+      kernel32 == nullptr ? nullptr
+                          : reinterpret_cast<SetDefaultDllDirectoriesFn>(
+                                reinterpret_cast<void*>(GetProcAddress(kernel32, "SetDefaultDllDirectories")));
+  if (setDefaultDllDirectories == nullptr || setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == FALSE) {
+    SetDllDirectoryW(L"");  // at least take the current folder out of the search
+  }
+}
+
+// The picture decoder is a COM object; the window thread is its apartment.
+class ComApartment {
+ public:
+  ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ~ComApartment() {
+    if (initialised_) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+int RunLauncher(HINSTANCE instance, int showCommand) {
+  ComApartment com;
+  INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&commonControls);
+
+  Win32CatalogueHost host;
+  LanceWindow window(instance);
+  window.Create();
+  Win32FolderListing listing;
+  Win32ProgramStarter starter(window.Handle());
+  TLance lance(LauncherControls{window.ComboBoxModel(), window.ComboBoxVersion(), window.ListBox1(),
+                                window.Button_lancer(), window.Caption(), listing, starter},
+               host, PlatformVersionInfo());
+  Lance = &lance;
+  window.Attach(lance);
+  host.SetOwner(window.Handle());
+
+  // The catalogue is read before the window is first shown, so its warning comes first.
+  lance.FormCreate();
+  window.Show(showCommand);
+
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (!window.TranslateDialogKeys(message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  Lance = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  RestrictDllSearchToSystem();
+  try {
+    return RunLauncher(instance, showCommand);
+  } catch (const PlatformError& error) {
+    const std::wstring text = ToWide(error.Message());
+    MessageBoxW(nullptr, text.c_str(), ToWide(Win32CatalogueHost::ApplicationTitle()).c_str(), MB_OK | MB_ICONERROR);
+  } catch (...) {
+    MessageBoxW(nullptr, L"The launcher could not start.", nullptr, MB_OK | MB_ICONERROR);
+  }
+  return 1;
+}

@@ -1,0 +1,483 @@
+// The launcher window under Windows (wine): the control backends in this process, then the real
+// PanelLauncher.exe of the demo setup at 96 and 144 dpi, inspected from outside as a screen
+// reader or a test robot would, and driven with the keyboard alone.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Text.h"
+#include "base/Win32Text.h"
+#include "launcher/ControlIds.h"
+#include "launcher/win32/Win32Controls.h"
+#include "launcher/win32/WindowLayout.h"
+#include "tools/winshot/win32/Screenshot.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 600000;  // a process start, generous where 32-bit code is emulated
+constexpr DWORD kReplyTimeoutMs = 60000;
+
+// Paths from the build tree are Unix paths; under wine drive Z: is the root.
+std::wstring WindowsPath(const char* unixPath) {
+  std::wstring path = ToWide(FromUtf8(unixPath));
+  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
+  for (wchar_t& c : path) {
+    if (c == L'/') c = L'\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The control backends, on real controls of a hidden window that records notifications.
+
+namespace {
+
+std::vector<int> gNotifications;
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) gNotifications.push_back(HIWORD(wParam));
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class Win32ControlsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"LanceControlsTest";
+    RegisterClassW(&windowClass);
+    parent_ = CreateWindowExW(0, L"LanceControlsTest", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent_, nullptr);
+    combo_ = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0, 100, 200, parent_,
+                             reinterpret_cast<HMENU>(1), GetModuleHandleW(nullptr), nullptr);
+    list_ = CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD, 0, 0, 100, 100, parent_, reinterpret_cast<HMENU>(2),
+                            GetModuleHandleW(nullptr), nullptr);
+    button_ = CreateWindowExW(0, L"BUTTON", L"Run", WS_CHILD | BS_PUSHBUTTON, 0, 0, 50, 20, parent_,
+                              reinterpret_cast<HMENU>(3), GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(combo_ && list_ && button_);
+    gNotifications.clear();
+  }
+  void TearDown() override { DestroyWindow(parent_); }
+
+  int SelectionChanges() const {
+    int count = 0;
+    for (int code : gNotifications) count += code == CBN_SELCHANGE ? 1 : 0;
+    return count;
+  }
+
+  HWND parent_ = nullptr;
+  HWND combo_ = nullptr;
+  HWND list_ = nullptr;
+  HWND button_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Win32ControlsTest, ComboKeepsInsertionOrderAndSelectsWithoutEvent) {
+  Win32ComboBox combo(combo_);
+  for (const char16_t* item : {u"Zeta", u"alpha", u"Mid", u"alpha"}) combo.Add(item);
+  ASSERT_EQ(combo.Count(), 4);
+  EXPECT_EQ(combo.Item(0), u"Zeta");
+  EXPECT_EQ(combo.Item(1), u"alpha");
+  EXPECT_EQ(combo.Item(3), u"alpha");
+  EXPECT_EQ(combo.SelectedIndex(), -1);
+  EXPECT_EQ(combo.Text(), u"");
+
+  combo.SetSelectedIndex(2);
+  EXPECT_EQ(combo.SelectedIndex(), 2);
+  EXPECT_EQ(combo.Text(), u"Mid");
+  EXPECT_EQ(SelectionChanges(), 0);
+
+  combo.Clear();
+  EXPECT_EQ(combo.Count(), 0);
+  EXPECT_EQ(combo.SelectedIndex(), -1);
+}
+
+TEST_F(Win32ControlsTest, ComboAndListGiveEmptyTextOutsideTheirItems) {
+  Win32ComboBox combo(combo_);
+  Win32ListBox list(list_);
+  combo.Add(u"only");
+  list.Add(u"only");
+  for (int index : {-2, -1, 1, 1000}) {
+    EXPECT_EQ(combo.Item(index), u"") << index;
+    EXPECT_EQ(list.Item(index), u"") << index;
+  }
+  combo.SetSelectedIndex(5);  // beyond the end: nothing selected, as CB_SETCURSEL does
+  EXPECT_EQ(combo.SelectedIndex(), -1);
+}
+
+TEST_F(Win32ControlsTest, ListBoxKeepsLinesAndNonAsciiText) {
+  Win32ListBox list(list_);
+  const std::u16string path = u"C:\\Panneaux\\Soci\u00e9t\u00e9 \u03a9\\b.exe";
+  list.Add(u"z.exe");
+  list.Add(path);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(0), u"z.exe");
+  EXPECT_EQ(list.Item(1), path);
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(Win32ControlsTest, ButtonAndCaptionFollowTheirControls) {
+  Win32Button button(button_);
+  button.SetEnabled(false);
+  EXPECT_FALSE(button.IsEnabled());
+  EXPECT_FALSE(IsWindowEnabled(button_));
+  button.SetEnabled(true);
+  EXPECT_TRUE(button.IsEnabled());
+
+  Win32Caption caption(parent_);
+  caption.SetCaption(u"Korvel Software (File not found)");
+  EXPECT_EQ(caption.Caption(), u"Korvel Software (File not found)");
+  caption.SetCaption(u"");
+  EXPECT_EQ(caption.Caption(), u"");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real launcher.
+
+namespace {
+
+// Sets the DPI that wine gives to programs started afterwards, and puts the old value back.
+class ScopedLogPixels {
+ public:
+  explicit ScopedLogPixels(DWORD dpi) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        nullptr, &key_, nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = sizeof(old_);
+    DWORD type = 0;
+    hadOld_ = RegQueryValueExW(key_, L"LogPixels", nullptr, &type, reinterpret_cast<BYTE*>(&old_), &size) ==
+                  ERROR_SUCCESS &&
+              type == REG_DWORD;
+    ok_ = RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof(dpi)) ==
+          ERROR_SUCCESS;
+  }
+  ~ScopedLogPixels() {
+    if (key_ == nullptr) return;
+    if (hadOld_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_), sizeof(old_));
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+  ScopedLogPixels(const ScopedLogPixels&) = delete;
+  ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  HKEY key_ = nullptr;
+  DWORD old_ = 0;
+  bool hadOld_ = false;
+  bool ok_ = false;
+};
+
+class LauncherProcess {
+ public:
+  // Starts the demo's launcher from another current folder, with the panel programs' record file.
+  LauncherProcess(const std::wstring& exe, const std::wstring& currentFolder, const std::wstring& record) {
+    SetEnvironmentVariableW(L"PANEL_STUB_RECORD", record.c_str());
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder.c_str(),
+                       &startup, &info_)) {
+      CloseHandle(info_.hThread);
+      info_.hThread = nullptr;
+    }
+    SetEnvironmentVariableW(L"PANEL_STUB_RECORD", nullptr);
+  }
+  ~LauncherProcess() {
+    if (info_.hProcess == nullptr) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
+    CloseHandle(info_.hProcess);
+  }
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+  bool started() const { return info_.hProcess != nullptr; }
+  DWORD id() const { return info_.dwProcessId; }
+  // The exit code once the process has ended within the time given.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs) const {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kReplyTimeoutMs, &result);
+  return static_cast<LRESULT>(result);
+}
+
+std::wstring TextOf(HWND window) {
+  const LRESULT length = Send(window, WM_GETTEXTLENGTH);
+  std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+  const LRESULT copied = Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+std::wstring ComboItems(HWND combo) {
+  std::wstring joined;
+  const LRESULT count = Send(combo, CB_GETCOUNT);
+  for (LRESULT i = 0; i < count; ++i) {
+    const LRESULT length = Send(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i));
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    const LRESULT copied = Send(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    joined += (i == 0 ? L"" : L"|") + text;
+  }
+  return joined;
+}
+
+std::wstring ListLine(HWND list, int index) {
+  const LRESULT length = Send(list, LB_GETTEXTLEN, static_cast<WPARAM>(index));
+  if (length < 0) return L"";
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const LRESULT copied = Send(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+std::string Narrow(const std::wstring& text) { return ToUtf8(FromWide(text)); }
+
+LayoutRect ClientRectOf(HWND window, HWND control) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::string Describe(const LayoutRect& r) {
+  std::ostringstream out;
+  out << "(" << r.x << "," << r.y << " " << r.width << "x" << r.height << ")";
+  return out.str();
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  return getDpiForWindow != nullptr ? static_cast<int>(getDpiForWindow(window)) : 0;
+}
+
+HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kReplyTimeoutMs) {
+  const ULONGLONG start = GetTickCount64();
+  while (!done()) {
+    if (GetTickCount64() - start > timeoutMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// A key press as the keyboard delivers it: into the launcher's queue, for the control with focus.
+void PressKey(HWND window, WORD key) {
+  HWND target = FocusOf(window);
+  if (target == nullptr) target = window;
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+COLORREF ScreenPixel(HWND window, int x, int y) {
+  POINT point{x, y};
+  ClientToScreen(window, &point);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, point.x, point.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+std::string ReadRecord(const std::wstring& path) {
+  std::ifstream in(Narrow(path), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Demo {
+  std::wstring folder = WindowsPath(LANCE_DEMO_DIR);
+  std::wstring output = WindowsPath(LANCE_OUTPUT_DIR);
+  std::wstring Exe() const { return folder + L"\\PanelLauncher.exe"; }
+};
+
+enum class Finish { EnterRunsProgram, EscapeCloses };
+
+// Everything one look at the window can tell: place and size of each control at this DPI, texts,
+// states, styles, order, picture.
+void CheckWindow(HWND window, int dpi) {
+  EXPECT_EQ(WindowDpi(window), dpi) << "the launcher takes the system's DPI";
+
+  RECT client{};
+  GetClientRect(window, &client);
+  const LayoutRect expectedClient = ScaleRect({0, 0, kClientWidth, kClientHeight}, dpi);
+  EXPECT_EQ(client.right, expectedClient.width);
+  EXPECT_EQ(client.bottom, expectedClient.height);
+
+  for (const ControlPlace& place : kLanceLayout) {
+    HWND control = GetDlgItem(window, place.id);
+    ASSERT_NE(control, nullptr) << "control " << place.id;
+    const LayoutRect expected = ScaleRect(*WindowRelativeRect(kLanceLayout, place.id), dpi);
+    const LayoutRect actual = ClientRectOf(window, control);
+    EXPECT_EQ(actual, expected) << "control " << place.id << " at " << Describe(actual) << ", expected "
+                                << Describe(expected);
+  }
+
+  EXPECT_EQ(TextOf(window), L"Korvel Ostrane Software");
+  EXPECT_EQ(TextOf(GetDlgItem(window, kIdLabel1)), L"Choose Model");
+  EXPECT_EQ(TextOf(GetDlgItem(window, kIdLabel2)), L"Vers.");
+  EXPECT_EQ(TextOf(GetDlgItem(window, kIdButtonLancer)), L"Run");
+
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_FALSE(style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX | WS_THICKFRAME));
+  EXPECT_TRUE(style & WS_CAPTION);
+  for (int id : {kIdComboBoxModel, kIdComboBoxVersion}) {
+    const LONG comboStyle = GetWindowLongW(GetDlgItem(window, id), GWL_STYLE);
+    EXPECT_EQ(comboStyle & 3, CBS_DROPDOWNLIST) << id;
+    EXPECT_TRUE(comboStyle & CBS_OWNERDRAWFIXED) << id;
+    EXPECT_TRUE(comboStyle & CBS_HASSTRINGS) << id;
+    EXPECT_FALSE(comboStyle & CBS_SORT) << id;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+  }
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kIdButtonLancer))) << "Run starts disabled";
+  EXPECT_TRUE(GetWindowLongW(GetDlgItem(window, kIdButtonLancer), GWL_STYLE) & BS_DEFPUSHBUTTON);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kIdListBox1))) << "the path list is display only";
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, kIdFL))) << "the file list is never shown";
+  EXPECT_EQ(Send(GetDlgItem(window, kIdListBox1), LB_GETCOUNT), 0);
+
+  // Creation order is the Tab order.
+  std::vector<int> order;
+  std::vector<int> tabStops;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(child);
+    if (id >= kIdListBox1 && id <= kIdImage1) order.push_back(id);
+    if (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) tabStops.push_back(id);
+  }
+  EXPECT_EQ(order, (std::vector<int>{kIdFL, kIdGroupBox1, kIdLabel1, kIdComboBoxModel, kIdLabel2, kIdComboBoxVersion,
+                                     kIdButtonLancer, kIdListBox1, kIdImage1}));
+  EXPECT_EQ(tabStops, (std::vector<int>{kIdComboBoxModel, kIdComboBoxVersion, kIdButtonLancer, kIdListBox1}));
+
+  // The catalogue's models, in catalogue order (not sorted), none chosen yet.
+  EXPECT_EQ(ComboItems(GetDlgItem(window, kIdComboBoxModel)), L"TouchLine 7|KP-300|KP-500|Legacy X");
+  EXPECT_EQ(Send(GetDlgItem(window, kIdComboBoxModel), CB_GETCURSEL), CB_ERR);
+  EXPECT_EQ(Send(GetDlgItem(window, kIdComboBoxVersion), CB_GETCOUNT), 0);
+
+  // The picture: deep blue at the top, faded into the window colour at its lower edge.
+  const LayoutRect image = ScaleRect(*WindowRelativeRect(kLanceLayout, kIdImage1), dpi);
+  const COLORREF top = ScreenPixel(window, image.width / 2, ScaleLength(4, dpi));
+  EXPECT_GT(GetBValue(top), GetRValue(top) + 40) << "top of the picture: " << std::hex << top;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const COLORREF bottom = ScreenPixel(window, ScaleLength(4, dpi), image.height - 1);
+  EXPECT_NEAR(GetRValue(bottom), GetRValue(face), 24) << std::hex << bottom;
+  EXPECT_NEAR(GetGValue(bottom), GetGValue(face), 24) << std::hex << bottom;
+  EXPECT_NEAR(GetBValue(bottom), GetBValue(face), 24) << std::hex << bottom;
+}
+
+void SaveShot(HWND window, const std::wstring& path) {
+  std::wstring error;
+  EXPECT_TRUE(SaveWindowPng(window, path, error)) << Narrow(error);
+  std::printf("screenshot: %s\n", Narrow(path).c_str());
+}
+
+void RunLauncherAt(int dpi, Finish finish) {
+  const Demo demo;
+  ScopedLogPixels logPixels(static_cast<DWORD>(dpi));
+  ASSERT_TRUE(logPixels.ok());
+  const std::wstring record = demo.output + L"\\started-" + std::to_wstring(dpi) + L".txt";
+  DeleteFileW(record.c_str());
+
+  const ULONGLONG startedAt = GetTickCount64();
+  LauncherProcess launcher(demo.Exe(), demo.output, record);
+  ASSERT_TRUE(launcher.started()) << Narrow(demo.Exe());
+  HWND window = WaitForTopWindow(kLanceWindowClass, launcher.id(), kStartTimeoutMs);
+  ASSERT_NE(window, nullptr) << "the launcher's window did not appear";
+  std::printf("window shown %llu ms after the start\n", GetTickCount64() - startedAt);
+
+  SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi.png");
+  CheckWindow(window, dpi);
+
+  HWND models = GetDlgItem(window, kIdComboBoxModel);
+  HWND versions = GetDlgItem(window, kIdComboBoxVersion);
+  HWND run = GetDlgItem(window, kIdButtonLancer);
+  HWND list = GetDlgItem(window, kIdListBox1);
+
+  // Keyboard alone. The first list has the focus; Tab skips the disabled button and list.
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == models; })) << "focus starts on the model list";
+  PressKey(window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == versions; })) << "Tab goes to the version list";
+  PressKey(window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == models; })) << "Tab wraps round to the model list";
+
+  if (finish == Finish::EscapeCloses) {
+    PressKey(window, VK_ESCAPE);
+    const std::optional<DWORD> code = launcher.WaitForExit(kReplyTimeoutMs);
+    ASSERT_TRUE(code.has_value()) << "Esc closes the launcher";
+    EXPECT_EQ(*code, 0u);
+    return;
+  }
+
+  // Down arrow picks the first model; its first version's program is found at once.
+  PressKey(window, VK_DOWN);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(run) != FALSE; })) << "Run enabled after a model was chosen";
+  EXPECT_EQ(ComboItems(versions), L"V7.4|V7.5");
+  const std::wstring expected = demo.folder + L"\\panels\\touchline_designer_74.exe";
+  EXPECT_EQ(ListLine(list, 0), expected);
+  SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi-found.png");
+
+  // Enter presses the default button: the program starts and the launcher ends with code 0.
+  PressKey(window, VK_RETURN);
+  const std::optional<DWORD> code = launcher.WaitForExit(kReplyTimeoutMs);
+  ASSERT_TRUE(code.has_value()) << "Enter ran the program and ended the launcher";
+  EXPECT_EQ(*code, 0u);
+  std::string line;
+  WaitUntil([&] { return (line = ReadRecord(record)).find('\n') != std::string::npos; }, kStartTimeoutMs);
+  EXPECT_EQ(line.substr(0, line.find('\t')), Narrow(expected)) << "the program started";
+}
+
+}  // namespace
+
+TEST(LanceWindow, At96DpiLaysOutAndRunsTheFoundProgramOnEnter) { RunLauncherAt(96, Finish::EnterRunsProgram); }
+
+TEST(LanceWindow, At144DpiScalesEverythingAndClosesOnEscape) { RunLauncherAt(144, Finish::EscapeCloses); }
+
+int main(int argc, char** argv) {
+  // Coordinates of the launcher's windows come back unscaled only to a DPI-aware caller.
+  using SetProcessDpiAwarenessContextFn = BOOL(WINAPI*)(HANDLE);
+  const auto setAwareness = reinterpret_cast<SetProcessDpiAwarenessContextFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+  if (setAwareness == nullptr || !setAwareness(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) SetProcessDPIAware();
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  CoUninitialize();
+  return result;
+}

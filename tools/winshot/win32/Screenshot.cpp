@@ -1,0 +1,153 @@
+#include "tools/winshot/win32/Screenshot.h"
+
+#include <wincodec.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Search {
+  const wchar_t* className;
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<Search*>(parameter);
+  wchar_t name[256] = {};
+  if (GetClassNameW(window, name, 256) == 0 || lstrcmpW(name, search.className) != 0) return TRUE;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (search.processId != 0 && owner != search.processId) return TRUE;
+  if (!IsWindowVisible(window)) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
+// The few COM objects used here, released on every path out.
+template <typename Interface>
+class Com {
+ public:
+  Com() = default;
+  ~Com() {
+    if (pointer_ != nullptr) pointer_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  Interface* operator->() const noexcept { return pointer_; }
+  Interface* Get() const noexcept { return pointer_; }
+  Interface** Put() noexcept { return &pointer_; }
+
+ private:
+  Interface* pointer_ = nullptr;
+};
+
+std::wstring Reason(const wchar_t* what, HRESULT hr) {
+  wchar_t code[16];
+  wsprintfW(code, L"0x%08X", static_cast<unsigned>(hr));
+  return std::wstring(what) + L" failed (" + code + L")";
+}
+
+bool Fail(std::wstring& error, const wchar_t* what, HRESULT hr) {
+  error = Reason(what, hr);
+  return false;
+}
+
+}  // namespace
+
+HWND FindTopWindow(const wchar_t* className, DWORD processId) noexcept {
+  Search search{className, processId, nullptr};
+  EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForTopWindow(const wchar_t* className, DWORD processId, DWORD timeoutMs) noexcept {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    HWND window = FindTopWindow(className, processId);
+    if (window != nullptr) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+      SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+      Sleep(500);  // let the display server show what was painted
+      return window;
+    }
+    if (GetTickCount64() - start > timeoutMs) return nullptr;
+    Sleep(200);
+  }
+}
+
+bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) noexcept {
+  RECT rect{};
+  if (!GetWindowRect(window, &rect)) {
+    error = L"the window is gone";
+    return false;
+  }
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (width <= 0 || height <= 0) {
+    error = L"the window has no size";
+    return false;
+  }
+
+  // The screen's pixels: the window shows there as the user sees it, children and all.
+  std::vector<BYTE> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool copied = false;
+  if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
+    GdiFlush();
+    if (copied) memcpy(pixels.data(), bits, pixels.size());
+    SelectObject(memory, previous);
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  if (memory != nullptr) DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (!copied) {
+    error = L"copying the screen failed";
+    return false;
+  }
+  for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;  // the screen has no alpha
+
+  Com<IWICImagingFactory> factory;
+  HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory.Put()));
+  if (FAILED(hr)) return Fail(error, L"creating the WIC factory", hr);
+  Com<IWICBitmap> source;
+  const UINT stride = static_cast<UINT>(width) * 4;
+  hr = factory->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGRA,
+                                       stride, static_cast<UINT>(pixels.size()), pixels.data(), source.Put());
+  if (FAILED(hr)) return Fail(error, L"wrapping the pixels", hr);
+  Com<IWICStream> stream;
+  hr = factory->CreateStream(stream.Put());
+  if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
+  if (FAILED(hr)) return Fail(error, L"opening the output file", hr);
+  Com<IWICBitmapEncoder> encoder;
+  hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
+  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
+  Com<IWICBitmapFrameEncode> frame;
+  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.Put(), nullptr);
+  if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
+  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+  // WriteSource converts when the encoder settled on another pixel format.
+  if (SUCCEEDED(hr)) hr = frame->WriteSource(source.Get(), nullptr);
+  if (SUCCEEDED(hr)) hr = frame->Commit();
+  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  if (FAILED(hr)) return Fail(error, L"encoding the PNG", hr);
+  return true;
+}
