@@ -61,9 +61,7 @@ std::u16string AbsoluteFolder(const std::u16string& folder) {
   return text;
 }
 
-std::u16string WithSeparator(const std::u16string& folder) {
-  return JoinPath(folder, u"x").substr(0, JoinPath(folder, u"x").size() - 1);
-}
+std::u16string WithSeparator(const std::u16string& folder) { return JoinPath(folder, u""); }
 
 void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
@@ -189,7 +187,9 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi&
 
   std::error_code error;
   if (!fs::is_directory(fs::path(report.folder), error)) {
-    Add(report, Severity::Error, "folder-missing", u"No folder " + report.folder);
+    const bool exists = fs::exists(fs::path(report.folder), error);
+    Add(report, Severity::Error, "folder-missing",
+        exists ? report.folder + u" is not a folder" : u"No folder " + report.folder);
     return report;
   }
   const fs::path cataloguePath(report.catalogue);
