@@ -107,6 +107,10 @@ TEST_P(VersionSearch, ShowsWhatTheFolderOffers) {
   world.ChooseModel(U(c.model));
   if (c.thenVersion >= 0) world.ChooseVersion(c.thenVersion);
 
+  // The strings of the last candidate tell why a search went the way it did.
+  SCOPED_TRACE("last candidate " + ToUtf8(world.lance.ExePrg) + ": company \"" + ToUtf8(TE.CompanyName) +
+               "\", copyright \"" + ToUtf8(TE.LegalCopyright) + "\", description \"" +
+               ToUtf8(TE.FileDescription) + "\", version \"" + ToUtf8(TE.FileVersion) + "\"");
   EXPECT_EQ(world.versions.items, U(c.versions));
   if (c.line.empty()) {
     EXPECT_TRUE(world.list.lines.empty());

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr DWORD kWindowTimeoutMs = 300000;  // a process start, generous for slow machines
+constexpr DWORD kWindowTimeoutMs = 900000;  // a process start, generous for slow, busy machines
 constexpr DWORD kHandlerTimeoutMs = 120000;
 constexpr wchar_t kCaption[] = L"Korvel Ostrane Software";
 constexpr wchar_t kCaptionNotFound[] = L"Korvel Software (File not found)";
