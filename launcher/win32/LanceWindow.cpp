@@ -17,7 +17,8 @@
 namespace {
 
 // A dialog frame: fixed size, no minimise or maximise box; always on top; owns its taskbar button.
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+// No WS_CLIPCHILDREN: the group box paints only its frame, the window paints what lies inside it.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
 constexpr COLORREF kListColour = RGB(0xE4, 0xE4, 0xE4);
@@ -86,6 +87,10 @@ void LanceWindow::Show(int showCommand) noexcept {
   const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(window_, showCommand == SW_HIDE ? SW_SHOWNORMAL : showCommand);
+  // Activation normally puts the focus on the first list; without a window manager to
+  // activate the window, the focus is put there directly.
+  HWND focus = GetFocus();
+  if (focus == nullptr || !IsChild(window_, focus)) SetFocus(Control(kIdComboBoxModel));
   UpdateWindow(window_);
 }
 
@@ -171,9 +176,9 @@ void LanceWindow::OnCreate() {
   // The group box only frames: the controls drawn inside it are the window's own children, so the
   // dialog manager (Tab order, the default button) and their notifications work unchanged.
   CreateControl(kIdGroupBox1, L"BUTTON", L"", WS_VISIBLE | BS_GROUPBOX);
-  CreateControl(kIdLabel1, L"STATIC", L"Choose Model", WS_VISIBLE | SS_LEFT | SS_NOPREFIX);
+  CreateControl(kIdLabel1, L"STATIC", L"Choose Model", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX);
   comboBoxModel_ = Win32ComboBox(CreateControl(kIdComboBoxModel, L"COMBOBOX", L"", kComboStyle));
-  CreateControl(kIdLabel2, L"STATIC", L"Vers.", WS_VISIBLE | SS_LEFT | SS_NOPREFIX);
+  CreateControl(kIdLabel2, L"STATIC", L"Vers.", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX);
   comboBoxVersion_ = Win32ComboBox(CreateControl(kIdComboBoxVersion, L"COMBOBOX", L"", kComboStyle));
   buttonLancer_ = Win32Button(
       CreateControl(kIdButtonLancer, L"BUTTON", L"Run", WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED | BS_DEFPUSHBUTTON));
@@ -266,12 +271,14 @@ void LanceWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 void LanceWindow::DrawComboItem(const DRAWITEMSTRUCT& item) const {
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  // An empty field is never highlighted; it only shows the focus.
+  const bool empty = item.itemID == static_cast<UINT>(-1);
+  const bool selected = (item.itemState & ODS_SELECTED) != 0 && !empty;
   const bool disabled = (item.itemState & ODS_DISABLED) != 0;
   HDC dc = item.hDC;
   SetBkColor(dc, selected && !disabled ? GetSysColor(COLOR_HIGHLIGHT) : kListColour);
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &item.rcItem, nullptr, 0, nullptr);
-  if (item.itemID != static_cast<UINT>(-1)) {
+  if (!empty) {
     const int colour = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
     SetTextColor(dc, GetSysColor(colour));
     SetBkMode(dc, TRANSPARENT);

@@ -454,8 +454,9 @@ void RunLauncherAt(int dpi, Finish finish) {
   SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi-found.png");
 
   // Enter presses the default button: the program starts and the launcher ends with code 0.
+  // The shell waits for the started program to settle before the launcher may end.
   PressKey(window, VK_RETURN);
-  const std::optional<DWORD> code = launcher.WaitForExit(kReplyTimeoutMs);
+  const std::optional<DWORD> code = launcher.WaitForExit(kStartTimeoutMs);
   ASSERT_TRUE(code.has_value()) << "Enter ran the program and ended the launcher";
   EXPECT_EQ(*code, 0u);
   std::string line;
