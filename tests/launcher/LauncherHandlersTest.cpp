@@ -51,8 +51,9 @@ std::vector<SearchCase> Cases() {
        "alpha.exe"},
       {"MakerInCopyrightOnly", Catalogue("Monitor Pro", "3.0.0"), {{"mon.exe", "copyright_maker"}}, "KP400", -1,
        {"V2.1"}, "mon.exe", true, "mon.exe"},
-      {"MakerWithoutSpace", Catalogue("Viewer", "1.2.3"), {{"view.exe", "joined_maker"}}, "KP400", -1, {"V2.1"},
-       "view.exe", true, "view.exe"},
+      // Not "view.exe": wine answers for its own program of that name.
+      {"MakerWithoutSpace", Catalogue("Viewer", "1.2.3"), {{"joined.exe", "joined_maker"}}, "KP400", -1,
+       {"V2.1"}, "joined.exe", true, "joined.exe"},
       {"MakerFollowedByMoreIsNoMaker", Catalogue(kFound, "2.1.0"), {{"cfg.exe", "gmbh_maker"}}, "KP400", -1,
        {"V2.1"}, "", false, "cfg.exe"},
       {"UnreadableBlockSkipped", Catalogue(kFound, "2.1.0"),
