@@ -78,10 +78,11 @@ class Reader {
 
     const std::optional<Section> rsrc = SectionOf(resourceRva);
     if (!rsrc) return NoResource();
-    // The platform reads the whole resource section, so one cut short counts as missing.
-    if (uint64_t{rsrc->rawOffset} + rsrc->rawSize > source_.Size()) return NoResource();
+    // Only the pieces read must be in the file: the loader maps a section cut short at the end
+    // of the file, so a block ahead of the cut is still found.
     root_ = uint64_t{rsrc->rawOffset} + (resourceRva - rsrc->virtualAddress);
-    end_ = uint64_t{rsrc->rawOffset} + rsrc->rawSize;
+    end_ = std::min(uint64_t{rsrc->rawOffset} + rsrc->rawSize, source_.Size());
+    if (root_ >= end_) return NoResource();
 
     // Exactly three levels: type, name, language. Revisiting a directory means a crafted loop.
     std::optional<uint32_t> entry = EntryById(0, kRtVersion);

@@ -75,8 +75,6 @@ TEST(PeVersionReader, DamagedHeadersAndDirectoriesGiveNoResource) {
       {"65535 sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0xFFFF); }},
       {"no sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0); }},
       {"resource section past the end", [](PeImage& i) { Put32(i.bytes, i.sectionTable + 40 + 20, 0x7FFFFF00); }},
-      {"resource section longer than the file",
-       [](PeImage& i) { Put32(i.bytes, i.sectionTable + 40 + 16, static_cast<uint32_t>(i.bytes.size())); }},
       {"type directory offset past the section",
        [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u | 0x7FFFFFF0u); }},
       {"type entry points at a data entry", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x18); }},
@@ -112,12 +110,21 @@ TEST(PeVersionReader, DamagedHeadersAndDirectoriesGiveNoResource) {
   }
 }
 
-TEST(PeVersionReader, EveryTruncationGivesNoResource) {
+// A cut anywhere up to the end of the block loses it; a cut in the padding after it does not.
+TEST(PeVersionReader, EveryTruncationBeforeTheBlockEndGivesNoResource) {
   for (const bool plus : {false, true}) {
     const PeImage image = BuildPeImageWithVersion(Block(), {plus});
+    const size_t blockEnd = image.dataOffsets[0] + Block().size();
+    ASSERT_LT(blockEnd, image.bytes.size());
     for (size_t size = 0; size < image.bytes.size(); ++size) {
       const Bytes cut(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(size));
-      ASSERT_EQ(Find(cut).error, VersionResourceError::NoResource) << "cut at " << size;
+      const VersionResourceResult found = Find(cut);
+      if (size < blockEnd) {
+        ASSERT_EQ(found.error, VersionResourceError::NoResource) << "cut at " << size;
+      } else {
+        ASSERT_EQ(found.error, VersionResourceError::None) << "cut at " << size;
+        EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[0]);
+      }
     }
   }
 }
