@@ -67,11 +67,19 @@ HWND WaitForTopWindow(const wchar_t* className, DWORD processId, DWORD timeoutMs
   for (;;) {
     HWND window = FindTopWindow(className, processId);
     if (window != nullptr) {
+      // Idle means every message so far, paint included, has been handled.
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, owner);
+      if (process != nullptr) {
+        WaitForInputIdle(process, 30000);
+        CloseHandle(process);
+      }
       DWORD_PTR ignored = 0;
       SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
       SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
-      Sleep(500);  // let the display server show what was painted
+      Sleep(1500);  // let the display server show what was painted
       return window;
     }
     if (GetTickCount64() - start > timeoutMs) return nullptr;
