@@ -223,7 +223,8 @@ void LanceWindow::LayOutControls() {
     const std::optional<LayoutRect> rect = WindowRelativeRect(kLanceLayout, place.id);
     HWND control = Control(place.id);
     if (!rect || control == nullptr) continue;
-    const LayoutRect scaled = ScaleRect(*rect, dpi_);
+    LayoutRect scaled = ScaleRect(*rect, dpi_);
+    if (place.id == kIdLabel1 || place.id == kIdLabel2) scaled.width = std::max(scaled.width, TextWidth(control));
     const bool combo = place.id == kIdComboBoxModel || place.id == kIdComboBoxVersion;
     // A drop-down list's window height is that of its open list; the closed height follows its
     // item heights, set just after.
@@ -232,6 +233,22 @@ void LanceWindow::LayOutControls() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (combo) SetComboHeights(control, scaled.height);
   }
+}
+
+int LanceWindow::TextWidth(HWND control) const noexcept {
+  // Labels size themselves to their text: where Tahoma is substituted by a wider font, the text
+  // still shows whole instead of being cut.
+  wchar_t text[64] = {};
+  const int length = GetWindowTextW(control, text, 64);
+  HDC dc = GetDC(control);
+  if (dc == nullptr) return 0;
+  SIZE extent{};
+  {
+    SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc, text, length, &extent);
+  }
+  ReleaseDC(control, dc);
+  return extent.cx;
 }
 
 void LanceWindow::SetComboHeights(HWND combo, int height) const noexcept {

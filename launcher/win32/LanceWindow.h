@@ -49,6 +49,7 @@ class LanceWindow {
   void ApplyDpi(int dpi);
   void LayOutControls();
   void SetComboHeights(HWND combo, int height) const noexcept;
+  int TextWidth(HWND control) const noexcept;
   void DrawComboItem(const DRAWITEMSTRUCT& item) const;
   HWND Control(int id) const noexcept { return GetDlgItem(window_, id); }
 
