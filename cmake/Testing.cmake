@@ -25,6 +25,8 @@ function(launcher_add_gtest target)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   launcher_warnings(${target})
   if(WIN32)
+    # Failures printed without OutputDebugStringA, which kills emulated wine processes.
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/GTestWinePrinter.cpp)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 900)
   else()
