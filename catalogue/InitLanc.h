@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueHost.h"
+#include "catalogue/ProfileFile.h"
 #include "versioninfo/VersionInfoApi.h"
 
 inline constexpr int MAX_MODEL = 100;
@@ -27,7 +28,9 @@ class TIni {
   TIni(const TIni&) = delete;
   TIni& operator=(const TIni&) = delete;
 
+  // Each read operation parses "Panel.ini" in the executable's folder once.
   int GetSys();
+  // Returns the number of version labels of the model found (0 when none).
   int Update(const std::u16string& SysSelect);
   std::u16string SearchPanel(const std::u16string& Panel);
   std::u16string FileVersion(const std::u16string& FileName);
@@ -42,6 +45,9 @@ class TIni {
 
  private:
   void FillStruct(const std::u16string& PAN);
+  std::u16string SearchPanel(const ProfileFile& profile, const std::u16string& Panel);
+  void FillStruct(const ProfileFile& profile, const std::u16string& PAN);
+  std::u16string CataloguePath() const;
   CatalogueHost& host_;
   VersionInfoApi& versionInfo_;
 };

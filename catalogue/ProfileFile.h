@@ -1,12 +1,21 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // A profile (INI) file parsed once, answering reads with the rules of GetPrivateProfileStringW
-// (see the platform notes for where Windows and wine differ and which we follow).
+// (see the platform notes for where Windows and wine differ and which we follow), and a writer
+// with the rules of WritePrivateProfileStringW that keeps every other line byte for byte.
+
+// How the bytes of a profile file are text. Without a byte-order mark a file is Utf8 when it is
+// valid UTF-8 and holds at least one non-ASCII byte, otherwise Ansi (the system ANSI code page on
+// Windows, Windows-1252 elsewhere); pure ASCII reads the same either way and is written as ANSI.
+enum class ProfileEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 
 struct ProfileEntry {
   std::u16string key;    // as written, blanks around it removed
@@ -19,22 +28,117 @@ struct ProfileSection {
   std::vector<ProfileEntry> entries;  // in file order, duplicates kept (reads use the first)
 };
 
+// The longest value a read returns (GetPrivateProfileStringW with a 2048-character buffer).
+inline constexpr size_t kProfileMaxValue = 2047;
+
+// Parsing is lazy and happens once: Parse only looks at the byte-order mark; a read finds the
+// section headers up to the section it needs, and the lines of that section up to the key it
+// needs. Whether a file without a mark is UTF-8 is settled at the first non-ASCII character
+// decoded. A ProfileFile is therefore not for reads from several threads at once. It can be
+// moved, not copied.
 class ProfileFile {
  public:
+  ProfileFile() = default;
+  ProfileFile(ProfileFile&&) noexcept = default;
+  ProfileFile& operator=(ProfileFile&&) noexcept = default;
+  ProfileFile(const ProfileFile&) = delete;
+  ProfileFile& operator=(const ProfileFile&) = delete;
+
   // Detects the encoding (UTF-16LE/BE or UTF-8 byte-order mark, else UTF-8 when valid, else ANSI).
   static ProfileFile Parse(std::span<const std::byte> bytes);
+  static ProfileFile Parse(std::vector<std::byte>&& bytes);
   static ProfileFile ParseText(std::u16string_view text);
 
-  // The value of `key` in `section`, names compared without regard to case; "" when missing.
+  // The value of `key` in `section`, names compared without regard to case after removing the
+  // spaces (only ' ') around them; "" when missing.
   std::u16string ReadString(std::u16string_view section, std::u16string_view key) const;
+  // The same without a copy; the view lives as long as this object (moves included).
+  std::u16string_view ReadView(std::u16string_view section, std::u16string_view key) const;
 
   // Every section in file order, duplicates included (reads only ever see the first of a name).
-  const std::vector<ProfileSection>& Sections() const { return sections_; }
+  std::vector<ProfileSection> Sections() const;
+  ProfileEncoding Encoding() const;
 
  private:
-  std::vector<ProfileSection> sections_;
+  // Decoded text that stays where it is (in a chunk) for the object's lifetime, moves included.
+  struct Text {
+    const char16_t* data = nullptr;
+    uint32_t length = 0;
+    std::u16string_view View() const { return {data, length}; }
+  };
+  struct EntryRecord {
+    Text key;
+    Text value;
+    uint32_t keyHash = 0;  // of the key without regard to case
+    bool hasEquals = true;
+    const EntryRecord* next = nullptr;  // the section's next entry, in file order
+  };
+  struct SectionRecord {
+    Text name;
+    uint32_t hash = 0;  // of the name without regard to case
+    size_t next = 0;    // byte offset of the first line not parsed yet
+    size_t end = 0;     // byte offset where the section's lines end, once the next header is found
+    const EntryRecord* first = nullptr;  // the entries parsed so far, in file order
+    EntryRecord* last = nullptr;
+    uint64_t keyBits[4] = {};  // two bits per parsed key, from its hash: most misses need no walk
+  };
+
+  // Finds the next section header, if any, and appends its record. False at the end of the file.
+  bool FindNextSection() const;
+  // The first section of that name (already stripped), or nullptr.
+  SectionRecord* FindSection(std::u16string_view name) const;
+  // Decodes the bytes [begin, end) into the current chunk; the text is the chunk's last part.
+  std::u16string_view DecodeLine(size_t begin, size_t end) const;
+  // Gives back the end of the current chunk from `from` on (text that is not kept).
+  void Release(const char16_t* from) const;
+  void SettleEncoding() const;
+  // Parses the next line of `s`; the entry it added, if any.
+  const EntryRecord* ParseNextLine(SectionRecord& s) const;
+  const EntryRecord* FindEntry(SectionRecord& s, std::u16string_view key) const;
+
+  std::vector<std::byte> bytes_;
+  size_t dataStart_ = 0;  // after the byte-order mark
+  size_t dataEnd_ = 0;    // a stray last byte of a UTF-16 file left out
+  mutable ProfileEncoding encoding_ = ProfileEncoding::Ansi;
+  mutable bool encodingSettled_ = true;  // false: no mark, UTF-8 or ANSI not known yet
+  // The decoded content of the lines parsed so far that matter, in chunks that never move.
+  mutable std::vector<std::unique_ptr<char16_t[]>> chunks_;
+  mutable size_t chunkSize_ = 0;
+  mutable size_t chunkUsed_ = 0;
+  // The sections found so far, in file order, and the entries of all sections (deques: records
+  // stay put as they grow, and come in blocks rather than one allocation each).
+  mutable std::deque<SectionRecord> sections_;
+  mutable std::deque<EntryRecord> entries_;
+  mutable size_t scanned_ = 0;       // where the search for the next header goes on
+  mutable SectionRecord* lastSection_ = nullptr;  // the first section of the name read last
 };
 
 // Reads and parses the file at `path` in one go. A missing file is an empty profile; a file that
 // exists but cannot be read (a folder of that name, no permission) throws PlatformError.
 ProfileFile LoadProfile(const std::u16string& path);
+
+// True when `path` names an existing file that is not a folder (Delphi's FileExists).
+bool ProfileFileExists(const std::u16string& path);
+
+// Writes `key`=`value` into `section` of the profile at `path` as WritePrivateProfileStringW does:
+// an existing key gets its value replaced in place (its line keeps the key as written there), a
+// new key goes after the last key of the first section of that name, a new section goes at the
+// end of the file; a missing file is created (ANSI). Names are written without the spaces around
+// them, the value exactly as given. Every other line stays byte for byte and the file keeps its
+// encoding. The new content goes to a temporary file beside it that then replaces the file.
+// Throws PlatformError("Unable to write to <path>") when the platform refuses.
+void WriteProfileString(const std::u16string& path, std::u16string_view section, std::u16string_view key,
+                        std::u16string_view value);
+#ifdef _WIN32
+// <windows.h> makes WriteProfileString a macro for WriteProfileStringW: the same function under
+// that name (an overload of the Win32 one) serves callers that include it before or after us.
+void WriteProfileStringW(const std::u16string& path, std::u16string_view section, std::u16string_view key,
+                         std::u16string_view value);
+#endif
+
+// The pure part of WriteProfileString: the new content of a file whose current content is `bytes`
+// (empty for a missing file).
+std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
+                                          std::u16string_view key, std::u16string_view value);
+
+ProfileEncoding DetectProfileEncoding(std::span<const std::byte> bytes);

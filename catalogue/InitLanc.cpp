@@ -1,0 +1,143 @@
+#include "catalogue/InitLanc.h"
+
+#include <exception>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "versioninfo/VersionReading.h"
+
+// TIni reads through a profile loaded once per operation: GetSys, SearchPanel, Update and
+// FillStruct each read "Panel.ini" in one go and answer all their key reads from that one parse
+// (lazy: each line is parsed at most once, and only as far as the reads need). The old design
+// made one GetPrivateProfileStringW call per key, each of which opened the file again; the rules
+// of the answers are the same (see ProfileFile.cpp).
+//
+// "A failure raised while reading" is then a failure to load the file (one that exists but
+// cannot be read: a folder named Panel.ini, no read access, a read error) or memory running out
+// while parsing. A missing file is no failure: it reads as empty.
+
+namespace {
+
+constexpr char16_t kNotFound[] = u".Ini File not found!!";
+constexpr char16_t kDamaged[] = u"Ini file damaged!!";
+
+void AppendIfNotEmpty(std::vector<std::u16string>& list, std::u16string_view value) {
+  if (!value.empty()) list.emplace_back(value);
+}
+
+// `prefix` and then `n` (0 or more) in decimal, in `out`, whose storage is reused from one key to
+// the next.
+const std::u16string& Numbered(std::u16string& out, std::u16string_view prefix, int n) {
+  out.assign(prefix);
+  char16_t digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (count > 0) out += digits[--count];
+  return out;
+}
+
+}  // namespace
+
+TIni::TIni(const std::u16string& filename, CatalogueHost& host, VersionInfoApi& versionInfo)
+    : IniFilePath(filename), host_(host), versionInfo_(versionInfo) {
+  if (!ProfileFileExists(filename)) host_.ShowMessage(kNotFound);
+}
+
+TIni::~TIni() = default;
+
+std::u16string TIni::CataloguePath() const { return host_.ExecutableFolder() + FILE_INI; }
+
+int TIni::GetSys() {
+  try {
+    const ProfileFile profile = LoadProfile(CataloguePath());
+    std::u16string key;
+    for (int i = 0; i < MAX_MODEL; ++i) {
+      AppendIfNotEmpty(Panel.Model, profile.ReadView(u"MODEL", Numbered(key, u"SYS", i)));
+    }
+  } catch (const std::exception&) {
+    // The names appended so far stay.
+    host_.ShowMessage(kDamaged);
+  }
+  return 0;
+}
+
+std::u16string TIni::SearchPanel(const std::u16string& model) {
+  ProfileFile profile;
+  try {
+    profile = LoadProfile(CataloguePath());
+  } catch (const std::exception&) {
+    Max_ModelPanel = 0;
+    return {};
+  }
+  return SearchPanel(profile, model);
+}
+
+std::u16string TIni::SearchPanel(const ProfileFile& profile, const std::u16string& model) {
+  try {
+    std::u16string pan;
+    for (int k = 0; k < MAX_MODEL; ++k) {
+      const std::u16string_view mod = profile.ReadView(Numbered(pan, u"PAN", k), u"MOD");
+      // As the original: the comparison comes first, so an empty name asked for matches the
+      // first section without a MOD.
+      if (mod == model) {
+        Panel.Panel = std::u16string(mod);
+        Panel.PAN = pan;
+        Max_ModelPanel = k;
+        return pan;
+      }
+      // Sections are numbered without gaps: the first empty MOD ends the search.
+      if (mod.empty()) return {};
+    }
+  } catch (const std::exception&) {
+    Max_ModelPanel = 0;
+  }
+  return {};
+}
+
+void TIni::FillStruct(const std::u16string& pan) {
+  FillStruct(LoadProfile(CataloguePath()), pan);
+}
+
+void TIni::FillStruct(const ProfileFile& profile, const std::u16string& pan) {
+  std::u16string key;
+  for (int i = 0; i < MAX_MODEL; ++i) {
+    AppendIfNotEmpty(Panel.FirmVer, profile.ReadView(pan, Numbered(key, u"FIRM", i)));
+    AppendIfNotEmpty(Panel.SoftwName, profile.ReadView(pan, Numbered(key, u"SOFT", i)));
+    AppendIfNotEmpty(Panel.VerFile, profile.ReadView(pan, Numbered(key, u"VERFILE", i)));
+  }
+}
+
+int TIni::Update(const std::u16string& SysSelect) {
+  Panel.Model.clear();
+  Panel.FirmVer.clear();
+  Panel.SoftwName.clear();
+  Panel.VerFile.clear();
+  ProfileFile profile;
+  try {
+    profile = LoadProfile(CataloguePath());
+  } catch (const std::exception&) {
+    // A failure during the search: no model found, no message.
+    Max_ModelPanel = 0;
+    return 0;
+  }
+  const std::u16string pan = SearchPanel(profile, SysSelect);
+  if (!pan.empty()) FillStruct(profile, pan);
+  return static_cast<int>(Panel.FirmVer.size());
+}
+
+std::u16string TIni::FileVersion(const std::u16string& FileName) {
+  return ::FileVersion(versionInfo_, FileName, u'V');
+}
+
+bool TIni::WriteString(const std::u16string& sec, const std::u16string& ident, const std::u16string& value) {
+  if (!ProfileFileExists(IniFilePath)) return false;
+  WriteProfileString(IniFilePath, sec, ident, value);
+  return true;
+}
+
+bool TIni::WriteInteger(const std::u16string& sec, const std::u16string& ident, int value) {
+  return WriteString(sec, ident, ToU16(value));
+}
