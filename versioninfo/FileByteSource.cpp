@@ -3,6 +3,7 @@
 
 #include "base/Text.h"
 #include "versioninfo/ByteSource.h"
+#include "versioninfo/PortableVersionInfo.h"
 
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName) {
   if (fileName.find(u'\0') != std::u16string::npos) return nullptr;
@@ -28,3 +29,7 @@ bool FileByteSource::Read(uint64_t offset, std::span<std::byte> out) {
   if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   return std::fread(out.data(), 1, out.size(), file_) == out.size();
 }
+
+// No UI language to ask for here: read what an en-US Windows shows.
+uint16_t PlatformUserLanguage() { return 0x0409; }
+uint16_t PlatformSystemLanguage() { return 0x0409; }

@@ -1,8 +1,11 @@
 // Windows file access: UTF-16 paths through _wfopen; 64-bit offsets, as executables may pass 2 GB.
+#include <windows.h>
+
 #include <cstdio>
 
 #include "base/Win32Text.h"
 #include "versioninfo/ByteSource.h"
+#include "versioninfo/PortableVersionInfo.h"
 
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName) {
   if (fileName.find(u'\0') != std::u16string::npos) return nullptr;
@@ -28,3 +31,7 @@ bool FileByteSource::Read(uint64_t offset, std::span<std::byte> out) {
   if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return false;
   return std::fread(out.data(), 1, out.size(), file_) == out.size();
 }
+
+// The languages the platform's loader tries, so the portable reader picks the block it picks.
+uint16_t PlatformUserLanguage() { return GetUserDefaultUILanguage(); }
+uint16_t PlatformSystemLanguage() { return GetSystemDefaultLangID(); }

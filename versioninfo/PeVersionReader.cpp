@@ -32,7 +32,8 @@ struct Section {
 
 class Reader {
  public:
-  explicit Reader(ByteSource& source) : source_(source) {}
+  Reader(ByteSource& source, uint16_t userLanguage, uint16_t systemLanguage)
+      : source_(source), userLanguage_(userLanguage), systemLanguage_(systemLanguage) {}
 
   VersionResourceResult Find() {
     std::array<std::byte, 64> dos{};
@@ -89,7 +90,7 @@ class Reader {
     if (!entry || !(*entry & kHighBit)) return Fail();
     entry = EntryById(*entry & ~kHighBit, kVersionId);
     if (!entry || !(*entry & kHighBit)) return Fail();
-    entry = FirstEntry(*entry & ~kHighBit);
+    entry = LanguageEntry(*entry & ~kHighBit);
     if (!entry || (*entry & kHighBit)) return Fail();
 
     std::array<std::byte, 16> dataEntry{};
@@ -157,14 +158,35 @@ class Reader {
     return std::nullopt;
   }
 
-  std::optional<uint32_t> FirstEntry(uint32_t offset) {
+  // The order of the platform's loader, so both readers show the same block when a program
+  // ships several languages.
+  std::optional<uint32_t> LanguageEntry(uint32_t offset) {
     uint32_t named = 0, ids = 0;
     const auto entries = Directory(offset, named, ids);
     if (!entries || entries->empty()) return std::nullopt;
+    const auto primary = [](uint16_t language) { return static_cast<uint16_t>(language & 0x3FF); };
+    const auto withSub = [](uint16_t primaryId, uint16_t sub) { return static_cast<uint16_t>(primaryId | (sub << 10)); };
+    const std::array<uint16_t, 7> wanted = {
+        0x0000,
+        userLanguage_,
+        withSub(primary(userLanguage_), 0),  // SUBLANG_NEUTRAL
+        withSub(primary(userLanguage_), 1),  // SUBLANG_DEFAULT
+        systemLanguage_,
+        withSub(primary(systemLanguage_), 1),
+        kLanguageEnUs,
+    };
+    for (const uint16_t language : wanted) {
+      for (uint32_t i = named; i < named + ids; ++i) {
+        const std::byte* e = &(*entries)[size_t{i} * 8];
+        if (Dword(e) == language) return Dword(e + 4);
+      }
+    }
     return Dword(&(*entries)[4]);
   }
 
   ByteSource& source_;
+  uint16_t userLanguage_;
+  uint16_t systemLanguage_;
   std::vector<Section> sections_;
   std::set<uint32_t> visited_;
   uint64_t root_ = 0;
@@ -174,6 +196,8 @@ class Reader {
 
 }  // namespace
 
-VersionResourceResult FindVersionResource(ByteSource& source) { return Reader(source).Find(); }
+VersionResourceResult FindVersionResource(ByteSource& source, uint16_t userLanguage, uint16_t systemLanguage) {
+  return Reader(source, userLanguage, systemLanguage).Find();
+}
 
 uint32_t VersionBlockSize(const VersionResource& resource) { return std::min(resource.size, kMaxBlockSize); }

@@ -5,7 +5,7 @@
 
 #include "versioninfo/ByteSource.h"
 
-// Where the version resource (RT_VERSION, id 1, first language) of a PE32 or PE32+ file lies.
+// Where the version resource (RT_VERSION, id 1) of a PE32 or PE32+ file lies.
 struct VersionResource {
   uint64_t fileOffset;
   uint32_t size;
@@ -22,8 +22,13 @@ struct VersionResourceResult {
   VersionResource resource{};
 };
 
+inline constexpr uint16_t kLanguageEnUs = 0x0409;
+
 // Reads only the headers, the section table, the three directory levels and the data entry.
-VersionResourceResult FindVersionResource(ByteSource& source);
+// The language is chosen as version.dll does: neutral, the user's language, its neutral and
+// default sub-languages, the system's, en-US, then the first one.
+VersionResourceResult FindVersionResource(ByteSource& source, uint16_t userLanguage = kLanguageEnUs,
+                                          uint16_t systemLanguage = kLanguageEnUs);
 
 // The size a caller needs for the whole block: the resource size, but never more than a root
 // wLength can describe.

@@ -20,11 +20,12 @@ constexpr uint32_t kResourceTypeNotFound = 1813;
 }  // namespace
 
 PortableVersionInfoApi::PortableVersionInfoApi()
-    : open_([](const std::u16string& fileName) -> std::unique_ptr<ByteSource> {
-        return FileByteSource::Open(fileName);
-      }) {}
+    : PortableVersionInfoApi(
+          [](const std::u16string& fileName) -> std::unique_ptr<ByteSource> { return FileByteSource::Open(fileName); },
+          PlatformUserLanguage(), PlatformSystemLanguage()) {}
 
-PortableVersionInfoApi::PortableVersionInfoApi(Opener opener) : open_(std::move(opener)) {}
+PortableVersionInfoApi::PortableVersionInfoApi(Opener opener, uint16_t userLanguage, uint16_t systemLanguage)
+    : open_(std::move(opener)), userLanguage_(userLanguage), systemLanguage_(systemLanguage) {}
 
 uint32_t PortableVersionInfoApi::GetFileVersionInfoSize(const std::u16string& fileName) {
   const std::unique_ptr<ByteSource> source = open_(fileName);
@@ -32,7 +33,7 @@ uint32_t PortableVersionInfoApi::GetFileVersionInfoSize(const std::u16string& fi
     lastError_ = kFileNotFound;
     return 0;
   }
-  const VersionResourceResult found = FindVersionResource(*source);
+  const VersionResourceResult found = FindVersionResource(*source, userLanguage_, systemLanguage_);
   if (found.error != VersionResourceError::None) {
     lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
     return 0;
@@ -50,7 +51,7 @@ bool PortableVersionInfoApi::GetFileVersionInfo(const std::u16string& fileName, 
     lastError_ = kFileNotFound;
     return false;
   }
-  const VersionResourceResult found = FindVersionResource(*source);
+  const VersionResourceResult found = FindVersionResource(*source, userLanguage_, systemLanguage_);
   if (found.error != VersionResourceError::None) {
     lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
     return false;

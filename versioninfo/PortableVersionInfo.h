@@ -11,12 +11,18 @@
 // GetFileVersionInfoSize gives the resource's own size (at most 65535 bytes, the most a root
 // wLength can describe). version.dll gives the resource size x2 + 4, room it keeps for an ANSI
 // copy and a "FE2X" mark; callers only pass the size back, so both work the same.
+// The user's UI language and the system's default, as LANGIDs; en-US where there are none.
+uint16_t PlatformUserLanguage();
+uint16_t PlatformSystemLanguage();
+
 class PortableVersionInfoApi final : public VersionInfoApi {
  public:
   using Opener = std::function<std::unique_ptr<ByteSource>(const std::u16string& fileName)>;
 
-  PortableVersionInfoApi();  // reads real files
-  explicit PortableVersionInfoApi(Opener opener);
+  // Reads real files; the languages are the user's and the system's (en-US off Windows).
+  PortableVersionInfoApi();
+  // `userLanguage` picks among a program's version resources in several languages.
+  explicit PortableVersionInfoApi(Opener opener, uint16_t userLanguage = 0x0409, uint16_t systemLanguage = 0x0409);
 
   uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
   bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
@@ -29,5 +35,7 @@ class PortableVersionInfoApi final : public VersionInfoApi {
 
  private:
   Opener open_;
+  uint16_t userLanguage_;
+  uint16_t systemLanguage_;
   uint32_t lastError_ = 0;
 };

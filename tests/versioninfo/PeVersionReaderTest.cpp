@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "tests/versioninfo/PeImageBuilder.h"
@@ -30,7 +31,7 @@ TEST(PeVersionReader, FindsTheBlockInPe32AndPe32Plus) {
   }
 }
 
-TEST(PeVersionReader, TakesTheFirstLanguageAndSkipsNamedEntries) {
+TEST(PeVersionReader, SkipsNamedEntriesAndPrefersEnUsToTheFirstLanguage) {
   const Bytes german = SimpleBlock({{u"CompanyName", u"Firma"}});
   const PeImage image = BuildPeImage({
       {u"PNG", uint16_t{1}, 0x0409, Bytes(10, std::byte{1})},  // a named type sorts first
@@ -41,7 +42,44 @@ TEST(PeVersionReader, TakesTheFirstLanguageAndSkipsNamedEntries) {
   });
   const VersionResourceResult found = Find(image.bytes);
   ASSERT_EQ(found.error, VersionResourceError::None);
-  EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[4]) << "0407 sorts before 0409";
+  EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[3]) << "0409 wins although 0407 sorts first";
+}
+
+// The platform's order: neutral, the user's language, its neutral and default sub-languages,
+// the system's, en-US, then whichever comes first.
+TEST(PeVersionReader, ChoosesTheLanguageAsThePlatformDoes) {
+  struct Case {
+    std::vector<uint16_t> languages;
+    uint16_t user;
+    uint16_t system;
+    uint16_t expected;
+  };
+  const Case cases[] = {
+      {{0x0407, 0x0409}, 0x0409, 0x0409, 0x0409},
+      {{0x040C, 0x0409}, 0x0409, 0x0409, 0x0409},
+      {{0x0407, 0x040C}, 0x0409, 0x0409, 0x0407},
+      {{0x0000, 0x0409}, 0x0409, 0x0409, 0x0000},
+      {{0x0401, 0x0409}, 0x0409, 0x0409, 0x0409},
+      {{0x0407, 0x040C, 0x0409}, 0x040C, 0x0409, 0x040C},
+      {{0x0407, 0x040C, 0x0409}, 0x080C, 0x0409, 0x040C},  // fr-BE user: fr-FR is French's default
+      {{0x000C, 0x040C, 0x0409}, 0x080C, 0x0409, 0x000C},  // French without a region comes first
+      {{0x0407, 0x040C}, 0x0411, 0x040C, 0x040C},          // nothing Japanese: the system's
+      {{0x0407, 0x040C, 0x0409}, 0x0411, 0x0413, 0x0409},  // neither user's nor system's: en-US
+      {{0x0000, 0x040C}, 0x040C, 0x040C, 0x0000},          // neutral before all
+  };
+  for (const Case& c : cases) {
+    std::vector<ResourceSpec> resources;
+    for (const uint16_t language : c.languages) {
+      resources.push_back({kRtVersion, uint16_t{1}, language, SimpleBlock({{u"Comments", u"x"}}, {language, 0, 0, 0})});
+    }
+    const PeImage image = BuildPeImage(resources);
+    MemoryByteSource source(image.bytes);
+    const VersionResourceResult found = FindVersionResource(source, c.user, c.system);
+    ASSERT_EQ(found.error, VersionResourceError::None);
+    const auto chosen = std::find(c.languages.begin(), c.languages.end(), c.expected) - c.languages.begin();
+    EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[static_cast<size_t>(chosen)])
+        << "user " << std::hex << c.user << " system " << c.system << " expected " << c.expected;
+  }
 }
 
 TEST(PeVersionReader, OnlyResourceIdOneCounts) {
