@@ -1,35 +1,75 @@
-// Windows file access: UTF-16 paths through _wfopen; 64-bit offsets, as executables may pass 2 GB.
+// Windows file access: UTF-16 paths; 64-bit offsets, as executables may pass 2 GB; reads at an
+// offset through OVERLAPPED, so no seek goes before each one.
 #include <windows.h>
-
-#include <cstdio>
 
 #include "base/Win32Text.h"
 #include "versioninfo/ByteSource.h"
 #include "versioninfo/PortableVersionInfo.h"
 
-std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName) {
-  if (fileName.find(u'\0') != std::u16string::npos) return nullptr;
-  std::FILE* file = _wfopen(ToWide(fileName).c_str(), L"rb");
-  if (!file) return nullptr;
-  if (_fseeki64(file, 0, SEEK_END) != 0) {
-    std::fclose(file);
-    return nullptr;
+namespace {
+
+uint64_t Join(DWORD high, DWORD low) { return (uint64_t{high} << 32) | low; }
+
+// The change time catches rewrites that put the modification time back.
+std::optional<FileStamp> ReadStamp(HANDLE file, uint64_t& size) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO times{};
+  // A folder does not open without backup semantics, but say it anyway.
+  if (!GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      !GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times)) {
+    return std::nullopt;
   }
-  const long long size = _ftelli64(file);
-  if (size < 0) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return std::unique_ptr<FileByteSource>(new FileByteSource(file, static_cast<uint64_t>(size)));
+  size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  return FileStamp{info.dwVolumeSerialNumber, Join(info.nFileIndexHigh, info.nFileIndexLow),
+                   static_cast<uint64_t>(times.LastWriteTime.QuadPart), static_cast<uint64_t>(times.ChangeTime.QuadPart)};
 }
 
-FileByteSource::~FileByteSource() { std::fclose(file_); }
+}  // namespace
 
-bool FileByteSource::Read(uint64_t offset, std::span<std::byte> out) {
-  if (offset > size_ || out.size() > size_ - offset) return false;
-  if (out.empty()) return true;
-  if (_fseeki64(file_, static_cast<long long>(offset), SEEK_SET) != 0) return false;
-  return std::fread(out.data(), 1, out.size(), file_) == out.size();
+std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName) {
+  if (fileName.find(u'\0') != std::u16string::npos) return nullptr;
+  // Others may keep writing or renaming the program while we read its version.
+  const HANDLE file = CreateFileW(ToWide(fileName).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  uint64_t size = 0;
+  const std::optional<FileStamp> stamp = ReadStamp(file, size);
+  if (!stamp) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  return std::unique_ptr<FileByteSource>(new FileByteSource(reinterpret_cast<intptr_t>(file), size, *stamp));
+}
+
+// Windows gives no file index without a handle, so this costs an open: still no read.
+std::optional<std::pair<uint64_t, FileStamp>> FileByteSource::StampOf(const std::u16string& fileName) {
+  if (fileName.find(u'\0') != std::u16string::npos) return std::nullopt;
+  const HANDLE file = CreateFileW(ToWide(fileName).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  uint64_t size = 0;
+  const std::optional<FileStamp> stamp = ReadStamp(file, size);
+  CloseHandle(file);
+  if (!stamp) return std::nullopt;
+  return std::pair{size, *stamp};
+}
+
+FileByteSource::~FileByteSource() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+bool FileByteSource::ReadAt(uint64_t offset, std::byte* out, size_t count) {
+  while (count > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD ask = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), out, ask, &got, &at) || got == 0) return false;
+    out += got;
+    offset += got;
+    count -= got;
+  }
+  return true;
 }
 
 // The languages the platform's loader tries, so the portable reader picks the block it picks.

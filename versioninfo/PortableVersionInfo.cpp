@@ -22,12 +22,17 @@ constexpr uint32_t kResourceTypeNotFound = 1813;
 PortableVersionInfoApi::PortableVersionInfoApi()
     : PortableVersionInfoApi(
           [](const std::u16string& fileName) -> std::unique_ptr<ByteSource> { return FileByteSource::Open(fileName); },
-          PlatformUserLanguage(), PlatformSystemLanguage()) {}
+          PlatformUserLanguage(), PlatformSystemLanguage(), &FileByteSource::StampOf) {}
 
-PortableVersionInfoApi::PortableVersionInfoApi(Opener opener, uint16_t userLanguage, uint16_t systemLanguage)
-    : open_(std::move(opener)), userLanguage_(userLanguage), systemLanguage_(systemLanguage) {}
+PortableVersionInfoApi::PortableVersionInfoApi(Opener opener, uint16_t userLanguage, uint16_t systemLanguage,
+                                               Stamper stamper)
+    : open_(std::move(opener)),
+      stamp_(std::move(stamper)),
+      userLanguage_(userLanguage),
+      systemLanguage_(systemLanguage) {}
 
 uint32_t PortableVersionInfoApi::GetFileVersionInfoSize(const std::u16string& fileName) {
+  last_.reset();
   const std::unique_ptr<ByteSource> source = open_(fileName);
   if (!source) {
     lastError_ = kFileNotFound;
@@ -38,7 +43,26 @@ uint32_t PortableVersionInfoApi::GetFileVersionInfoSize(const std::u16string& fi
     lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
     return 0;
   }
-  return VersionBlockSize(found.resource);
+  const uint32_t blockSize = VersionBlockSize(found.resource);
+  // Callers copy right after measuring: read the block now, while the file is open.
+  if (const std::optional<FileStamp> stamp = source->Stamp(); stamp && stamp_) {
+    Located located{fileName, source->Size(), *stamp, std::vector<std::byte>(blockSize)};
+    if (source->Read(found.resource.fileOffset, located.block)) last_ = std::move(located);
+  }
+  return blockSize;
+}
+
+bool PortableVersionInfoApi::CopyRemembered(const std::u16string& fileName, uint32_t size, void* buffer) {
+  if (!last_ || last_->fileName != fileName) return false;
+  const auto now = stamp_(fileName);
+  if (!now || now->first != last_->size || !(now->second == last_->stamp)) {
+    last_.reset();
+    return false;
+  }
+  const uint32_t count = std::min(size, static_cast<uint32_t>(last_->block.size()));
+  std::memset(buffer, 0, size);
+  std::memcpy(buffer, last_->block.data(), count);
+  return true;
 }
 
 bool PortableVersionInfoApi::GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) {
@@ -46,6 +70,7 @@ bool PortableVersionInfoApi::GetFileVersionInfo(const std::u16string& fileName, 
     lastError_ = kInvalidParameter;
     return false;
   }
+  if (CopyRemembered(fileName, size, buffer)) return true;
   const std::unique_ptr<ByteSource> source = open_(fileName);
   if (!source) {
     lastError_ = kFileNotFound;

@@ -1,7 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "versioninfo/ByteSource.h"
 #include "versioninfo/VersionInfoApi.h"
@@ -18,11 +21,14 @@ uint16_t PlatformSystemLanguage();
 class PortableVersionInfoApi final : public VersionInfoApi {
  public:
   using Opener = std::function<std::unique_ptr<ByteSource>(const std::u16string& fileName)>;
+  // The size and stamp of a file, to tell whether a block read just before is still current.
+  using Stamper = std::function<std::optional<std::pair<uint64_t, FileStamp>>(const std::u16string& fileName)>;
 
   // Reads real files; the languages are the user's and the system's (en-US off Windows).
   PortableVersionInfoApi();
   // `userLanguage` picks among a program's version resources in several languages.
-  explicit PortableVersionInfoApi(Opener opener, uint16_t userLanguage = 0x0409, uint16_t systemLanguage = 0x0409);
+  explicit PortableVersionInfoApi(Opener opener, uint16_t userLanguage = 0x0409, uint16_t systemLanguage = 0x0409,
+                                  Stamper stamper = nullptr);
 
   uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
   bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
@@ -34,7 +40,19 @@ class PortableVersionInfoApi final : public VersionInfoApi {
   uint32_t LastError() const { return lastError_; }
 
  private:
+  // The block of the last file the size call measured, so the copy call that follows opens
+  // nothing; trusted only while the file keeps its name, size and stamp.
+  struct Located {
+    std::u16string fileName;
+    uint64_t size = 0;
+    FileStamp stamp;
+    std::vector<std::byte> block;
+  };
+  bool CopyRemembered(const std::u16string& fileName, uint32_t size, void* buffer);
+
   Opener open_;
+  Stamper stamp_;
+  std::optional<Located> last_;
   uint16_t userLanguage_;
   uint16_t systemLanguage_;
   uint32_t lastError_ = 0;

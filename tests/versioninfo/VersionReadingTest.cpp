@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
@@ -264,6 +268,120 @@ TEST(PortableVersionInfo, ReadsRealFiles) {
   EXPECT_EQ(GetEXEVersionData(api, textPath.u16string()).CompanyName, u"");
   EXPECT_EQ(api.GetFileVersionInfoSize(textPath.u16string()), 0u);
   EXPECT_EQ(api.GetFileVersionInfoSize(folder.u16string()), 0u) << "a folder";
+  std::filesystem::remove_all(folder);
+}
+
+// The file reader's window must hand out exactly the bytes a plain copy holds, wherever a piece
+// starts or ends relative to the window.
+TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
+  const auto path = std::filesystem::temp_directory_path() / "versioninfo-window.bin";
+  struct Piece {
+    uint64_t offset;
+    size_t size;
+  };
+  // A file read through a 4 KiB window, and one small enough to be read whole.
+  for (const size_t fileSize : {size_t{100000}, size_t{10000}}) {
+    Bytes bytes(fileSize);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>((i * 7919) >> 3);
+    WriteFile(path, bytes);
+    std::unique_ptr<FileByteSource> file = FileByteSource::Open(path.u16string());
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Size(), bytes.size());
+    MemoryByteSource memory(bytes);
+    const uint64_t end = fileSize;
+    const Piece pieces[] = {
+        {0, 64},          {60, 8},          {4090, 12},       {4095, 1},     {4096, 1},        {100, 4096},
+        {0, 10000},       {9990, 10},       {9999, 1},        {9990, 11},    {10000, 0},       {10000, 1},
+        {5000, 3000},     {8000, 100},      {3, 0},           {7000, 4000},  {~uint64_t{0} - 3, 8},
+        {2, 9998},        {end - 10, 10},   {end - 1, 1},     {end - 10, 11}, {end, 0},        {end, 1},
+        {end + 1, 0},     {end - 5000, 4999}, {end - 4100, 8}, {end - 4, 4},  {0, fileSize},   {1, fileSize},
+    };
+    for (const Piece& p : pieces) {
+      SCOPED_TRACE(testing::Message() << "file " << fileSize << " offset " << p.offset << " size " << p.size);
+      Bytes fromFile(p.size, std::byte{0xAA}), fromMemory(p.size, std::byte{0xAA});
+      const bool fileOk = file->Read(p.offset, fromFile);
+      EXPECT_EQ(fileOk, memory.Read(p.offset, fromMemory));
+      if (fileOk) {
+        EXPECT_EQ(fromFile, fromMemory);
+      }
+    }
+    file.reset();
+  }
+  std::filesystem::remove(path);
+}
+
+// The copy call may use the block read by the size call, but never once the file has changed.
+TEST(PortableVersionInfo, CopyAfterTheFileChangedReadsItAgain) {
+  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-changes";
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "a.exe";
+  const auto other = folder / "b.exe";
+  const Bytes before = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes;
+  const Bytes sameSize = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Beta"}})).bytes;
+  const Bytes longer = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Gamma Corp"}})).bytes;
+  ASSERT_EQ(before.size(), sameSize.size());
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+    std::u16string expected;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}, u"Acme"},
+      {"rewritten with another size", [&] { WriteFile(path, longer); }, u"Gamma Corp"},
+      {"same size, later time",
+       [&] {
+         const auto time = std::filesystem::last_write_time(path);
+         WriteFile(path, sameSize);
+         std::filesystem::last_write_time(path, time + std::chrono::hours(1));
+       },
+       u"Beta"},
+      {"same size, time put back",
+       [&] {
+         const auto time = std::filesystem::last_write_time(path);
+         WriteFile(path, sameSize);
+         std::filesystem::last_write_time(path, time);
+       },
+       u"Beta"},
+      {"replaced by another file",
+       [&] {
+         WriteFile(other, sameSize);
+         std::filesystem::last_write_time(other, std::filesystem::last_write_time(path));
+         std::filesystem::rename(other, path);
+       },
+       u"Beta"},
+      {"removed", [&] { std::filesystem::remove(path); }, u""},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, before);
+    PortableVersionInfoApi api;
+    const std::u16string name = path.u16string();
+    const uint32_t size = api.GetFileVersionInfoSize(name);
+    ASSERT_GT(size, 0u);
+    // Time stamps of some file systems tick coarsely: let the change land on a later tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.apply();
+    Bytes block(size);
+    const bool copied = api.GetFileVersionInfo(name, size, block.data());
+    EXPECT_EQ(copied, !c.expected.empty());
+    if (!copied) continue;
+    const void* value = nullptr;
+    uint32_t length = 0;
+    ASSERT_TRUE(api.VerQueryValue(block.data(), size, u"\\StringFileInfo\\040904E4\\CompanyName", &value, &length));
+    const std::u16string text(static_cast<const char16_t*>(value),
+                              std::min<size_t>(length, (block.data() + size - static_cast<const std::byte*>(value)) / 2));
+    EXPECT_EQ(std::u16string(text.c_str()), c.expected);
+  }
+  // Measuring one file and copying another never hands out the first one's block.
+  WriteFile(path, before);
+  WriteFile(other, longer);
+  PortableVersionInfoApi api;
+  const uint32_t size = api.GetFileVersionInfoSize(path.u16string());
+  Bytes block(size);
+  ASSERT_TRUE(api.GetFileVersionInfo(other.u16string(), size, block.data()));
+  Bytes expected = SimpleBlock({{u"CompanyName", u"Gamma Corp"}});
+  expected.resize(size);
+  EXPECT_EQ(block, expected);
   std::filesystem::remove_all(folder);
 }
 
