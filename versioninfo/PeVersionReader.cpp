@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <set>
+#include <span>
 
 // Offsets and sizes from the PE/COFF layout.
 namespace {
@@ -133,17 +133,21 @@ class Reader {
   }
 
   // Reads the directory at `offset` (from the resource root); its entries, named ones first.
-  std::optional<std::vector<std::byte>> Directory(uint32_t offset, uint32_t& named, uint32_t& ids) {
-    if (!visited_.insert(offset).second) return std::nullopt;
+  std::optional<std::span<const std::byte>> Directory(uint32_t offset, uint32_t& named, uint32_t& ids) {
+    if (std::find(visited_.begin(), visited_.begin() + visitedCount_, offset) != visited_.begin() + visitedCount_ ||
+        visitedCount_ == visited_.size()) {
+      return std::nullopt;
+    }
+    visited_[visitedCount_++] = offset;
     std::array<std::byte, 16> head{};
     if (!InSection(offset, head.size()) || !Read(root_ + offset, head)) return std::nullopt;
     named = Word(&head[12]);
     ids = Word(&head[14]);
     const size_t size = (size_t{named} + ids) * 8;
     if (!InSection(uint64_t{offset} + 16, size)) return std::nullopt;
-    std::vector<std::byte> entries(size);
-    if (!Read(root_ + offset + 16, entries)) return std::nullopt;
-    return entries;
+    entries_.resize(size);
+    if (!Read(root_ + offset + 16, entries_)) return std::nullopt;
+    return std::span<const std::byte>(entries_);
   }
 
   // The second word of the first id entry equal to `id`.
@@ -188,7 +192,9 @@ class Reader {
   uint16_t userLanguage_;
   uint16_t systemLanguage_;
   std::vector<Section> sections_;
-  std::set<uint32_t> visited_;
+  std::array<uint32_t, 3> visited_{};  // exactly three levels are ever walked
+  size_t visitedCount_ = 0;
+  std::vector<std::byte> entries_;
   uint64_t root_ = 0;
   uint64_t end_ = 0;
   bool error_ = false;

@@ -54,7 +54,16 @@ bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name
   const size_t key = node.start + kHeaderSize;
   if (!view.Has(key, 2 * name.size() + 2) || view.Word(key + 2 * name.size()) != 0) return false;
   for (size_t i = 0; i < name.size(); ++i) {
-    if (ToUpperOrdinal(view.Word(key + 2 * i)) != ToUpperOrdinal(name[i])) return false;
+    const char16_t stored = view.Word(key + 2 * i);
+    const char16_t wanted = name[i];
+    if (stored == wanted) continue;
+    // Keys are nearly always ASCII: fold letters here and leave the table to the rest.
+    if (stored < 0x80 && wanted < 0x80) {
+      const char16_t lower = stored | 0x20;
+      if ((stored ^ wanted) == 0x20 && lower >= u'a' && lower <= u'z') continue;
+      return false;
+    }
+    if (ToUpperOrdinal(stored) != ToUpperOrdinal(wanted)) return false;
   }
   return true;
 }

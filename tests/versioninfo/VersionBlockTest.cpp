@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Text.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 
@@ -61,6 +62,26 @@ TEST(VersionBlock, AnswersLookupsLikeThePlatform) {
     } else {
       EXPECT_EQ(TextAt(block, value->offset), c.text);
     }
+  }
+}
+
+// Only letters fold: ASCII pairs that differ by the case bit but are no letters stay apart.
+TEST(VersionBlock, KeysMatchIgnoringTheCaseOfLettersOnly) {
+  struct KeyCase {
+    std::u16string stored;
+    std::u16string asked;
+    bool found;
+  };
+  const KeyCase cases[] = {
+      {u"Key[1]", u"KEY[1]", true},     {u"Key[1]", u"key{1}", false},      {u"At@", u"AT`", false},
+      {u"Tilde^", u"TILDE~", false},    {u"Zz", u"zZ", true},               {u"Aa", u"A\u0001", false},
+      {u"Na\u00efve", u"NA\u00cfVE", true}, {u"\u043b\u0434", u"\u041b\u0414", true}, {u"x\u00e9", u"xe", false},
+      {u"Mix\u00e9d", u"mIX\u00c9D", true}, {u"K1", u"k1", true},              {u"K1", u"k\u0011", false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.stored) + " / " + ToUtf8(c.asked));
+    const Bytes block = SimpleBlock({{c.stored, u"v"}});
+    EXPECT_EQ(FindVersionValue(block, u"\\StringFileInfo\\040904E4\\" + c.asked).has_value(), c.found);
   }
 }
 
