@@ -431,7 +431,7 @@ void CheckWindow(HWND window, int dpi) {
   EXPECT_EQ(tabStops, (std::vector<int>{kIdComboBoxModel, kIdComboBoxVersion, kIdButtonLancer, kIdListBox1}));
 
   // The catalogue's models, in catalogue order (not sorted), none chosen yet.
-  EXPECT_EQ(ComboItems(GetDlgItem(window, kIdComboBoxModel)), L"TouchLine 7|KP-300|KP-500|Legacy X");
+  EXPECT_EQ(ComboItems(GetDlgItem(window, kIdComboBoxModel)), L"TouchLine 7|KP-300|KP-500");
   EXPECT_EQ(Send(GetDlgItem(window, kIdComboBoxModel), CB_GETCURSEL), CB_ERR);
   EXPECT_EQ(Send(GetDlgItem(window, kIdComboBoxVersion), CB_GETCOUNT), 0);
 
