@@ -134,7 +134,7 @@ std::u16string TIni::FileVersion(const std::u16string& FileName) {
 
 bool TIni::WriteString(const std::u16string& sec, const std::u16string& ident, const std::u16string& value) {
   if (!ProfileFileExists(IniFilePath)) return false;
-  WriteProfileString(IniFilePath, sec, ident, value);
+  WriteProfileEntry(IniFilePath, sec, ident, value);
   return true;
 }
 

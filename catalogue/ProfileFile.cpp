@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
@@ -436,14 +437,20 @@ ProfileFile::SectionRecord* ProfileFile::FindSection(std::u16string_view name) c
     return s.hash == hash && s.name.length == name.size() && EqualsIgnoreCase(s.name.View(), name);
   };
   // Reads come in runs on one section: the section found last is tried first.
-  if (lastSection_ != nullptr && matches(*lastSection_)) return lastSection_;
+  if (lastSection_ < sections_.size() && matches(sections_[lastSection_])) return &sections_[lastSection_];
   // The sections found so far are the first ones of the file, so the first match among them is
   // the first of the file; otherwise the search for headers goes on.
-  for (SectionRecord& s : sections_) {
-    if (matches(s)) return lastSection_ = &s;
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    if (matches(sections_[i])) {
+      lastSection_ = i;
+      return &sections_[i];
+    }
   }
   while (FindNextSection()) {
-    if (matches(sections_.back())) return lastSection_ = &sections_.back();
+    if (matches(sections_.back())) {
+      lastSection_ = sections_.size() - 1;
+      return &sections_.back();
+    }
   }
   return nullptr;
 }
@@ -555,6 +562,27 @@ ProfileEncoding DetectProfileEncoding(std::span<const std::byte> bytes) {
   if ((any & 0x8080808080808080ull) == 0) return Encoding::Ansi;
   bool nonAscii = false;
   return IsValidUtf8(bytes, nonAscii) && nonAscii ? Encoding::Utf8 : Encoding::Ansi;
+}
+
+ProfileFile& ProfileFile::operator=(ProfileFile&& other) noexcept {
+  if (this == &other) return *this;
+  bytes_ = std::move(other.bytes_);
+  dataStart_ = std::exchange(other.dataStart_, 0);
+  dataEnd_ = std::exchange(other.dataEnd_, 0);
+  encoding_ = std::exchange(other.encoding_, Encoding::Ansi);
+  encodingSettled_ = std::exchange(other.encodingSettled_, true);
+  chunks_ = std::move(other.chunks_);
+  chunkSize_ = std::exchange(other.chunkSize_, 0);
+  chunkUsed_ = std::exchange(other.chunkUsed_, 0);
+  sections_.swap(other.sections_);  // records keep their addresses; `other` gets ours, then none
+  other.sections_.clear();
+  entries_.swap(other.entries_);
+  other.entries_.clear();
+  scanned_ = std::exchange(other.scanned_, 0);
+  lastSection_ = std::exchange(other.lastSection_, SIZE_MAX);
+  other.bytes_.clear();
+  other.chunks_.clear();
+  return *this;
 }
 
 ProfileFile ProfileFile::Parse(std::span<const std::byte> bytes) {
@@ -719,7 +747,7 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
   return out;
 }
 
-void WriteProfileString(const std::u16string& path, std::u16string_view section, std::u16string_view key,
+void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                         std::u16string_view value) {
   std::optional<std::vector<std::byte>> current;
   try {
@@ -732,10 +760,3 @@ void WriteProfileString(const std::u16string& path, std::u16string_view section,
                          key, value);
   profile_platform::ReplaceFileContents(path, updated);
 }
-
-#ifdef _WIN32
-void WriteProfileStringW(const std::u16string& path, std::u16string_view section, std::u16string_view key,
-                         std::u16string_view value) {
-  WriteProfileString(path, section, key, value);
-}
-#endif

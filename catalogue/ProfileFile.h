@@ -39,8 +39,8 @@ inline constexpr size_t kProfileMaxValue = 2047;
 class ProfileFile {
  public:
   ProfileFile() = default;
-  ProfileFile(ProfileFile&&) noexcept = default;
-  ProfileFile& operator=(ProfileFile&&) noexcept = default;
+  ProfileFile(ProfileFile&& other) noexcept { *this = std::move(other); }
+  ProfileFile& operator=(ProfileFile&& other) noexcept;  // leaves `other` an empty profile
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
@@ -110,7 +110,7 @@ class ProfileFile {
   mutable std::deque<SectionRecord> sections_;
   mutable std::deque<EntryRecord> entries_;
   mutable size_t scanned_ = 0;       // where the search for the next header goes on
-  mutable SectionRecord* lastSection_ = nullptr;  // the first section of the name read last
+  mutable size_t lastSection_ = SIZE_MAX;  // index of the first section of the name read last
 };
 
 // Reads and parses the file at `path` in one go. A missing file is an empty profile; a file that
@@ -127,16 +127,10 @@ bool ProfileFileExists(const std::u16string& path);
 // them, the value exactly as given. Every other line stays byte for byte and the file keeps its
 // encoding. The new content goes to a temporary file beside it that then replaces the file.
 // Throws PlatformError("Unable to write to <path>") when the platform refuses.
-void WriteProfileString(const std::u16string& path, std::u16string_view section, std::u16string_view key,
+void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                         std::u16string_view value);
-#ifdef _WIN32
-// <windows.h> makes WriteProfileString a macro for WriteProfileStringW: the same function under
-// that name (an overload of the Win32 one) serves callers that include it before or after us.
-void WriteProfileStringW(const std::u16string& path, std::u16string_view section, std::u16string_view key,
-                         std::u16string_view value);
-#endif
 
-// The pure part of WriteProfileString: the new content of a file whose current content is `bytes`
+// The pure part of WriteProfileEntry: the new content of a file whose current content is `bytes`
 // (empty for a missing file).
 std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
                                           std::u16string_view key, std::u16string_view value);

@@ -1,0 +1,135 @@
+#include "tests/catalogue/CatalogueTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "base/Text.h"
+#include "versioninfo/VersionData.h"
+
+std::filesystem::path ToPath(const std::u16string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(std::wstring(path.begin(), path.end()));
+#else
+  return std::filesystem::path(ToUtf8(path));
+#endif
+}
+
+std::u16string FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring w = path.wstring();
+  return std::u16string(w.begin(), w.end());
+#else
+  return FromUtf8(path.string());
+#endif
+}
+
+TempFolder::TempFolder() {
+  static std::atomic<unsigned> counter{0};
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("catalogue-test-" + std::to_string(tick) + "-" + std::to_string(counter++));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  // Read-only files left by a test must not stop the clean-up.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::u16string TempFolder::WithSeparator() const {
+  return FromPath(path_) + static_cast<char16_t>(std::filesystem::path::preferred_separator);
+}
+
+void WriteBytes(const std::u16string& path, const std::string& bytes) {
+  std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + ToUtf8(path));
+}
+
+std::string ReadBytes(const std::u16string& path) {
+  std::ifstream in(ToPath(path), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + ToUtf8(path));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::u16string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(ToPath(path), ignored);
+}
+
+std::string Utf16LEFile(std::u16string_view text) {
+  std::string out = "\xFF\xFE";
+  for (const char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+std::string Utf16BEFile(std::u16string_view text) {
+  std::string out = "\xFE\xFF";
+  for (const char16_t c : text) {
+    out += static_cast<char>(c >> 8);
+    out += static_cast<char>(c & 0xFF);
+  }
+  return out;
+}
+
+std::string Utf8Bytes(std::u16string_view text) { return ToUtf8(text); }
+
+OneFileVersionInfo::OneFileVersionInfo(std::u16string name, uint32_t ms, uint32_t ls) : name_(std::move(name)) {
+  FixedFileInfo info{};
+  info.dwSignature = 0xFEEF04BD;
+  info.dwStrucVersion = 0x00010000;
+  info.dwFileVersionMS = ms;
+  info.dwFileVersionLS = ls;
+  block_.resize(sizeof info);
+  std::memcpy(block_.data(), &info, sizeof info);
+}
+
+uint32_t OneFileVersionInfo::GetFileVersionInfoSize(const std::u16string& fileName) {
+  return fileName == name_ ? static_cast<uint32_t>(block_.size()) : 0;
+}
+
+bool OneFileVersionInfo::GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) {
+  if (fileName != name_ || size < block_.size()) return false;
+  std::memcpy(buffer, block_.data(), block_.size());
+  return true;
+}
+
+bool OneFileVersionInfo::VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock,
+                                       const void** value, uint32_t* length) {
+  if (subBlock != u"\\" || blockSize < sizeof(FixedFileInfo)) return false;
+  *value = block;
+  *length = sizeof(FixedFileInfo);
+  return true;
+}
+
+std::string Printable(std::u16string_view text) {
+  std::string out;
+  for (const char16_t c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Shared by the catalogue's tests: temporary folders, files as bytes, a host that records the
+// messages, and a version-information provider that knows one file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/CatalogueHost.h"
+#include "versioninfo/VersionInfoApi.h"
+
+std::filesystem::path ToPath(const std::u16string& path);
+std::u16string FromPath(const std::filesystem::path& path);
+
+// A new empty folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  // The folder with its trailing separator, as CatalogueHost::ExecutableFolder gives it.
+  std::u16string WithSeparator() const;
+  std::u16string File(const std::u16string& name) const { return WithSeparator() + name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Files as bytes (std::string holds any byte, NUL included).
+void WriteBytes(const std::u16string& path, const std::string& bytes);
+std::string ReadBytes(const std::u16string& path);
+bool Exists(const std::u16string& path);
+
+// Text as file bytes: UTF-16LE/BE with their byte-order marks, UTF-8 with and without one.
+std::string Utf16LEFile(std::u16string_view text);
+std::string Utf16BEFile(std::u16string_view text);
+std::string Utf8Bytes(std::u16string_view text);
+
+class RecordingHost final : public CatalogueHost {
+ public:
+  explicit RecordingHost(std::u16string folder) : folder_(std::move(folder)) {}
+  std::u16string ExecutableFolder() override { return folder_; }
+  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  std::vector<std::u16string> messages;
+
+ private:
+  std::u16string folder_;
+};
+
+// Knows one file, whose version block is only its fixed part.
+class OneFileVersionInfo final : public VersionInfoApi {
+ public:
+  OneFileVersionInfo(std::u16string name, uint32_t ms, uint32_t ls);
+  uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
+  bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
+  bool VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock, const void** value,
+                     uint32_t* length) override;
+  std::u16string LastErrorMessage() override { return u"no version block"; }
+
+ private:
+  std::u16string name_;
+  std::vector<unsigned char> block_;
+};
+
+// A printable name for test output.
+std::string Printable(std::u16string_view text);

@@ -1,0 +1,125 @@
+// The writer: WritePrivateProfileStringW's rules, every other line byte for byte, the file's
+// encoding kept, and never a half-written file.
+#include <gtest/gtest.h>
+
+#include <span>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "catalogue/ProfileFile.h"
+#include "tests/catalogue/CatalogueTestSupport.h"
+#include "tests/catalogue/ProfileCases.h"
+
+namespace {
+
+std::string Escaped(const std::string& bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+class ProfileWriteRule : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWriteRule, WritesAsWindowsDoes) {
+  const WriteCase& c = GetParam();
+  TempFolder dir;
+  const std::u16string path = dir.File(u"w.ini");
+  if (c.file) WriteBytes(path, *c.file);
+  WriteProfileEntry(path, c.section, c.key, c.value);
+  const std::string after = ReadBytes(path);
+  EXPECT_EQ(Escaped(after), Escaped(c.expected));
+  // Read back, the value is there (values that a read changes aside).
+  const ProfileFile profile = LoadProfile(path);
+  if (c.value.find(u'\u043b') == std::u16string::npos || profile.Encoding() != ProfileEncoding::Ansi) {
+    std::u16string trimmed = c.value;
+    while (!trimmed.empty() && trimmed.front() == u' ') trimmed.erase(0, 1);
+    while (!trimmed.empty() && trimmed.back() == u' ') trimmed.pop_back();
+    EXPECT_EQ(Printable(profile.ReadString(c.section, c.key)), Printable(trimmed));
+  }
+  // Nothing but the file is left in the folder (the temporary was renamed).
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProfileWriteRule, testing::ValuesIn(WriteCases()),
+                         [](const testing::TestParamInfo<WriteCase>& row) { return std::string(row.param.name); });
+
+TEST(ProfileWrite, SuccessiveWritesBuildACatalogue) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"Panel.ini");
+  WriteProfileEntry(path, u"MODEL", u"SYS0", u"Alpha");
+  WriteProfileEntry(path, u"PAN0", u"MOD", u"Alpha");
+  WriteProfileEntry(path, u"MODEL", u"SYS1", u"Beta");
+  WriteProfileEntry(path, u"PAN0", u"FIRM0", u"1.0");
+  WriteProfileEntry(path, u"model", u"sys0", u"Gamma");
+  EXPECT_EQ(ReadBytes(path), "[MODEL]\r\nSYS0=Gamma\r\nSYS1=Beta\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\n");
+}
+
+TEST(ProfileWrite, MissingFolderIsRefused) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"no-such-folder") + static_cast<char16_t>(std::filesystem::path::preferred_separator) + u"w.ini";
+  try {
+    WriteProfileEntry(path, u"A", u"k", u"v");
+    FAIL() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Message(), u"Unable to write to " + path);
+  }
+}
+
+TEST(ProfileWrite, FolderOfThatNameIsRefused) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"w.ini");
+  std::filesystem::create_directory(ToPath(path));
+  try {
+    WriteProfileEntry(path, u"A", u"k", u"v");
+    FAIL() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Message(), u"Unable to write to " + path);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(ToPath(path)));
+}
+
+TEST(ProfileWrite, ReadOnlyFileIsRefusedAndKept) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"w.ini");
+  WriteBytes(path, "[A]\r\nk=1\r\n");
+  std::filesystem::permissions(ToPath(path),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  try {
+    WriteProfileEntry(path, u"A", u"k", u"2");
+    FAIL() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Message(), u"Unable to write to " + path);
+  }
+  EXPECT_EQ(ReadBytes(path), "[A]\r\nk=1\r\n");
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(ProfileWrite, UpdateIsPureOnBytes) {
+  const std::string before = "[A]\r\nk=1\r\n";
+  const auto out = UpdateProfileBytes(std::as_bytes(std::span<const char>(before)), u"A", u"k", u"2");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), out.size()), "[A]\r\nk=2\r\n");
+}
+
+TEST(ProfileWrite, Utf16OddLastByteStaysLast) {
+  std::string before = Utf16LEFile(u"[A]\r\nk=1") + "\x41";
+  const auto out = UpdateProfileBytes(std::as_bytes(std::span<const char>(before)), u"B", u"j", u"2");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), out.size()),
+            Utf16LEFile(u"[A]\r\nk=1\r\n[B]\r\nj=2\r\n") + "\x41");
+}
+
+}  // namespace

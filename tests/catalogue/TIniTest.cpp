@@ -1,0 +1,294 @@
+// TIni (Part 2.2) on real files in a temporary folder that plays the executable's folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "base/PlatformError.h"
+#include "catalogue/InitLanc.h"
+#include "tests/catalogue/CatalogueTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::u16string>;
+
+class TIniTest : public testing::Test {
+ protected:
+  std::u16string CataloguePath() const { return exeFolder.File(u"Panel.ini"); }
+  void WriteCatalogue(const std::string& text) { WriteBytes(CataloguePath(), text); }
+  // The launcher's way: the catalogue beside the executable.
+  std::unique_ptr<TIni> Make() { return MakeFor(CataloguePath()); }
+  std::unique_ptr<TIni> MakeFor(const std::u16string& filename) {
+    return std::make_unique<TIni>(filename, host, versions);
+  }
+
+  TempFolder exeFolder;
+  RecordingHost host{exeFolder.WithSeparator()};
+  OneFileVersionInfo versions{u"known.exe", (2u << 16) | 1u, (0u << 16) | 15u};
+};
+
+const std::string kCatalogue =
+    "[MODEL]\r\n"
+    "SYS0=Alpha\r\n"
+    "SYS2=Beta\r\n"
+    "SYS7=Gamma\r\n"
+    "SYS99=Last\r\n"
+    "SYS100=Never\r\n"
+    "[PAN0]\r\n"
+    "MOD=Alpha\r\n"
+    "FIRM0=1.0\r\nSOFT0=Config A\r\nVERFILE0=1.0.0\r\n"
+    "FIRM1=1.1\r\nSOFT1=Config A1\r\nVERFILE1=1.1.0\r\n"
+    "[PAN1]\r\n"
+    "MOD=Beta\r\n"
+    "FIRM0=B0\r\nFIRM2=B2\r\n"
+    "SOFT0=S0\r\nSOFT1=S1\r\nSOFT2=S2\r\n"
+    "VERFILE2=V2\r\n"
+    "FIRM100=never\r\n"
+    "[PAN2]\r\n"
+    "MOD=Alpha\r\n"
+    "FIRM0=duplicate\r\n"
+    "[PAN4]\r\n"
+    "MOD=Gamma\r\n"
+    "FIRM0=G\r\n";
+
+TEST_F(TIniTest, CreateWarnsWhenTheFileIsMissing) {
+  auto ini = Make();
+  EXPECT_EQ(host.messages, Strings{u".Ini File not found!!"});
+  EXPECT_EQ(ini->IniFilePath, CataloguePath());
+  EXPECT_EQ(ini->Max_ModelPanel, 0);
+  EXPECT_EQ(ini->Max_VersionBuildPanel, 0);
+  EXPECT_TRUE(ini->Panel.Model.empty());
+}
+
+TEST_F(TIniTest, CreateIsQuietWhenTheFileExists) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TIniTest, CreateChecksTheNameItIsGiven) {
+  WriteCatalogue(kCatalogue);
+  auto ini = MakeFor(exeFolder.File(u"Other.ini"));
+  EXPECT_EQ(host.messages, Strings{u".Ini File not found!!"});
+}
+
+TEST_F(TIniTest, MissingFileReadsAsNoModelsWithoutAnotherMessage) {
+  auto ini = Make();
+  host.messages.clear();
+  EXPECT_EQ(ini->GetSys(), 0);
+  EXPECT_TRUE(ini->Panel.Model.empty());
+  ini->Update(u"Alpha");
+  EXPECT_TRUE(ini->Panel.FirmVer.empty());
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TIniTest, GetSysSkipsGapsAndStopsAt99) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_EQ(ini->GetSys(), 0);
+  EXPECT_EQ(ini->Panel.Model, (Strings{u"Alpha", u"Beta", u"Gamma", u"Last"}));
+}
+
+TEST_F(TIniTest, GetSysFindsLowerCaseNames) {
+  WriteCatalogue("[model]\r\nsys0=Alpha\r\nSys1=Beta\r\n");
+  auto ini = Make();
+  ini->GetSys();
+  EXPECT_EQ(ini->Panel.Model, (Strings{u"Alpha", u"Beta"}));
+}
+
+TEST_F(TIniTest, GetSysSkipsEmptyValuesAndReadsValuesAsTheProfileRulesSay) {
+  WriteCatalogue("[MODEL]\r\nSYS0=\r\nSYS1 = \"Quoted Name\" \r\n;SYS2=Comment\r\nSYS3\r\n");
+  auto ini = Make();
+  ini->GetSys();
+  EXPECT_EQ(ini->Panel.Model, (Strings{u"Quoted Name"}));
+}
+
+TEST_F(TIniTest, GetSysOnAFolderNamedPanelIniSaysDamaged) {
+  std::filesystem::create_directory(ToPath(CataloguePath()));
+  auto ini = Make();
+  EXPECT_EQ(host.messages, Strings{u".Ini File not found!!"});  // a folder is not a file
+  host.messages.clear();
+  EXPECT_EQ(ini->GetSys(), 0);
+  EXPECT_EQ(host.messages, Strings{u"Ini file damaged!!"});
+  EXPECT_TRUE(ini->Panel.Model.empty());
+}
+
+TEST_F(TIniTest, ReadsGoToTheExecutablesFolderNotIniFilePath) {
+  WriteCatalogue(kCatalogue);
+  TempFolder elsewhere;
+  WriteBytes(elsewhere.File(u"Panel.ini"), "[MODEL]\r\nSYS0=Elsewhere\r\n");
+  auto ini = MakeFor(elsewhere.File(u"Panel.ini"));
+  ini->GetSys();
+  EXPECT_EQ(ini->Panel.Model.front(), u"Alpha");
+}
+
+TEST_F(TIniTest, SearchPanelFindsTheSectionAndRemembersIt) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_EQ(ini->SearchPanel(u"Beta"), u"PAN1");
+  EXPECT_EQ(ini->Panel.PAN, u"PAN1");
+  EXPECT_EQ(ini->Panel.Panel, u"Beta");
+  EXPECT_EQ(ini->Max_ModelPanel, 1);
+}
+
+TEST_F(TIniTest, SearchPanelStopsAtTheFirstMissingSection) {
+  // PAN0, PAN1, PAN2 and PAN4: Gamma, only in PAN4, is never reached.
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_EQ(ini->SearchPanel(u"Gamma"), u"");
+}
+
+TEST_F(TIniTest, SearchPanelStopsAtPan2WhenOnlyPan0Pan1Pan3Exist) {
+  WriteCatalogue("[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=D\r\nFIRM0=1\r\n");
+  auto ini = Make();
+  EXPECT_EQ(ini->SearchPanel(u"D"), u"");
+  ini->Update(u"D");
+  EXPECT_TRUE(ini->Panel.FirmVer.empty());
+}
+
+TEST_F(TIniTest, SearchPanelComparesTheModelWithRegardToCase) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_EQ(ini->SearchPanel(u"alpha"), u"");
+  EXPECT_EQ(ini->SearchPanel(u"ALPHA"), u"");
+  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
+}
+
+TEST_F(TIniTest, SearchPanelTakesTheLowerNumberedOfTwoSectionsWithTheSameMod) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
+  ini->Update(u"Alpha");
+  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"1.0", u"1.1"}));
+}
+
+TEST_F(TIniTest, SearchPanelMissKeepsTheLastHit) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->SearchPanel(u"Beta");
+  EXPECT_EQ(ini->SearchPanel(u"Nobody"), u"");
+  EXPECT_EQ(ini->Panel.PAN, u"PAN1");
+  EXPECT_EQ(ini->Panel.Panel, u"Beta");
+  EXPECT_EQ(ini->Max_ModelPanel, 1);
+}
+
+TEST_F(TIniTest, SearchPanelFindsLowerCaseSectionAndKeyNames) {
+  WriteCatalogue("[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n");
+  auto ini = Make();
+  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
+}
+
+TEST_F(TIniTest, SearchPanelFailureSetsMaxModelPanelToZero) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->SearchPanel(u"Beta");
+  std::filesystem::remove(ToPath(CataloguePath()));
+  std::filesystem::create_directory(ToPath(CataloguePath()));
+  host.messages.clear();
+  EXPECT_EQ(ini->SearchPanel(u"Beta"), u"");
+  EXPECT_EQ(ini->Max_ModelPanel, 0);
+  ini->Update(u"Beta");
+  EXPECT_TRUE(ini->Panel.FirmVer.empty());
+  EXPECT_EQ(ini->Max_ModelPanel, 0);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TIniTest, UpdatePairsFullListsOneToOne) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->Update(u"Alpha");
+  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"1.0", u"1.1"}));
+  EXPECT_EQ(ini->Panel.SoftwName, (Strings{u"Config A", u"Config A1"}));
+  EXPECT_EQ(ini->Panel.VerFile, (Strings{u"1.0.0", u"1.1.0"}));
+}
+
+TEST_F(TIniTest, UpdateClosesUpUnevenLists) {
+  // FIRM0 and FIRM2, SOFT0..SOFT2, VERFILE2 only: the second label pairs with SOFT1.
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  EXPECT_EQ(ini->Update(u"Beta"), 2);
+  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"B0", u"B2"}));
+  EXPECT_EQ(ini->Panel.SoftwName, (Strings{u"S0", u"S1", u"S2"}));
+  EXPECT_EQ(ini->Panel.VerFile, (Strings{u"V2"}));
+  EXPECT_EQ(ini->Panel.SoftwName[1], u"S1");
+}
+
+TEST_F(TIniTest, UpdateTwiceGivesTheSameLists) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->Update(u"Alpha");
+  const TPanelini first = ini->Panel;
+  ini->Update(u"Alpha");
+  EXPECT_EQ(ini->Panel.FirmVer, first.FirmVer);
+  EXPECT_EQ(ini->Panel.SoftwName, first.SoftwName);
+  EXPECT_EQ(ini->Panel.VerFile, first.VerFile);
+}
+
+TEST_F(TIniTest, UpdateEmptiesTheModelListToo) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->GetSys();
+  ASSERT_FALSE(ini->Panel.Model.empty());
+  ini->Update(u"Alpha");
+  EXPECT_TRUE(ini->Panel.Model.empty());
+}
+
+TEST_F(TIniTest, UpdateOfAModelWithoutSectionLeavesEmptyLists) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->Update(u"Alpha");
+  EXPECT_EQ(ini->Update(u"Last"), 0);  // named under MODEL, no section
+  EXPECT_TRUE(ini->Panel.FirmVer.empty());
+  EXPECT_TRUE(ini->Panel.SoftwName.empty());
+  EXPECT_TRUE(ini->Panel.VerFile.empty());
+}
+
+TEST_F(TIniTest, UpdateSeesAnEditedFile) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
+  ini->Update(u"Alpha");
+  WriteCatalogue("[PAN0]\r\nMOD=Alpha\r\nFIRM0=edited\r\n");
+  ini->Update(u"Alpha");
+  EXPECT_EQ(ini->Panel.FirmVer, Strings{u"edited"});
+}
+
+TEST_F(TIniTest, WriteStringToAMissingFileReturnsFalseAndCreatesNothing) {
+  auto ini = Make();
+  EXPECT_FALSE(ini->WriteString(u"PAN0", u"MOD", u"X"));
+  EXPECT_FALSE(ini->WriteInteger(u"PAN0", u"N", 5));
+  EXPECT_FALSE(Exists(CataloguePath()));
+}
+
+TEST_F(TIniTest, WriteStringWritesToIniFilePath) {
+  TempFolder elsewhere;
+  const std::u16string path = elsewhere.File(u"Catalogue.ini");
+  WriteBytes(path, "[PAN0]\r\nMOD=X\r\n");
+  auto ini = MakeFor(path);
+  EXPECT_TRUE(ini->WriteString(u"PAN0", u"FIRM0", u"1.0"));
+  EXPECT_TRUE(ini->WriteInteger(u"PAN0", u"MOD", -12));
+  EXPECT_EQ(ReadBytes(path), "[PAN0]\r\nMOD=-12\r\nFIRM0=1.0\r\n");
+  EXPECT_FALSE(Exists(CataloguePath()));
+}
+
+TEST_F(TIniTest, RefusedWriteThrowsUnableToWrite) {
+  WriteCatalogue(kCatalogue);
+  std::filesystem::permissions(ToPath(CataloguePath()),
+                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  auto ini = Make();
+  try {
+    ini->WriteString(u"PAN0", u"MOD", u"X");
+    FAIL() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Message(), u"Unable to write to " + CataloguePath());
+  }
+  EXPECT_EQ(ReadBytes(CataloguePath()), kCatalogue);
+}
+
+TEST_F(TIniTest, FileVersionFormatsTheFixedPart) {
+  auto ini = Make();
+  EXPECT_EQ(ini->FileVersion(u"known.exe"), u"V2.1.0 build 15");
+  EXPECT_EQ(ini->FileVersion(u"unknown.exe"), u"");
+}
+
+}  // namespace
