@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -118,4 +119,21 @@ std::u16string FileVersion(VersionInfoApi& api, const std::u16string& FileName, 
   const uint32_t ms = info.dwFileVersionMS, ls = info.dwFileVersionLS;
   return std::u16string(1, prefix) + ToU16Unsigned(ms >> 16) + u"." + ToU16Unsigned(ms & 0xFFFF) + u"." +
          ToU16Unsigned(ls >> 16) + u" build " + ToU16Unsigned(ls & 0xFFFF);
+}
+
+std::u16string FirstTranslationKey(VersionInfoApi& api, const std::u16string& FileName) {
+  const uint32_t size = api.GetFileVersionInfoSize(FileName);
+  if (size == 0) return {};
+  std::vector<std::byte> block(size);
+  if (!api.GetFileVersionInfo(FileName, size, block.data())) return {};
+  const void* value = nullptr;
+  uint32_t length = 0;
+  if (!api.VerQueryValue(block.data(), size, u"\\VarFileInfo\\Translation\\", &value, &length) ||
+      length < sizeof(TLandCodepage))
+    return {};
+  TLandCodepage entry;
+  std::memcpy(&entry, value, sizeof entry);
+  char key[16];
+  std::snprintf(key, sizeof key, "%04X%04X", unsigned{entry.wLanguage}, unsigned{entry.wCodePage});
+  return FromUtf8(key);
 }

@@ -14,6 +14,10 @@ TEXEVersionData GetEXEVersionData(VersionInfoApi& api, const std::u16string& Fil
 std::u16string FileVersion(VersionInfoApi& api, const std::u16string& FileName, char16_t prefix,
                            std::optional<FixedFileInfo>* fixed = nullptr);
 
+// The first entry of the block's translation table as eight upper-case hex digits ("040904E4"),
+// or "" when there is no block or no entry.
+std::u16string FirstTranslationKey(VersionInfoApi& api, const std::u16string& FileName);
+
 // The provider this build uses: version.dll on Windows, the portable PE reader elsewhere.
 VersionInfoApi& PlatformVersionInfo();
 // The portable PE reader, in every build.

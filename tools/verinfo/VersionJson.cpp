@@ -20,23 +20,6 @@ void AppendEscape(std::string& out, unsigned value) {
   out += escape;
 }
 
-// The first entry of the block's translation table as eight hex digits, "" when there is none.
-std::string FirstTranslation(VersionInfoApi& api, const std::u16string& fileName) {
-  const uint32_t size = api.GetFileVersionInfoSize(fileName);
-  if (size == 0) return {};
-  std::vector<std::byte> block(size);
-  if (!api.GetFileVersionInfo(fileName, size, block.data())) return {};
-  const void* value = nullptr;
-  uint32_t length = 0;
-  if (!api.VerQueryValue(block.data(), size, u"\\VarFileInfo\\Translation\\", &value, &length) ||
-      length < sizeof(TLandCodepage))
-    return {};
-  TLandCodepage entry;
-  std::memcpy(&entry, value, sizeof entry);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X%04X", unsigned{entry.wLanguage}, unsigned{entry.wCodePage});
-  return text;
-}
 
 }  // namespace
 
@@ -84,7 +67,7 @@ std::string VersionJsonLine(VersionInfoApi& api, const std::u16string& fileName)
       error = e.Message().empty() ? u"unreadable version block" : e.Message();
     }
     FileVersion(api, fileName, u'v', &fixed);
-    translation = FirstTranslation(api, fileName);
+    translation = ToUtf8(FirstTranslationKey(api, fileName));
   }
 
   std::string out = "{\"file\":" + JsonQuote(fileName);
