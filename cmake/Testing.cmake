@@ -18,7 +18,8 @@ macro(launcher_setup_gtest)
 endmacro()
 
 # A GoogleTest program. On the host each test case is its own CTest test. Under wine a process
-# start is expensive, so the whole program is one CTest test and prints its own summary.
+# start is expensive (a minute or more where 32-bit code is emulated), so the whole program is
+# one CTest test and prints its own summary, with room for a slow, loaded machine.
 function(launcher_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
@@ -28,7 +29,7 @@ function(launcher_add_gtest target)
     # Failures printed without OutputDebugStringA, which kills emulated wine processes.
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/GTestWinePrinter.cpp)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 900)
+    set_tests_properties(${target} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 2400)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "native;${ARG_LABELS}")
   endif()
