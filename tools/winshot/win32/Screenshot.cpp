@@ -116,7 +116,13 @@ bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) n
   bool copied = false;
   if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
+    // Reading the screen back can fail for a moment (a display driver restarting under a busy
+    // wine); try again, then let the window paint itself into our bitmap instead.
+    for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+      if (attempt > 0) Sleep(1000);
+      copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
+    }
+    if (!copied) copied = PrintWindow(window, memory, 0) != FALSE;
     GdiFlush();
     if (copied) memcpy(pixels.data(), bits, pixels.size());
     SelectObject(memory, previous);
