@@ -1,4 +1,4 @@
-// TIni (Part 2.2) on real files in a temporary folder that plays the executable's folder.
+// TIni on real files in a temporary folder that plays the executable's folder.
 #include <gtest/gtest.h>
 
 #include <memory>
