@@ -206,6 +206,19 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
                            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
+  // Both the program's identity and its common-controls dependency name the build's architecture:
+  // a 64-bit program that asks for the x86 common controls fails to load and shows no window.
+#ifdef _WIN64
+  const std::string architecture = "processorArchitecture=\"amd64\"";
+#else
+  const std::string architecture = "processorArchitecture=\"x86\"";
+#endif
+  size_t named = 0;
+  for (size_t at = manifest.find(architecture); at != std::string::npos; at = manifest.find(architecture, at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, 2u) << manifest;
+  EXPECT_EQ(manifest.find("@"), std::string::npos) << "unexpanded template variable";
   // The picture: PNG, 3543 x 2362, 8 bits per channel, RGBA (colour type 6).
   const std::string png = ResourceBytes(launcher.module, IDR_WINDOW_PICTURE, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   ASSERT_GE(png.size(), 33u);
