@@ -7,6 +7,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -206,6 +207,19 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
                            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
+  // Both the program's identity and its common-controls dependency name the build's architecture:
+  // a 64-bit program that asks for the x86 common controls fails to load and shows no window.
+#ifdef _WIN64
+  const std::string architecture = "processorArchitecture=\"amd64\"";
+#else
+  const std::string architecture = "processorArchitecture=\"x86\"";
+#endif
+  size_t named = 0;
+  for (size_t at = manifest.find(architecture); at != std::string::npos; at = manifest.find(architecture, at + 1)) {
+    ++named;
+  }
+  EXPECT_EQ(named, 2u) << manifest;
+  EXPECT_EQ(manifest.find("@"), std::string::npos) << "unexpanded template variable";
   // The picture: PNG, 3543 x 2362, 8 bits per channel, RGBA (colour type 6).
   const std::string png = ResourceBytes(launcher.module, IDR_WINDOW_PICTURE, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   ASSERT_GE(png.size(), 33u);
@@ -346,13 +360,34 @@ void PressKey(HWND window, WORD key) {
   PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
 }
 
-COLORREF ScreenPixel(HWND window, int x, int y) {
-  POINT point{x, y};
-  ClientToScreen(window, &point);
-  HDC screen = GetDC(nullptr);
-  const COLORREF colour = GetPixel(screen, point.x, point.y);
-  ReleaseDC(nullptr, screen);
-  return colour;
+// A pixel of the window's client area, read through the window's own device context (not the
+// screen's, so no other window can cover it). The launcher paints on its own thread and the
+// display shows it a moment later, so this waits for the state the test expects, not for a
+// time: each read that fails (CLR_INVALID) or shows something else is said and retried, and the
+// last good read is returned for the assertion to describe.
+std::optional<COLORREF> WaitForWindowPixel(HWND window, int x, int y, const std::function<bool(COLORREF)>& expected) {
+  std::optional<COLORREF> last;
+  int failedReads = 0;
+  WaitUntil([&] {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kReplyTimeoutMs, &ignored);
+    HDC dc = GetDC(window);
+    const COLORREF colour = dc != nullptr ? GetPixel(dc, x, y) : CLR_INVALID;
+    if (dc != nullptr) ReleaseDC(window, dc);
+    if (colour == CLR_INVALID) {
+      if (failedReads++ == 0) std::printf("reading pixel (%d,%d) of the window failed; retrying\n", x, y);
+      return false;
+    }
+    last = colour;
+    return expected(colour);
+  });
+  if (failedReads > 0) std::printf("pixel (%d,%d): %d failed read(s)\n", x, y, failedReads);
+  return last;
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 std::string ReadRecord(const std::wstring& path) {
@@ -437,13 +472,15 @@ void CheckWindow(HWND window, int dpi) {
 
   // The picture: deep blue at the top, faded into the window colour at its lower edge.
   const LayoutRect image = ScaleRect(*WindowRelativeRect(kLanceLayout, kIdImage1), dpi);
-  const COLORREF top = ScreenPixel(window, image.width / 2, ScaleLength(4, dpi));
-  EXPECT_GT(GetBValue(top), GetRValue(top) + 40) << "top of the picture: " << std::hex << top;
+  const auto blue = [](COLORREF c) { return GetBValue(c) > GetRValue(c) + 40; };
+  const std::optional<COLORREF> top = WaitForWindowPixel(window, image.width / 2, ScaleLength(4, dpi), blue);
+  ASSERT_TRUE(top.has_value()) << "the window's pixels could not be read";
+  EXPECT_TRUE(blue(*top)) << "top of the picture: " << std::hex << *top;
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  const COLORREF bottom = ScreenPixel(window, ScaleLength(4, dpi), image.height - 1);
-  EXPECT_NEAR(GetRValue(bottom), GetRValue(face), 24) << std::hex << bottom;
-  EXPECT_NEAR(GetGValue(bottom), GetGValue(face), 24) << std::hex << bottom;
-  EXPECT_NEAR(GetBValue(bottom), GetBValue(face), 24) << std::hex << bottom;
+  const auto faded = [face](COLORREF c) { return Near(c, face, 24); };
+  const std::optional<COLORREF> bottom = WaitForWindowPixel(window, ScaleLength(4, dpi), image.height - 1, faded);
+  ASSERT_TRUE(bottom.has_value()) << "the window's pixels could not be read";
+  EXPECT_TRUE(faded(*bottom)) << "bottom of the picture: " << std::hex << *bottom << ", window colour " << face;
 }
 
 void SaveShot(HWND window, const std::wstring& path) {
