@@ -162,6 +162,18 @@ TEST(FormCreate, MissingCatalogueIsReportedAndWindowStillWorks) {
   EXPECT_FALSE(world.run.enabled);
 }
 
+TEST(FormCreate, FolderNamedPanelIniIsOneMessageAndAnEmptyList) {
+  LauncherWorld world;
+  std::filesystem::create_directory(world.root / "Panel.ini");
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  EXPECT_EQ(world.host->messages, std::vector<std::u16string>{u".Ini File not found!!"});
+  EXPECT_TRUE(world.models.items.empty());
+  world.ChooseVersion(-1);
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+  EXPECT_EQ(world.host->messages.size(), 1u);
+}
+
 TEST(ModelChoice, CaptionIsRestoredBySuccessfulSearch) {
   LauncherWorld world;
   world.WriteCatalogue("[MODEL]\r\nSYS0=Ghost\r\nSYS1=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
