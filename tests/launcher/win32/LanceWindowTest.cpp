@@ -133,6 +133,26 @@ TEST_F(Win32ControlsTest, ListBoxKeepsLinesAndNonAsciiText) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(Win32ControlsTest, FocusIsAskedOfTheButtonAndGivenToTheList) {
+  ShowWindow(parent_, SW_SHOWNOACTIVATE);
+  ShowWindow(combo_, SW_SHOW);
+  ShowWindow(button_, SW_SHOW);
+  Win32Button button(button_);
+  Win32ComboBox combo(combo_);
+  SetFocus(button_);
+  ASSERT_EQ(GetFocus(), button_);
+  EXPECT_TRUE(button.HasFocus());
+  combo.Focus();
+  EXPECT_EQ(GetFocus(), combo_);
+  EXPECT_FALSE(button.HasFocus());
+
+  // What the handler guards against: disabling the focused button leaves no control focused.
+  SetFocus(button_);
+  button.SetEnabled(false);
+  EXPECT_FALSE(button.HasFocus());
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
 TEST_F(Win32ControlsTest, ButtonAndCaptionFollowTheirControls) {
   Win32Button button(button_);
   button.SetEnabled(false);
@@ -542,6 +562,23 @@ void RunLauncherAt(int dpi, Finish finish) {
   const std::wstring expected = demo.folder + L"\\panels\\touchline_designer_74.exe";
   EXPECT_EQ(ListLine(list, 0), expected);
   SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi-found.png");
+
+  // Tab reaches the enabled "Run"; the mouse wheel over "Vers." then starts a search, which
+  // disables "Run" for its time: the focus goes to the version list instead of nowhere, so the
+  // arrows and Enter go on working.
+  PressKey(window, VK_TAB);
+  PressKey(window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == run; })) << "Tab reaches the enabled Run";
+  RECT versionsRect{};
+  GetWindowRect(versions, &versionsRect);
+  PostMessageW(versions, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+               MAKELPARAM(versionsRect.left + 4, versionsRect.top + 4));
+  EXPECT_TRUE(WaitUntil([&] { return Send(versions, CB_GETCURSEL) == 1 && IsWindowEnabled(run) != FALSE; }))
+      << "the wheel chose V7.5 and its program was found";
+  EXPECT_EQ(FocusOf(window), versions) << "the focus went to the version list";
+  PressKey(window, VK_UP);
+  EXPECT_TRUE(WaitUntil([&] { return Send(versions, CB_GETCURSEL) == 0 && ListLine(list, 0) == expected; }))
+      << "Up arrow in the version list chose V7.4 again";
 
   // Enter presses the default button: the program starts and the launcher ends with code 0.
   // The shell waits for the started program to settle before the launcher may end.
