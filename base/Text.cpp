@@ -73,37 +73,6 @@ std::u16string FromUtf8(std::string_view text) {
 
 char16_t ToUpperAscii(char16_t c) noexcept { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
-// Upper-casing of the Latin-1 and common Latin letters, enough for the ordinal case-insensitive
-// comparisons of profile names and file names; other scripts compare as they are.
-char16_t ToUpperOrdinal(char16_t c) noexcept {
-  if (c < 0x80) return ToUpperAscii(c);
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 0x20);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
-    const bool oddIsLower = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    if (oddIsLower) return (c & 1) ? static_cast<char16_t>(c - 1) : c;
-    return (c & 1) ? c : static_cast<char16_t>(c - 1);
-  }
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x430 && c <= 0x44F) return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 0x50);
-  return c;
-}
-
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept {
-  return a.size() == b.size() && CompareOrdinalIgnoreCase(a, b) == 0;
-}
-
-int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t x = ToUpperOrdinal(a[i]);
-    const char16_t y = ToUpperOrdinal(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 std::u16string ToU16(long long value) {
   const std::string s = std::to_string(value);
   return std::u16string(s.begin(), s.end());

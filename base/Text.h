@@ -6,11 +6,14 @@
 std::string ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string FromUtf8(std::string_view text);
-// ASCII-only case folding of one UTF-16 code unit, and the folded comparison Windows uses for
-// profile names and file names: both sides upper-cased, then compared code unit by code unit.
+// ASCII-only case folding of one UTF-16 code unit.
 char16_t ToUpperAscii(char16_t c) noexcept;
+// The folding Windows uses for profile names and file names: each code unit upper-cased by
+// itself, then compared code unit by code unit. On Windows these are the platform's own
+// (CaseFoldingWin32.cpp); elsewhere the generated table (CaseFolding.cpp, UpperCaseTable.h).
 char16_t ToUpperOrdinal(char16_t c) noexcept;
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
+// Negative, 0 or positive as `a` sorts before, with or after `b`.
 int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
 // printf-style "%d" of an int, as UTF-16.
 std::u16string ToU16(long long value);

@@ -12,9 +12,11 @@
 // made one GetPrivateProfileStringW call per key, each of which opened the file again; the rules
 // of the answers are the same (see ProfileFile.cpp).
 //
-// "A failure raised while reading" is then a failure to load the file (one that exists but
-// cannot be read: a folder named Panel.ini, no read access, a read error) or memory running out
-// while parsing. A missing file is no failure: it reads as empty.
+// "A failure raised while reading" is then a failure to load a catalogue that exists but cannot
+// be read (no read access, locked by another program, a read error, too large) or memory running
+// out while parsing. A catalogue that is no file, missing or a folder named Panel.ini, is no
+// failure: the user was told ".Ini File not found!!" when the reader was created, and every read
+// yields empty values, with no second message about the same problem.
 
 namespace {
 
@@ -50,9 +52,20 @@ TIni::~TIni() = default;
 
 std::u16string TIni::CataloguePath() const { return host_.ExecutableFolder() + FILE_INI; }
 
+ProfileFile TIni::LoadCatalogue() const {
+  const std::u16string path = CataloguePath();
+  try {
+    return LoadProfile(path);
+  } catch (const std::exception&) {
+    // The test the constructor makes: what is no file reads as missing.
+    if (!ProfileFileExists(path)) return ProfileFile{};
+    throw;
+  }
+}
+
 int TIni::GetSys() {
   try {
-    const ProfileFile profile = LoadProfile(CataloguePath());
+    const ProfileFile profile = LoadCatalogue();
     std::u16string key;
     for (int i = 0; i < MAX_MODEL; ++i) {
       AppendIfNotEmpty(Panel.Model, profile.ReadView(u"MODEL", Numbered(key, u"SYS", i)));
@@ -67,7 +80,7 @@ int TIni::GetSys() {
 std::u16string TIni::SearchPanel(const std::u16string& model) {
   ProfileFile profile;
   try {
-    profile = LoadProfile(CataloguePath());
+    profile = LoadCatalogue();
   } catch (const std::exception&) {
     Max_ModelPanel = 0;
     return {};
@@ -98,7 +111,7 @@ std::u16string TIni::SearchPanel(const ProfileFile& profile, const std::u16strin
 }
 
 void TIni::FillStruct(const std::u16string& pan) {
-  FillStruct(LoadProfile(CataloguePath()), pan);
+  FillStruct(LoadCatalogue(), pan);
 }
 
 void TIni::FillStruct(const ProfileFile& profile, const std::u16string& pan) {
@@ -117,7 +130,7 @@ int TIni::Update(const std::u16string& SysSelect) {
   Panel.VerFile.clear();
   ProfileFile profile;
   try {
-    profile = LoadProfile(CataloguePath());
+    profile = LoadCatalogue();
   } catch (const std::exception&) {
     // A failure during the search: no model found, no message.
     Max_ModelPanel = 0;

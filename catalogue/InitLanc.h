@@ -48,6 +48,8 @@ class TIni {
   std::u16string SearchPanel(const ProfileFile& profile, const std::u16string& Panel);
   void FillStruct(const ProfileFile& profile, const std::u16string& PAN);
   std::u16string CataloguePath() const;
+  // The catalogue's profile; empty when it is no file. Throws when it exists and cannot be read.
+  ProfileFile LoadCatalogue() const;
   CatalogueHost& host_;
   VersionInfoApi& versionInfo_;
 };

@@ -16,6 +16,8 @@ class ComboBoxControl {
   virtual int SelectedIndex() const = 0;  // -1 when nothing is selected
   virtual void SetSelectedIndex(int index) = 0;
   virtual std::u16string Text() const = 0;  // the selected item, or ""
+  // Gives the list the keyboard focus.
+  virtual void Focus() = 0;
 };
 
 class ListBoxControl {
@@ -30,8 +32,11 @@ class ListBoxControl {
 class ButtonControl {
  public:
   virtual ~ButtonControl() = default;
+  // Disabling the button that has the keyboard focus leaves the window without one, as
+  // EnableWindow does: callers move the focus first.
   virtual void SetEnabled(bool enabled) = 0;
   virtual bool IsEnabled() const = 0;
+  virtual bool HasFocus() const = 0;
 };
 
 class CaptionControl {

@@ -16,6 +16,14 @@ TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionInfoApi& v
 
 std::u16string TLance::PanelsFolder() { return host_.ExecutableFolder() + kPanelsFolder; }
 
+// A search can start while "Run" has the focus (the mouse wheel over "Vers." after Tab reached
+// "Run"). Disabled with the focus, it would leave the window without a focused control, and Enter
+// and the arrows would do nothing; so, as a dialog does, the focus goes to the version list first.
+void TLance::DisableRun() {
+  if (c_.Button_lancer.HasFocus()) c_.ComboBoxVersion.Focus();
+  c_.Button_lancer.SetEnabled(false);
+}
+
 void TLance::FormCreate() {
   try {
     INIFILE = host_.ExecutableFolder() + FILE_INI;
@@ -54,7 +62,7 @@ TEXEVersionData TLance::GetEXEVersionData(const std::u16string& FileName) {
 void TLance::ComboBoxVersionChange(ComboBoxControl& Sender) {
   enum class End { Found, NotFound, Silent };
   try {
-    c_.Button_lancer.SetEnabled(false);
+    DisableRun();
     c_.ListBox1.Clear();
     const std::u16string LocalPath = PanelsFolder();
     const auto search = [&]() -> End {

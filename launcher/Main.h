@@ -42,6 +42,7 @@ class TLance {
 
  private:
   std::u16string PanelsFolder();
+  void DisableRun();
 
   LauncherControls c_;
   CatalogueHost& host_;

@@ -64,10 +64,17 @@ void LanceWindow::Create() {
                   kClientHeight, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) throw PlatformError(u"Cannot create the launcher window");
 
+  FitToLayout(nullptr);
+}
+
+void LanceWindow::FitToLayout(const POINT* topLeft) noexcept {
   const int clientWidth = ScaleLength(kClientWidth, dpi_);
   const int clientHeight = ScaleLength(kClientHeight, dpi_);
   const SIZE size = WindowSizeForClient(clientWidth, clientHeight, kStyle, kExStyle, dpi_);
-  SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (topLeft == nullptr ? SWP_NOMOVE : 0);
+  const int x = topLeft == nullptr ? 0 : topLeft->x;
+  const int y = topLeft == nullptr ? 0 : topLeft->y;
+  SetWindowPos(window_, nullptr, x, y, size.cx, size.cy, flags);
   // Correct what the frame metrics did not predict, so the client area is exactly the layout's.
   RECT client{};
   GetClientRect(window_, &client);
@@ -343,7 +350,13 @@ void LanceWindow::OnActivate(bool active) noexcept {
 }
 
 void LanceWindow::OnDpiChanged(int dpi, const RECT& suggested) {
-  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The suggested rectangle scales the whole window, frame included; the frame does not scale
+  // in step (it rounds on its own with per-monitor v2, and does not scale at all where the
+  // system leaves the frame alone), so its client area would be off by a pixel or two, or by
+  // tens: the group box docked to the bottom would be cut or leave a strip. Keep the suggested
+  // place and measure the size again, as creation does.
+  dpi_ = dpi;
+  const POINT topLeft{suggested.left, suggested.top};
+  FitToLayout(&topLeft);
   ApplyDpi(dpi);
 }

@@ -46,6 +46,9 @@ class LanceWindow {
   void OnDpiChanged(int dpi, const RECT& suggested);
 
   HWND CreateControl(int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
+  // Sizes the window so that its client area is the layout's at the window's DPI, at `topLeft`
+  // (screen coordinates) or where it is.
+  void FitToLayout(const POINT* topLeft) noexcept;
   void ApplyDpi(int dpi);
   void LayOutControls();
   void SetComboHeights(HWND combo, int height) const noexcept;

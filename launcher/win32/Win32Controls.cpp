@@ -48,6 +48,8 @@ void Win32ComboBox::SetSelectedIndex(int index) { SendMessageW(combo_, CB_SETCUR
 
 std::u16string Win32ComboBox::Text() const { return Item(SelectedIndex()); }
 
+void Win32ComboBox::Focus() { ::SetFocus(combo_); }
+
 void Win32ListBox::Clear() { SendMessageW(list_, LB_RESETCONTENT, 0, 0); }
 
 void Win32ListBox::Add(const std::u16string& line) {
@@ -68,6 +70,8 @@ std::u16string Win32ListBox::Item(int index) const {
 void Win32Button::SetEnabled(bool enabled) { EnableWindow(button_, enabled ? TRUE : FALSE); }
 
 bool Win32Button::IsEnabled() const { return IsWindowEnabled(button_) != FALSE; }
+
+bool Win32Button::HasFocus() const { return button_ != nullptr && GetFocus() == button_; }
 
 void Win32Caption::SetCaption(const std::u16string& caption) {
   const std::wstring text = ToWide(caption);

@@ -16,6 +16,7 @@ class Win32ComboBox final : public ComboBoxControl {
   int SelectedIndex() const override;
   void SetSelectedIndex(int index) override;
   std::u16string Text() const override;
+  void Focus() override;
 
  private:
   HWND combo_;
@@ -38,6 +39,7 @@ class Win32Button final : public ButtonControl {
   explicit Win32Button(HWND button = nullptr) noexcept : button_(button) {}
   void SetEnabled(bool enabled) override;
   bool IsEnabled() const override;
+  bool HasFocus() const override;
 
  private:
   HWND button_;

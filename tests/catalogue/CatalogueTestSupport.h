@@ -27,6 +27,28 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// A file that exists and cannot be read, for as long as the object lives: larger than the reader
+// takes (a sparse file, every build); held open by another handle that shares nothing (Windows);
+// a named pipe, no regular file (elsewhere: root reads a file without read permission anyway).
+enum class UnreadableKind { TooLarge, Locked, NotRegular };
+#ifdef _WIN32
+inline constexpr UnreadableKind kUnreadableKinds[] = {UnreadableKind::TooLarge, UnreadableKind::Locked};
+#else
+inline constexpr UnreadableKind kUnreadableKinds[] = {UnreadableKind::TooLarge, UnreadableKind::NotRegular};
+#endif
+const char* Describe(UnreadableKind kind);
+
+class UnreadableFile {
+ public:
+  UnreadableFile(const std::u16string& path, UnreadableKind kind);
+  ~UnreadableFile();
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+ private:
+  void* lock_ = nullptr;  // Windows: the handle that shares nothing
+};
+
 // Files as bytes (std::string holds any byte, NUL included).
 void WriteBytes(const std::u16string& path, const std::string& bytes);
 std::string ReadBytes(const std::u16string& path);

@@ -23,11 +23,32 @@ std::vector<ReadCase> ReadCases() {
   const std::string blanks = "[M]\r\n\tk\t=\tv\t\r\n\vw\v=\vx\v\r\nf=v\f\r\n";
   const std::string emptySection = "[]\r\nk=v\r\n";
   const std::string noEqualsFirst = "[M]\r\nK\r\nK=v\r\n";
+  const char* const kWineFoldsAsciiOnly =
+      "wine's profile functions fold only ASCII letters of the names (wcsnicmp); we fold every letter as "
+      "Windows' ordinal comparison does (CompareStringOrdinal)";
+  // Names beyond ASCII, in a UTF-16 file so that every reader sees the same letters.
+  const std::string foldedNames = Utf16LEFile(
+      u"[\u0178\u00C9]\r\n\u0176\u0100=Latin\r\n"
+      u"[\u039C\u039F\u039D\u03A4\u0388\u039B\u039F]\r\n\u039A\u039B\u0395\u0399\u0394\u038A=Greek\r\n"
+      u"[\u041C\u041E\u0414\u0415\u041B\u042C]\r\n\u0401\u0416=Cyrillic\r\n"
+      u"[\uFF2D\uFF2F\uFF24\uFF25\uFF2C]\r\n\uFF2B=FullWidth\r\n"
+      u"[I]\r\nS=plain\r\n\u03A3=Sigma\r\n");
 
   return {
       // 1: names match without regard to case.
       {"LowerCaseNames", "[model]\r\nsys0=Alpha\r\n", u"MODEL", u"SYS0", u"Alpha"},
       {"MixedCaseQuery", "[MODEL]\r\nSYS0=Alpha\r\n", u"MoDeL", u"sYs0", u"Alpha"},
+      // ... beyond ASCII too, a code unit at a time as Windows' ordinal comparison folds it.
+      {"LatinNamesFoldCase", foldedNames, u"\u00FF\u00E9", u"\u0177\u0101", u"Latin", kWineFoldsAsciiOnly},
+      {"GreekNamesFoldCase", foldedNames, u"\u03BC\u03BF\u03BD\u03C4\u03AD\u03BB\u03BF",
+       u"\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF", u"Greek", kWineFoldsAsciiOnly},
+      {"CyrillicNamesFoldCase", foldedNames, u"\u043C\u043E\u0434\u0435\u043B\u044C", u"\u0451\u0436",
+       u"Cyrillic", kWineFoldsAsciiOnly},
+      {"FullWidthNamesFoldCase", foldedNames, u"\uFF4D\uFF4F\uFF44\uFF45\uFF4C", u"\uFF4B", u"FullWidth",
+       kWineFoldsAsciiOnly},
+      {"DotlessINotI", foldedNames, u"\u0131", u"S", u""},
+      {"LongSNotS", foldedNames, u"I", u"\u017F", u""},
+      {"FinalSigmaNotSigma", foldedNames, u"I", u"\u03C2", u""},
       // 2: blanks around key and value.
       {"SpacesAroundKeyAndValue", "[M]\r\n   SYS0   =    Value with  spaces   \t\r\n", u"M", u"SYS0",
        u"Value with  spaces"},

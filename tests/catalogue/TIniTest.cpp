@@ -102,14 +102,34 @@ TEST_F(TIniTest, GetSysSkipsEmptyValuesAndReadsValuesAsTheProfileRulesSay) {
   EXPECT_EQ(ini->Panel.Model, (Strings{u"Quoted Name"}));
 }
 
-TEST_F(TIniTest, GetSysOnAFolderNamedPanelIniSaysDamaged) {
+TEST_F(TIniTest, AFolderNamedPanelIniIsOneMessageThenEmptyReads) {
   std::filesystem::create_directory(ToPath(CataloguePath()));
   auto ini = Make();
-  EXPECT_EQ(host.messages, Strings{u".Ini File not found!!"});  // a folder is not a file
-  host.messages.clear();
   EXPECT_EQ(ini->GetSys(), 0);
-  EXPECT_EQ(host.messages, Strings{u"Ini file damaged!!"});
   EXPECT_TRUE(ini->Panel.Model.empty());
+  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"");
+  EXPECT_EQ(ini->Update(u"Alpha"), 0);
+  EXPECT_TRUE(ini->Panel.FirmVer.empty());
+  // A folder is not a file: "not found" once, at creation, and nothing about damage.
+  EXPECT_EQ(host.messages, Strings{u".Ini File not found!!"});
+}
+
+TEST_F(TIniTest, GetSysOnACatalogueThatCannotBeReadSaysDamaged) {
+  for (const UnreadableKind kind : kUnreadableKinds) {
+    SCOPED_TRACE(Describe(kind));
+    TempFolder folder;
+    RecordingHost hostHere{folder.WithSeparator()};
+    const UnreadableFile catalogue(folder.File(u"Panel.ini"), kind);
+    TIni ini(folder.File(u"Panel.ini"), hostHere, versions);
+    EXPECT_TRUE(hostHere.messages.empty()) << "the catalogue exists";
+    EXPECT_EQ(ini.GetSys(), 0);
+    EXPECT_EQ(hostHere.messages, Strings{u"Ini file damaged!!"});
+    EXPECT_TRUE(ini.Panel.Model.empty());
+    // A model search that fails says nothing.
+    hostHere.messages.clear();
+    EXPECT_EQ(ini.Update(u"Alpha"), 0);
+    EXPECT_TRUE(hostHere.messages.empty());
+  }
 }
 
 TEST_F(TIniTest, ReadsGoToTheExecutablesFolderNotIniFilePath) {
@@ -182,7 +202,7 @@ TEST_F(TIniTest, SearchPanelFailureSetsMaxModelPanelToZero) {
   auto ini = Make();
   ini->SearchPanel(u"Beta");
   std::filesystem::remove(ToPath(CataloguePath()));
-  std::filesystem::create_directory(ToPath(CataloguePath()));
+  const UnreadableFile unreadable(CataloguePath(), UnreadableKind::TooLarge);
   host.messages.clear();
   EXPECT_EQ(ini->SearchPanel(u"Beta"), u"");
   EXPECT_EQ(ini->Max_ModelPanel, 0);

@@ -61,6 +61,17 @@ TEST(SelectProgramNames, SortsOrdinallyWithoutCase) {
                                             "Beta.exe", "zeta.exe", "[x].exe", "_under.exe"}));
 }
 
+TEST(SelectProgramNames, FoldsLettersBeyondAsciiAsWindowsDoes) {
+  std::vector<FolderEntry> entries;
+  for (const char* name : {"\u0178b.exe", "\u00FFa.exe", "\u00E9z.exe", "Ea.exe", "\u03C9a.exe", "\u0391b.exe",
+                           "\u0436a.exe", "\u042Fb.exe"}) {
+    entries.push_back({FromUtf8(name), false, false, false});
+  }
+  // Upper-cased: E (U+0045), E acute (U+00C9), Y diaeresis (U+0178) twice, Alpha, Omega, Zhe, Ya.
+  EXPECT_EQ(SelectProgramNames(entries), U({"Ea.exe", "\u00E9z.exe", "\u00FFa.exe", "\u0178b.exe", "\u0391b.exe",
+                                            "\u03C9a.exe", "\u0436a.exe", "\u042Fb.exe"}));
+}
+
 TEST(SelectProgramNames, NamesEqualWithoutCaseKeepTheirOrder) {
   EXPECT_EQ(SelectProgramNames({{u"CFG.exe"}, {u"b.exe"}, {u"cfg.EXE"}}), U({"b.exe", "CFG.exe", "cfg.EXE"}));
   EXPECT_EQ(SelectProgramNames({{u"cfg.EXE"}, {u"b.exe"}, {u"CFG.exe"}}), U({"b.exe", "cfg.EXE", "CFG.exe"}));

@@ -162,6 +162,18 @@ TEST(FormCreate, MissingCatalogueIsReportedAndWindowStillWorks) {
   EXPECT_FALSE(world.run.enabled);
 }
 
+TEST(FormCreate, FolderNamedPanelIniIsOneMessageAndAnEmptyList) {
+  LauncherWorld world;
+  std::filesystem::create_directory(world.root / "Panel.ini");
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  EXPECT_EQ(world.host->messages, std::vector<std::u16string>{u".Ini File not found!!"});
+  EXPECT_TRUE(world.models.items.empty());
+  world.ChooseVersion(-1);
+  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+  EXPECT_EQ(world.host->messages.size(), 1u);
+}
+
 TEST(ModelChoice, CaptionIsRestoredBySuccessfulSearch) {
   LauncherWorld world;
   world.WriteCatalogue("[MODEL]\r\nSYS0=Ghost\r\nSYS1=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
@@ -197,6 +209,52 @@ TEST(ModelChoice, CatalogueEditedWhileRunningIsSeen) {
   EXPECT_EQ(world.versions.selected, 0);
   world.ChooseVersion(1);
   EXPECT_EQ(world.list.lines, std::vector<std::u16string>{world.PanelPath("cfg.exe")});
+}
+
+// KP400 offers V2.0 (no program serves it) and V2.1 (cfg.exe).
+const std::string kTwoVersions =
+    "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\n"
+    "FIRM0=V2.0\r\nSOFT0=Configurator\r\nVERFILE0=2.0.0\r\n"
+    "FIRM1=V2.1\r\nSOFT1=Configurator Plus\r\nVERFILE1=2.1.0\r\n";
+
+TEST(Focus, RunWithTheFocusHandsItToTheVersionListWhenASearchDisablesIt) {
+  // The user tabbed to "Run", then turned the mouse wheel over "Vers." or "Choose Model".
+  for (const bool byModel : {false, true}) {
+    SCOPED_TRACE(byModel ? "a model chosen" : "a version chosen");
+    LauncherWorld world;
+    world.WriteCatalogue(kTwoVersions);
+    world.AddPanelFile("cfg.exe", "configurator");
+    world.Start();
+    world.ChooseModel(u"KP400");
+    world.ChooseVersion(1);
+    ASSERT_TRUE(world.run.enabled);
+    world.focus.owner = &world.run;
+
+    if (byModel) {
+      world.ChooseModel(u"KP400");
+    } else {
+      world.ChooseVersion(0);
+    }
+    EXPECT_FALSE(world.run.enabled);
+    EXPECT_EQ(world.focus.owner, &world.versions) << "the window keeps a focused control";
+
+    // A later hit enables "Run" again and leaves the focus where it is.
+    world.ChooseVersion(1);
+    EXPECT_TRUE(world.run.enabled);
+    EXPECT_EQ(world.focus.owner, &world.versions);
+  }
+}
+
+TEST(Focus, ASearchLeavesTheFocusAloneWhenRunDoesNotHaveIt) {
+  LauncherWorld world;
+  world.WriteCatalogue(kTwoVersions);
+  world.AddPanelFile("cfg.exe", "configurator");
+  world.Start();
+  world.focus.owner = &world.models;
+  world.ChooseModel(u"KP400");
+  world.ChooseVersion(1);
+  world.ChooseVersion(0);
+  EXPECT_EQ(world.focus.owner, &world.models);
 }
 
 TEST(VersionChoice, FolderIsListedOnceSoLaterProgramsAreNotSeen) {

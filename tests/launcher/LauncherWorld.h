@@ -31,10 +31,11 @@ class LauncherWorld {
   static std::filesystem::path FixturePath(const std::string& fixture);
 
   std::filesystem::path root;
-  MemoryComboBox models;
-  MemoryComboBox versions;
+  MemoryFocus focus;
+  MemoryComboBox models{focus};
+  MemoryComboBox versions{focus};
   MemoryListBox list;
-  MemoryButton run;
+  MemoryButton run{focus};
   MemoryCaption caption;
   RecordingStarter starter;
   std::unique_ptr<FolderListing> listing;

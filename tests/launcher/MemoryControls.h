@@ -9,8 +9,14 @@
 // In-memory backends of the control layer. Like CB_SETCURSEL, nothing here raises an event: a test
 // calls the handler itself, as the window procedure would for the user's choice.
 
+// Which control of the window has the keyboard focus (nullptr: none), shared by its controls.
+struct MemoryFocus {
+  const void* owner = nullptr;
+};
+
 class MemoryComboBox : public ComboBoxControl {
  public:
+  explicit MemoryComboBox(MemoryFocus& focus) : focus_(focus) {}
   void Clear() override {
     items.clear();
     selected = -1;
@@ -24,9 +30,13 @@ class MemoryComboBox : public ComboBoxControl {
   // An index outside the items selects nothing, as CB_SETCURSEL does.
   void SetSelectedIndex(int index) override { selected = index >= 0 && index < Count() ? index : -1; }
   std::u16string Text() const override { return Item(selected); }
+  void Focus() override { focus_.owner = this; }
 
   std::vector<std::u16string> items;
   int selected = -1;
+
+ private:
+  MemoryFocus& focus_;
 };
 
 class MemoryListBox : public ListBoxControl {
@@ -43,10 +53,19 @@ class MemoryListBox : public ListBoxControl {
 
 class MemoryButton : public ButtonControl {
  public:
-  void SetEnabled(bool value) override { enabled = value; }
+  explicit MemoryButton(MemoryFocus& focus) : focus_(focus) {}
+  void SetEnabled(bool value) override {
+    enabled = value;
+    // As EnableWindow: a disabled control loses the focus, and nothing else gets it.
+    if (!enabled && HasFocus()) focus_.owner = nullptr;
+  }
   bool IsEnabled() const override { return enabled; }
+  bool HasFocus() const override { return focus_.owner == this; }
 
   bool enabled = false;  // "Run" starts disabled
+
+ private:
+  MemoryFocus& focus_;
 };
 
 class MemoryCaption : public CaptionControl {

@@ -333,8 +333,11 @@ int wmain(int argc, wchar_t** argv) {
   CopyInto(Join(fixtures, L"configurator.exe"), Join(full.panels, L"cfg.exe"));
   const std::wstring expectedProgram = Join(full.panels, L"cfg.exe");
 
-  // Without a catalogue: the message, then the window all the same.
+  // Without a catalogue, and with a folder named Panel.ini: one message, then the window all the
+  // same. Both are started together, beside the first launcher: process starts are slow.
   const Layout bare = MakeLayout(root, L"app-bare", launcherExe);
+  const Layout folderOnly = MakeLayout(root, L"app-folder", launcherExe);
+  CreateDirectoryW(Join(folderOnly.app, L"Panel.ini").c_str(), nullptr);
 
   Launcher launcher = Start(Join(full.app, L"PanelLauncher.exe"), elsewhere);
   HWND window = launcher.id ? WaitForTopWindow(launcher, kLanceWindowClass) : nullptr;
@@ -379,28 +382,46 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (!ran) TerminateProcess(launcher.process.get(), 1);
 
-  // The started program takes its time to come up; the second launcher runs meanwhile.
-  Launcher bareLauncher = Start(Join(bare.app, L"PanelLauncher.exe"), elsewhere);
-  HWND box = bareLauncher.id ? WaitForTopWindow(bareLauncher, L"#32770") : nullptr;
-  Check(box != nullptr, "message box shown without a catalogue");
-  if (box) {
-    std::wstring text;
-    EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-    CheckText(text, L".Ini File not found!!", "message text");
-    HWND ok = GetDlgItem(box, IDOK);
-    Check(ok != nullptr, "message box has OK");
-    if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
-  }
-  HWND bareWindow = WaitForTopWindow(bareLauncher, kLanceWindowClass);
-  Check(bareWindow != nullptr, "window opens after the message");
-  if (bareWindow) {
-    HWND models = FindControl(bareWindow, kIdComboBoxModel);
-    Check(models && Send(models, CB_GETCOUNT, 0, 0) == 0, "no models without a catalogue");
-    CheckText(TextOf(bareWindow), kCaption, "caption without a catalogue");
-    PostMessageW(bareWindow, WM_CLOSE, 0, 0);
-    WaitForExit(bareLauncher, kHandlerTimeoutMs, "closing the window ends the launcher with exit code 0");
-  } else if (bareLauncher.id) {
-    TerminateProcess(bareLauncher.process.get(), 1);
+  // The started program takes its time to come up; the other launchers run meanwhile.
+  struct NoCatalogue {
+    const Layout& layout;
+    const char* what;
+  };
+  const NoCatalogue noCatalogues[] = {{bare, "without a catalogue"}, {folderOnly, "with a folder named Panel.ini"}};
+  std::vector<Launcher> bareLaunchers;
+  for (const NoCatalogue& c : noCatalogues) bareLaunchers.push_back(Start(Join(c.layout.app, L"PanelLauncher.exe"), elsewhere));
+  for (size_t i = 0; i < bareLaunchers.size(); ++i) {
+    const Launcher& bareLauncher = bareLaunchers[i];
+    const std::string what = noCatalogues[i].what;
+    HWND box = bareLauncher.id ? WaitForTopWindow(bareLauncher, L"#32770") : nullptr;
+    Check(box != nullptr, "message box shown " + what);
+    if (box) {
+      std::wstring text;
+      EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+      CheckText(text, L".Ini File not found!!", "message text " + what);
+      HWND ok = GetDlgItem(box, IDOK);
+      Check(ok != nullptr, "message box has OK");
+      if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
+    }
+    // One message for one problem: the next thing shown is the window, not a second box.
+    HWND next = nullptr;
+    const ULONGLONG deadline = GetTickCount64() + kWindowTimeoutMs;
+    while (next == nullptr && GetTickCount64() < deadline &&
+           WaitForSingleObject(bareLauncher.process.get(), 50) == WAIT_TIMEOUT) {
+      if (HWND again = FindTopWindow(bareLauncher.id, L"#32770"); again != nullptr && again != box) next = again;
+      if (next == nullptr) next = FindTopWindow(bareLauncher.id, kLanceWindowClass);
+    }
+    Check(next != nullptr && ClassOf(next) == kLanceWindowClass, "the window opens after the one message " + what,
+          next != nullptr && ClassOf(next) == L"#32770" ? L"a second message box" : L"");
+    if (next != nullptr && ClassOf(next) == kLanceWindowClass) {
+      HWND models = FindControl(next, kIdComboBoxModel);
+      Check(models && Send(models, CB_GETCOUNT, 0, 0) == 0, "no models " + what);
+      CheckText(TextOf(next), kCaption, "caption " + what);
+      PostMessageW(next, WM_CLOSE, 0, 0);
+      WaitForExit(bareLauncher, kHandlerTimeoutMs, "closing the window ends the launcher with exit code 0");
+    } else if (bareLauncher.id) {
+      TerminateProcess(bareLauncher.process.get(), 1);
+    }
   }
 
   if (ran) {

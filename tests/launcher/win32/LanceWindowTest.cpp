@@ -18,10 +18,15 @@
 #include "base/Text.h"
 #include "base/Win32Text.h"
 #include "launcher/ControlIds.h"
+#include "launcher/win32/LanceWindow.h"
 #include "launcher/win32/Win32Controls.h"
 #include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
 #include "tools/winshot/win32/Screenshot.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace {
 
@@ -131,6 +136,23 @@ TEST_F(Win32ControlsTest, ListBoxKeepsLinesAndNonAsciiText) {
   EXPECT_EQ(list.Item(1), path);
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(Win32ControlsTest, FocusIsAskedOfTheButtonAndGivenToTheList) {
+  Win32Button button(button_);
+  Win32ComboBox combo(combo_);
+  SetFocus(button_);
+  ASSERT_EQ(GetFocus(), button_);
+  EXPECT_TRUE(button.HasFocus());
+  combo.Focus();
+  EXPECT_EQ(GetFocus(), combo_);
+  EXPECT_FALSE(button.HasFocus());
+
+  // What the handler guards against: disabling the focused button leaves no control focused.
+  SetFocus(button_);
+  button.SetEnabled(false);
+  EXPECT_FALSE(button.HasFocus());
+  EXPECT_EQ(GetFocus(), nullptr);
 }
 
 TEST_F(Win32ControlsTest, ButtonAndCaptionFollowTheirControls) {
@@ -405,18 +427,14 @@ struct Demo {
 
 enum class Finish { EnterRunsProgram, EscapeCloses };
 
-// Everything one look at the window can tell: place and size of each control at this DPI, texts,
-// states, styles, order, picture.
-void CheckWindow(HWND window, int dpi) {
-  // Asked from another process, wine answers with the asking process's DPI; the launcher's own
-  // DPI shows in its size.
-  std::printf("DPI of the window as seen from here: %d\n", WindowDpi(window));
-
+// The client area is the layout's at `dpi`, and every control sits at its scaled place: the group
+// box flush with the bottom of the client area, ListBox1 at the bottom of the group box.
+void CheckLayout(HWND window, int dpi) {
   RECT client{};
   GetClientRect(window, &client);
   const LayoutRect expectedClient = ScaleRect({0, 0, kClientWidth, kClientHeight}, dpi);
-  EXPECT_EQ(client.right, expectedClient.width);
-  EXPECT_EQ(client.bottom, expectedClient.height);
+  EXPECT_EQ(client.right, expectedClient.width) << "client width at " << dpi << " dpi";
+  EXPECT_EQ(client.bottom, expectedClient.height) << "client height at " << dpi << " dpi";
 
   for (const ControlPlace& place : kLanceLayout) {
     HWND control = GetDlgItem(window, place.id);
@@ -426,8 +444,19 @@ void CheckWindow(HWND window, int dpi) {
     // Labels grow to their text when the system's Tahoma is wider than the real one.
     if ((place.id == kIdLabel1 || place.id == kIdLabel2) && actual.width > expected.width) actual.width = expected.width;
     EXPECT_EQ(actual, expected) << "control " << place.id << " at " << Describe(actual) << ", expected "
-                                << Describe(expected);
+                                << Describe(expected) << " at " << dpi << " dpi";
   }
+  const LayoutRect group = ClientRectOf(window, GetDlgItem(window, kIdGroupBox1));
+  EXPECT_EQ(group.y + group.height, client.bottom) << "group box flush with the bottom at " << dpi << " dpi";
+}
+
+// Everything one look at the window can tell: place and size of each control at this DPI, texts,
+// states, styles, order, picture.
+void CheckWindow(HWND window, int dpi) {
+  // Asked from another process, wine answers with the asking process's DPI; the launcher's own
+  // DPI shows in its size.
+  std::printf("DPI of the window as seen from here: %d\n", WindowDpi(window));
+  CheckLayout(window, dpi);
 
   EXPECT_EQ(TextOf(window), L"Korvel Ostrane Software");
   EXPECT_EQ(TextOf(GetDlgItem(window, kIdLabel1)), L"Choose Model");
@@ -543,6 +572,23 @@ void RunLauncherAt(int dpi, Finish finish) {
   EXPECT_EQ(ListLine(list, 0), expected);
   SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi-found.png");
 
+  // Tab reaches the enabled "Run"; the mouse wheel over "Vers." then starts a search, which
+  // disables "Run" for its time: the focus goes to the version list instead of nowhere, so the
+  // arrows and Enter go on working.
+  PressKey(window, VK_TAB);
+  PressKey(window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == run; })) << "Tab reaches the enabled Run";
+  RECT versionsRect{};
+  GetWindowRect(versions, &versionsRect);
+  PostMessageW(versions, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+               MAKELPARAM(versionsRect.left + 4, versionsRect.top + 4));
+  EXPECT_TRUE(WaitUntil([&] { return Send(versions, CB_GETCURSEL) == 1 && IsWindowEnabled(run) != FALSE; }))
+      << "the wheel chose V7.5 and its program was found";
+  EXPECT_EQ(FocusOf(window), versions) << "the focus went to the version list";
+  PressKey(window, VK_UP);
+  EXPECT_TRUE(WaitUntil([&] { return Send(versions, CB_GETCURSEL) == 0 && ListLine(list, 0) == expected; }))
+      << "Up arrow in the version list chose V7.4 again";
+
   // Enter presses the default button: the program starts and the launcher ends with code 0.
   // The shell waits for the started program to settle before the launcher may end.
   PressKey(window, VK_RETURN);
@@ -554,7 +600,50 @@ void RunLauncherAt(int dpi, Finish finish) {
   EXPECT_EQ(line.substr(0, line.find('\t')), Narrow(expected)) << "the program started";
 }
 
+// ---------------------------------------------------------------------------------------------
+// The launcher window in this process, moved between screens of different DPI.
+
+// What the system suggests with WM_DPICHANGED for a window whose frame it does not scale: the
+// whole window rectangle scaled, its top-left corner kept.
+RECT SuggestedRect(HWND window, int fromDpi, int toDpi) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const int width = MulDiv(rect.right - rect.left, toDpi, fromDpi);
+  const int height = MulDiv(rect.bottom - rect.top, toDpi, fromDpi);
+  return {rect.left, rect.top, rect.left + width, rect.top + height};
+}
+
+// 96 -> 144 -> 192 -> 96, one WM_DPICHANGED at a time, the layout checked after each.
+void ScaleThroughDpiChanges(HWND window) {
+  ASSERT_NE(window, nullptr);
+  int dpi = WindowDpi(window) > 0 ? WindowDpi(window) : 96;
+  CheckLayout(window, dpi);
+  for (const int next : {144, 192, 96}) {
+    RECT suggested = SuggestedRect(window, dpi, next);
+    // As the system sends it: both DPI halves of wParam, the rectangle in lParam, synchronously.
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
+    dpi = next;
+    CheckLayout(window, dpi);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, suggested.left) << "stays where the system put it, at " << dpi << " dpi";
+    EXPECT_EQ(frame.top, suggested.top) << "stays where the system put it, at " << dpi << " dpi";
+  }
+}
+
 }  // namespace
+
+TEST(LanceWindowInProcess, DpiChangesKeepTheScaledClientAreaAndTheBottomDock) {
+  {
+    LanceWindow lance(GetModuleHandleW(nullptr));
+    lance.Create();
+    ScaleThroughDpiChanges(lance.Handle());
+  }
+  // Destroying the window posted the quit message of the launcher's loop; this thread has none.
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
 
 TEST(LanceWindow, At96DpiLaysOutAndRunsTheFoundProgramOnEnter) { RunLauncherAt(96, Finish::EnterRunsProgram); }
 

@@ -1,0 +1,23 @@
+# Every executable name in README.md and docs/*.md that ends in "Launcher.exe" is PROGRAM, and the
+# catalogue guide's folder picture shows it: a technician copies the names from there.
+#   cmake -DPROGRAM=PanelLauncher.exe -DROOT=<source folder> -P LauncherName.cmake
+file(GLOB guides ${ROOT}/docs/*.md)
+list(APPEND guides ${ROOT}/README.md)
+set(errors "")
+foreach(guide IN LISTS guides)
+  file(READ ${guide} text)
+  string(REGEX MATCHALL "[A-Za-z0-9_.-]*[Ll][Aa][Uu][Nn][Cc][Hh][Ee][Rr]\\.[Ee][Xx][Ee]" names "${text}")
+  foreach(name IN LISTS names)
+    if(NOT name STREQUAL PROGRAM)
+      string(APPEND errors "${guide}: names the launcher ${name}, the build makes ${PROGRAM}\n")
+    endif()
+  endforeach()
+endforeach()
+file(READ ${ROOT}/docs/catalogue.md catalogue)
+string(FIND "${catalogue}" "${PROGRAM}" at)
+if(at EQUAL -1)
+  string(APPEND errors "docs/catalogue.md does not name ${PROGRAM}\n")
+endif()
+if(errors)
+  message(FATAL_ERROR "${errors}")
+endif()
