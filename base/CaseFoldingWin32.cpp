@@ -14,16 +14,6 @@ const wchar_t* Wide(std::u16string_view text) noexcept {
   return text.empty() ? L"" : reinterpret_cast<const wchar_t*>(text.data());
 }
 
-int CompareUnitByUnit(std::u16string_view a, std::u16string_view b) noexcept {
-  const size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t x = ToUpperOrdinal(a[i]);
-    const char16_t y = ToUpperOrdinal(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 }  // namespace
 
 // Without LCMAP_LINGUISTIC_CASING, upper-casing follows the file system's rules: one code unit
@@ -36,14 +26,10 @@ char16_t ToUpperOrdinal(char16_t c) noexcept {
   return written == 1 ? static_cast<char16_t>(out[0]) : UpperCaseByTable(c);
 }
 
-bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept {
-  return a.size() == b.size() && CompareOrdinalIgnoreCase(a, b) == 0;
-}
-
 int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept {
-  if (a.size() > INT_MAX || b.size() > INT_MAX) return CompareUnitByUnit(a, b);
+  if (a.size() > INT_MAX || b.size() > INT_MAX) return CompareUpperCasedUnits(a, b);
   const int result =
       CompareStringOrdinal(Wide(a), static_cast<int>(a.size()), Wide(b), static_cast<int>(b.size()), TRUE);
-  if (result == 0) return CompareUnitByUnit(a, b);  // refused (it never is for valid lengths)
+  if (result == 0) return CompareUpperCasedUnits(a, b);  // refused (it never is for valid lengths)
   return result - CSTR_EQUAL;
 }

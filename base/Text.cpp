@@ -73,6 +73,20 @@ std::u16string FromUtf8(std::string_view text) {
 
 char16_t ToUpperAscii(char16_t c) noexcept { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
+int CompareUpperCasedUnits(std::u16string_view a, std::u16string_view b) noexcept {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = ToUpperOrdinal(a[i]);
+    const char16_t y = ToUpperOrdinal(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept {
+  return a.size() == b.size() && CompareOrdinalIgnoreCase(a, b) == 0;
+}
+
 std::u16string ToU16(long long value) {
   const std::string s = std::to_string(value);
   return std::u16string(s.begin(), s.end());

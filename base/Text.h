@@ -15,6 +15,8 @@ char16_t ToUpperOrdinal(char16_t c) noexcept;
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
 // Negative, 0 or positive as `a` sorts before, with or after `b`.
 int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
+// The same comparison made here, one ToUpperOrdinal code unit at a time.
+int CompareUpperCasedUnits(std::u16string_view a, std::u16string_view b) noexcept;
 // printf-style "%d" of an int, as UTF-16.
 std::u16string ToU16(long long value);
 std::u16string ToU16Unsigned(unsigned long long value);

@@ -150,28 +150,22 @@ TEST(FormCreate, CatalogueWithoutModelsGivesEmptyList) {
   EXPECT_TRUE(world.host->messages.empty());
 }
 
-TEST(FormCreate, MissingCatalogueIsReportedAndWindowStillWorks) {
-  LauncherWorld world;
-  world.AddPanelFile("cfg.exe", "configurator");
-  world.Start();
-  EXPECT_EQ(world.host->messages, std::vector<std::u16string>{u".Ini File not found!!"});
-  EXPECT_TRUE(world.models.items.empty());
-  // A version choice with nothing to choose from ends in the not-found caption, nothing more.
-  world.ChooseVersion(-1);
-  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
-  EXPECT_FALSE(world.run.enabled);
-}
-
-TEST(FormCreate, FolderNamedPanelIniIsOneMessageAndAnEmptyList) {
-  LauncherWorld world;
-  std::filesystem::create_directory(world.root / "Panel.ini");
-  world.AddPanelFile("cfg.exe", "configurator");
-  world.Start();
-  EXPECT_EQ(world.host->messages, std::vector<std::u16string>{u".Ini File not found!!"});
-  EXPECT_TRUE(world.models.items.empty());
-  world.ChooseVersion(-1);
-  EXPECT_EQ(world.caption.caption, kCaptionNotFound);
-  EXPECT_EQ(world.host->messages.size(), 1u);
+// No catalogue, or a folder in its place: one message, then a working window with empty lists.
+TEST(FormCreate, NoCatalogueIsOneMessageAndTheWindowStillWorks) {
+  for (const bool folderInItsPlace : {false, true}) {
+    SCOPED_TRACE(folderInItsPlace ? "a folder named Panel.ini" : "no Panel.ini");
+    LauncherWorld world;
+    if (folderInItsPlace) std::filesystem::create_directory(world.root / "Panel.ini");
+    world.AddPanelFile("cfg.exe", "configurator");
+    world.Start();
+    EXPECT_EQ(world.host->messages, std::vector<std::u16string>{u".Ini File not found!!"});
+    EXPECT_TRUE(world.models.items.empty());
+    // A version choice with nothing to choose from ends in the not-found caption, nothing more.
+    world.ChooseVersion(-1);
+    EXPECT_EQ(world.caption.caption, kCaptionNotFound);
+    EXPECT_FALSE(world.run.enabled);
+    EXPECT_EQ(world.host->messages.size(), 1u);
+  }
 }
 
 TEST(ModelChoice, CaptionIsRestoredBySuccessfulSearch) {
