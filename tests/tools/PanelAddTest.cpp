@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +148,7 @@ const std::string kAlpha =
     "; Test catalogue\r\n[MODEL]\r\nSYS0=Alpha\r\n\r\n"
     "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
 const std::string kAlphaWith20 = kAlpha + "FIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n";
+const std::string kAlphaGap = kAlpha + "FIRM2=1.5\r\nSOFT2=Configurator\r\nVERFILE2=2.1.5\r\n";
 const std::string kGap =
     "[MODEL]\r\nSYS0=Alpha\r\nSYS2=Gamma\r\n"
     "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
@@ -168,9 +171,9 @@ struct Case {
   std::string options;  // more of the command line: --copy, --force...
   int exitCode;
   std::string code;         // "code" of the JSON answer; "" for none
-  const char* after;        // the catalogue's bytes afterwards; nullptr: the whole folder unchanged
-  std::string started;      // what the launcher starts afterwards for model and firm ("" nothing)
-  std::string afterUtf16 = {};  // `after` as UTF-16 text, when the catalogue is UTF-16
+  std::optional<std::string> after;  // the catalogue's bytes afterwards; nullopt: the whole folder unchanged
+  std::string started;  // what the launcher starts afterwards for model and firm ("" nothing)
+  std::function<void(const Json&)> check = nullptr;  // more about the JSON answer
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
@@ -192,56 +195,70 @@ const std::string kShadowForced = kAlpha + "FIRM1=3.0\r\nSOFT1=Configurator\r\nV
 const std::vector<Program> kBoth{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
 
 const std::vector<Case> kCases = {
-    {"NewVersionOfAModel", kAlpha, kBoth, "Alpha", "2.0", "", 0, "", kAlphaWith20.c_str(), "cfg30.exe"},
+    {"NewVersionOfAModel", kAlpha, kBoth, "Alpha", "2.0", "", 0, "", kAlphaWith20, "cfg30.exe"},
     // The comment and the blank line stay; the model gets the next SYS and a section at the end.
     {"NewModelCopiedIntoPanels", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Beta", "1.0", "--copy", 0,
-     "", kNewModel.c_str(), "cfg30.exe"},
+     "", kNewModel, "cfg30.exe"},
     // PAN1 is missing: the new section goes there, where the search stops, and Gamma's [PAN2] is
     // reached from now on.
-    {"NewModelClosesAPanGap", kGap, kBoth, "Beta", "1.0", "", 0, "", kGapClosed.c_str(), "cfg30.exe"},
-    {"SectionBeyondAGapRefused", kGap, kBoth, "Gamma", "4.0", "", 1, "section-unreachable", nullptr, ""},
+    {"NewModelClosesAPanGap", kGap, kBoth, "Beta", "1.0", "", 0, "", kGapClosed, "cfg30.exe",
+     [](const Json& answer) {
+       ASSERT_EQ(answer["reachedNow"].array.size(), 1u);
+       EXPECT_EQ(answer["reachedNow"][0].Str(), "PAN2");
+     }},
+    // Numbers 0 and 2 are used: the new version goes at 3, never over FIRM2.
+    {"NewVersionAboveTheHighestNumber", kAlphaGap, kBoth, "Alpha", "2.0", "", 0, "",
+     kAlphaGap + "FIRM3=2.0\r\nSOFT3=Configurator\r\nVERFILE3=3.0.0\r\n", "cfg30.exe"},
+    {"SectionBeyondAGapRefused", kGap, kBoth, "Gamma", "4.0", "", 1, "section-unreachable", std::nullopt, ""},
     {"UnevenListsRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nFIRM1=1.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
-     kBoth, "Alpha", "2.0", "", 1, "uneven-lists", nullptr, ""},
-    {"DuplicateFirmRefused", kAlpha, kBoth, "Alpha", "1.0", "", 1, "duplicate-firm", nullptr, "cfg21.exe"},
+     kBoth, "Alpha", "2.0", "", 1, "uneven-lists", std::nullopt, ""},
+    {"DuplicateFirmRefused", kAlpha, kBoth, "Alpha", "1.0", "", 1, "duplicate-firm", std::nullopt, "cfg21.exe"},
     {"ModelCaseMismatchRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
-     kBoth, "Alpha", "2.0", "", 1, "model-case-mismatch", nullptr, ""},
+     kBoth, "Alpha", "2.0", "", 1, "model-case-mismatch", std::nullopt, ""},
     // A section the model list does not offer is the model's: the model gets its SYS key.
     {"SectionNotOfferedYet", kNotOffered, kBoth, "Beta", "1.0", "", 0, "",
      "[MODEL]\r\nSYS0=Alpha\r\nSYS1=Beta\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
      "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n",
      "cfg30.exe"},
     {"Utf16CatalogueStaysUtf16WithCrLf", Utf16(kCyrillic), {{"cfg21", "cfg21.exe"}, {"cyrillic", "cyrillic.exe"}},
-     "Пульт", "5.0", "", 0, "", "", "cyrillic.exe",
-     Utf16(kCyrillic + u"FIRM1=5.0\r\nSOFT1=Конфигуратор\r\nVERFILE1=5.0.0\r\n")},
+     "Пульт", "5.0", "", 0, "", Utf16(kCyrillic + u"FIRM1=5.0\r\nSOFT1=Конфигуратор\r\nVERFILE1=5.0.0\r\n"), "cyrillic.exe"},
     {"AnsiCatalogueCannotHoldTheNameRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cyrillic", "cyrillic.exe"}}, "Alpha", "5.0",
-     "", 1, "not-storable", nullptr, ""},
+     "", 1, "not-storable", std::nullopt, ""},
     {"ReadOnlyCatalogueUnchanged", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "--copy", 2,
-     "catalogue-unwritable", nullptr, ""},
+     "catalogue-unwritable", std::nullopt, ""},
     // a30.exe holds the same program as cfg30.exe and comes first by name.
     {"ShadowedByAnotherProgramRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe"}}, "Alpha",
-     "3.0", "", 1, "shadowed", nullptr, ""},
+     "3.0", "", 1, "shadowed", std::nullopt, ""},
     {"ShadowedWrittenWithForce", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe"}}, "Alpha", "3.0",
-     "--force", 0, "", kShadowForced.c_str(), "a30.exe"},
+     "--force", 0, "", kShadowForced, "a30.exe", [](const Json& answer) { EXPECT_EQ(answer["shadowedBy"].Str(), "a30.exe"); }},
+    // The same when the program is still to be copied: where its name would sort decides.
+    {"ShadowedWhenCopiedRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha",
+     "3.0", "--copy", 1, "shadowed", std::nullopt, ""},
     // Copied in, a21.exe would come before cfg21.exe, which the launcher starts for Alpha 1.0.
     {"NewProgramWouldTakeOverAnotherVersionRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg21", "a21.exe", false}}, "Beta",
-     "1.0", "--copy", 1, "takes-over", nullptr, ""},
-    {"MakerMissingRefused", kAlpha, {{"acme", "acme.exe", false}}, "Alpha", "2.0", "--copy", 1, "no-maker", nullptr, ""},
-    {"EmptyDescriptionRefused", kAlpha, {{"blank", "blank.exe", false}}, "Alpha", "2.0", "--copy", 1, "empty-description", nullptr, ""},
+     "1.0", "--copy", 1, "takes-over", std::nullopt, ""},
+    {"MakerMissingRefused", kAlpha, {{"acme", "acme.exe", false}}, "Alpha", "2.0", "--copy", 1, "no-maker", std::nullopt, ""},
+    {"EmptyDescriptionRefused", kAlpha, {{"blank", "blank.exe", false}}, "Alpha", "2.0", "--copy", 1, "empty-description", std::nullopt, ""},
     {"NoTranslationRefused", kAlpha, {{"notrans", "notrans.exe", false}}, "Alpha", "2.0", "--copy", 1,
-     "unreadable-version-block", nullptr, ""},
+     "unreadable-version-block", std::nullopt, ""},
     {"NoVersionBlockRefused", kAlpha, {{"noblock", "noblock.exe", false}}, "Alpha", "2.0", "--copy", 1, "no-version-block",
-     nullptr, ""},
+     std::nullopt, ""},
     {"DescriptionEndingInABlankRefused", kAlpha, {{"padded", "padded.exe", false}}, "Alpha", "2.0", "--copy", 1,
-     "not-storable", nullptr, ""},
+     "not-storable", std::nullopt, ""},
     // The launcher compares the whole of a FileVersion shorter than five characters.
     {"ShortFileVersionWhole", kAlpha, {{"cfg21", "cfg21.exe"}, {"short", "short.exe", false}}, "Alpha", "7.1", "--copy", 0, "",
-     kShort.c_str(), "short.exe"},
+     kShort, "short.exe"},
     {"ProgramOutsidePanelsRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "", 1,
-     "not-in-panels", nullptr, ""},
+     "not-in-panels", std::nullopt, ""},
     {"DifferentFileOfThatNameRefused", kAlpha, {{"cfg21", "cfg30.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "--copy",
-     1, "different-file-in-panels", nullptr, ""},
+     1, "different-file-in-panels", std::nullopt, ""},
+    // A line break would end the value and start a line of its own.
+    {"LabelWithALineBreakRefused", kAlpha, kBoth, "Alpha", "2.0\n[PAN9]", "", 1, "not-storable", std::nullopt, ""},
+    // panels/cfg30.exe is a link to nothing, so the copy fails after the catalogue was written.
+    {"CopyFailsCatalogueRestored", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "--copy", 2,
+     "copy-failed", kAlpha, "", [](const Json& answer) { EXPECT_FALSE(answer["written"].boolean); }},
     {"DryRunChangesNothing", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0",
-     "--copy --dry-run", 0, "", nullptr, ""},
+     "--copy --dry-run", 0, "", std::nullopt, ""},
 };
 
 class PanelAdd : public testing::TestWithParam<Case> {};
@@ -260,6 +277,8 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
     fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
   const Snapshot before = Take(folder.Launcher());
+  // After the times are set: a link to nothing has none.
+  if (c.name == "CopyFailsCatalogueRestored") fs::create_symlink("nowhere", folder.Launcher() / "panels" / "cfg30.exe");
 
   const ToolRun run = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + ShellQuote(program.string()) + " --model " +
                                   ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options);
@@ -272,16 +291,18 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
   } else {
     EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
   }
-  if (c.after == nullptr) {
+  if (!c.after) {
     EXPECT_TRUE(Take(folder.Launcher()) == before) << "the folder changed";
   } else {
-    const std::string expected = c.afterUtf16.empty() ? std::string(c.after) : c.afterUtf16;
-    EXPECT_EQ(ReadBytes(folder.Catalogue()), expected);
-    EXPECT_TRUE(fs::exists(folder.Launcher() / "panels" / added.name));
-    EXPECT_EQ(answer["check"]["models"][0]["name"].Str(), c.model);
+    EXPECT_EQ(ReadBytes(folder.Catalogue()), *c.after);
     // Nothing left behind by the write (a temporary file) beside the catalogue.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Launcher()), fs::directory_iterator()), 2);
   }
+  if (answer["result"].Str() == "added") {
+    EXPECT_TRUE(fs::exists(folder.Launcher() / "panels" / added.name));
+    EXPECT_EQ(answer["check"]["models"][0]["name"].Str(), c.model);
+  }
+  if (c.check) c.check(answer);
   EXPECT_EQ(LauncherStarts(folder.Launcher(), FromUtf8(c.model), FromUtf8(c.firm)), c.started);
 }
 
