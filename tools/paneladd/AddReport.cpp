@@ -50,7 +50,7 @@ std::string Keys(const AdditionPlan& plan) {
 std::string AddTextReport(const AddOutcome& o, bool colour) {
   std::string out;
   std::string program = U(o.programPath);
-  if (o.copy && o.source != o.programPath) program += (o.result == AddResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
+  if (o.copy) program += (o.result == AddResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
   out += "Program    " + program + "\n";
   if (o.entry) {
     out += "           " + Maker(o.entry->data) + ", FileDescription " + Q(o.entry->data.FileDescription) +
@@ -76,11 +76,11 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
     }
   }
   if (!o.shadowedBy.empty()) {
-    notes += "Note: written with --force: the launcher starts " + U(o.shadowedBy) + " for this version, not " +
+    notes += "Note: with --force, the launcher starts " + U(o.shadowedBy) + " for this version, not " +
              U(o.programName) + ", as long as " + U(o.shadowedBy) + " is in panels.\n";
   }
   for (const auto& [version, replaced] : o.takenOver) {
-    notes += "Note: written with --force: the launcher starts " + U(o.programName) + " for " + Q(version) + " instead of " +
+    notes += "Note: with --force, the launcher starts " + U(o.programName) + " for " + Q(version) + " instead of " +
              U(replaced) + ".\n";
   }
   if (!notes.empty()) out += "\n" + notes;
@@ -227,7 +227,7 @@ std::string AddJsonReport(const AddOutcome& o) {
   field("catalogue", o.catalogue);
   field("program", o.programPath);
   field("source", o.source);
-  flag("copy", o.copy && o.source != o.programPath);
+  flag("copy", o.copy);
   field("model", o.model);
   field("firm", o.firm);
   w.Key("versionBlock");

@@ -128,7 +128,6 @@ AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, Fo
   AddOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
-  outcome.copy = request.copy;
   // Before anything lists panels, which makes it the current folder.
   outcome.source = Absolute(request.program);
 
@@ -156,7 +155,6 @@ AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, Fo
     return Stop(outcome, AddResult::Refused, "not-a-program-name",
                 name + u": the launcher only considers files whose name ends in \".exe\"");
   }
-  bool copyNeeded = false;
   if (request.copy) {
     outcome.programPath = JoinPath(outcome.panels, name);
     const fs::path target(outcome.programPath);
@@ -171,7 +169,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, Fo
                     outcome.programPath + u" is there, but the launcher does not list it (a hidden or system file)");
       }
     } else {
-      copyNeeded = true;
+      outcome.copy = true;
     }
   } else {
     outcome.programPath = outcome.source;
@@ -275,7 +273,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, Fo
   }
   // Then the program. If it cannot be put there, the catalogue gets its old content back, so that
   // it never names a program that is not there.
-  if (copyNeeded) {
+  if (outcome.copy) {
     ProgramCopy copy(source, fs::path(outcome.programPath));
     std::u16string why = copy.Make();
     if (why.empty()) {

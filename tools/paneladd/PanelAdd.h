@@ -36,7 +36,7 @@ struct AddOutcome {
   std::u16string source;       // the program as given, absolute
   std::u16string programName;  // its name in panels
   std::u16string programPath;  // its path in panels
-  bool copy = false;           // it is (with --dry-run: would be) copied into panels
+  bool copy = false;           // it is (with --dry-run: would be) copied into panels; false when already there
   std::optional<ProgramEntry> entry;
 
   std::u16string model;
