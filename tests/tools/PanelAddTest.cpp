@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,11 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MemoryControls.h"
 #include "MiniJson.h"
 #include "base/Text.h"
-#include "launcher/Main.h"
+#include "catalogue/InitLanc.h"
 #include "launcher/PortableFolderListing.h"
+#include "launcher/ProgramSearch.h"
 #include "versioninfo/VersionReading.h"
 
 namespace fs = std::filesystem;
@@ -102,36 +103,38 @@ class Folder {
   fs::path root_;
 };
 
-// What the launcher itself starts for `model` and `label` in `folder`: its handlers on in-memory
-// controls, choosing as a user would. "" when the model or the label is not offered, or nothing
-// is found.
+// The catalogue reader looks beside the launcher's executable: here, the test's launcher folder.
+class FolderHost : public CatalogueHost {
+ public:
+  explicit FolderHost(std::u16string folder) : folder_(std::move(folder)) {}
+  std::u16string ExecutableFolder() override { return folder_; }
+  void ShowMessage(const std::u16string&) override {}
+
+ private:
+  std::u16string folder_;
+};
+
+// What the launcher starts for `model` and `label` in `folder`: its catalogue reader, its folder
+// listing and its program search, paired by position as its version handler pairs them. "" when
+// the model or the label is not offered, or nothing is found.
 std::string LauncherStarts(const fs::path& folder, const std::u16string& model, const std::u16string& label) {
-  MemoryComboBox models, versions;
-  MemoryListBox list;
-  MemoryButton run;
-  MemoryCaption caption;
-  RecordingStarter starter;
+  FolderHost host(folder.u16string() + u"/");
+  TIni ini((folder / "Panel.ini").u16string(), host, PlatformVersionInfo());
+  ini.GetSys();
+  const auto& models = ini.Panel.Model;
+  if (std::find(models.begin(), models.end(), model) == models.end()) return {};
+  ini.Update(model);
+  const TPanelini& panel = ini.Panel;
+  const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), label);
+  const size_t index = static_cast<size_t>(at - panel.FirmVer.begin());
+  if (at == panel.FirmVer.end() || index >= panel.SoftwName.size() || index >= panel.VerFile.size()) return {};
+  const std::u16string panels = (folder / "panels").u16string();
   PortableFolderListing listing;
-  RecordingHost host(folder.u16string() + u"/");
-  TLance lance({models, versions, list, run, caption, listing, starter}, host, PlatformVersionInfo());
-  lance.FormCreate();
-  const auto pick = [](MemoryComboBox& box, const std::u16string& item) {
-    for (int i = 0; i < box.Count(); ++i) {
-      if (box.Item(i) == item) {
-        box.SetSelectedIndex(i);
-        return true;
-      }
-    }
-    return false;
-  };
-  if (!pick(models, model)) return {};
-  lance.ComboBoxModelChange(models);
-  if (!pick(versions, label)) return {};
-  lance.ComboBoxVersionChange(versions);
+  const auto names = listing.ListExecutables(panels);
   std::error_code ignored;
-  fs::current_path(fs::temp_directory_path(), ignored);
-  if (list.Count() != 1 || !run.IsEnabled()) return {};
-  return fs::path(list.Item(0)).filename().string();
+  fs::current_path(fs::temp_directory_path(), ignored);  // the listing made panels current
+  const auto outcome = SearchProgram(PlatformVersionInfo(), panels, names, panel.SoftwName[index], panel.VerFile[index], false);
+  return outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string();
 }
 
 std::string Utf16(const std::u16string& text) {
