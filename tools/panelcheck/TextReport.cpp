@@ -53,7 +53,10 @@ class Writer {
     if (!colour_ || !colour) return text;
     return "\x1b[" + std::string(colour) + "m" + text + "\x1b[0m";
   }
-  void Line(const std::string& text = {}) { out_ += text + "\n"; }
+  // A blank line separates parts: none before the first.
+  void Line(const std::string& text = {}) {
+    if (!text.empty() || !out_.empty()) out_ += text + "\n";
+  }
   void Heading(const std::string& text) { Line(Paint(text, kBold)); }
 
   // Columns padded to the widest cell; the last column is not padded.
@@ -101,15 +104,17 @@ std::string Explain(const CandidateReport& c, const VersionReport& v) {
 
 }  // namespace
 
-std::string TextReport(const CheckReport& report, bool colour) {
+std::string TextReport(const CheckReport& report, bool colour, const TextParts& parts) {
   Writer w(colour);
-  std::vector<Row> head{{{"Folder"}, {Printable(report.folder)}}, {{"Catalogue"}, {Printable(report.catalogue)}}};
-  std::string panels = Printable(report.panels);
-  if (report.panelsListed) panels += " (" + std::to_string(report.programs.size()) + " programs)";
-  head.push_back({{"Panels"}, {panels}});
-  w.Table(head, "");
+  if (parts.header) {
+    std::vector<Row> head{{{"Folder"}, {Printable(report.folder)}}, {{"Catalogue"}, {Printable(report.catalogue)}}};
+    std::string panels = Printable(report.panels);
+    if (report.panelsListed) panels += " (" + std::to_string(report.programs.size()) + " programs)";
+    head.push_back({{"Panels"}, {panels}});
+    w.Table(head, "");
+  }
 
-  if (report.panelsListed) {
+  if (parts.programs && report.panelsListed) {
     w.Line();
     w.Heading("Programs");
     std::vector<Row> rows{{{"PROGRAM"}, {"COMPANY"}, {"COPYRIGHT"}, {"DESCRIPTION"}, {"FILEVERSION"}}};
@@ -154,6 +159,7 @@ std::string TextReport(const CheckReport& report, bool colour) {
 
     bool anyCandidates = false;
     for (const auto& m : report.models) {
+      if (!parts.passedOver) break;
       for (const auto& v : m.versions) {
         std::vector<Row> rows2;
         for (const auto& c : v.candidates) {
@@ -184,6 +190,7 @@ std::string TextReport(const CheckReport& report, bool colour) {
     w.Table(rows, "  ");
   }
 
+  if (!parts.summary) return w.Take();
   w.Line();
   const auto warnings = report.Count(Severity::Warning);
   const auto errors = report.Count(Severity::Error);

@@ -1,0 +1,159 @@
+# The Windows build of paneladd under wine, where the platform's rules for writing files apply:
+# the read-only attribute, files held open by another program, CopyFileW, UTF-16 catalogues.
+# Each case checks the catalogue's bytes afterwards and what the launcher's own search starts for
+# the new version then (paneladd's JSON "check": panelcheck's reading with version.dll and the
+# Win32 folder listing).
+#   cmake -DPANELADD=<exe> -DHOLD_OPEN=<exe> -DRUNNER=<wine-run> -DPROGRAMS=<fixture dir>
+#         -DCATALOGUES=<dir of catalogue fixtures> -DWORK=<dir> -P PanelAddWine.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(alpha "; Test catalogue\r\n[MODEL]\r\nSYS0=Alpha\r\n\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n")
+set(alpha20 "${alpha}FIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n")
+set(newModel "; Test catalogue\r\n[MODEL]\r\nSYS0=Alpha\r\nSYS1=Beta\r\n\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n")
+
+function(windows_path path out)
+  string(REPLACE "/" "\\" path "Z:${path}")
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+function(hex_of file out)
+  file(READ ${file} hex HEX)
+  set(${out} "${hex}" PARENT_SCOPE)
+endfunction()
+
+# A launcher folder for one case: `catalogue` is the text of Panel.ini or "FILE:<fixture>"; the
+# programs are fixture=name pairs put into panels/ (or into incoming/ with a leading '+').
+function(lay_out case catalogue)
+  set(folder ${WORK}/${case})
+  file(MAKE_DIRECTORY ${folder}/launcher/panels ${folder}/incoming)
+  if(catalogue MATCHES "^FILE:(.*)$")
+    file(COPY_FILE ${CATALOGUES}/${CMAKE_MATCH_1} ${folder}/launcher/Panel.ini)
+  else()
+    file(WRITE ${folder}/launcher/Panel.ini "${catalogue}")
+  endif()
+  foreach(pair IN LISTS ARGN)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 fixture)
+    list(GET pair 1 name)
+    set(into launcher/panels)
+    if(name MATCHES "^\\+(.*)$")
+      set(name ${CMAKE_MATCH_1})
+      set(into incoming)
+    endif()
+    file(COPY_FILE ${PROGRAMS}/${fixture}.exe ${folder}/${into}/${name})
+  endforeach()
+endfunction()
+
+# Runs paneladd (through hold_open when HOLD is given) on the case's folder; sets `status`,
+# `answer` (the JSON) and `errors` in the caller.
+function(add_program case program)
+  cmake_parse_arguments(ARG "" "HOLD" "ARGS" ${ARGN})
+  set(folder ${WORK}/${case})
+  windows_path(${folder}/launcher launcher)
+  windows_path(${folder}/${program} exe)
+  windows_path(${PANELADD} tool)
+  set(command ${RUNNER} ${tool} ${launcher} ${exe} ${ARG_ARGS} --json)
+  if(ARG_HOLD)
+    windows_path(${folder}/launcher/Panel.ini catalogue)
+    windows_path(${HOLD_OPEN} holder)
+    set(command ${RUNNER} ${holder} ${catalogue} ${ARG_HOLD} ${tool} ${launcher} ${exe} ${ARG_ARGS} --json)
+  endif()
+  execute_process(COMMAND ${command} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+  set(status ${result} PARENT_SCOPE)
+  set(answer "${out}" PARENT_SCOPE)
+  set(errors "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect case what actual expected)
+  if(NOT "${actual}" STREQUAL "${expected}")
+    message(FATAL_ERROR "${case}: ${what}: got '${actual}', expected '${expected}'\n${answer}${errors}")
+  endif()
+endfunction()
+
+function(expect_catalogue case expected_text)
+  set(expected_file ${WORK}/${case}/expected.ini)
+  file(WRITE ${expected_file} "${expected_text}")
+  hex_of(${expected_file} want)
+  hex_of(${WORK}/${case}/launcher/Panel.ini got)
+  expect(${case} "Panel.ini bytes" "${got}" "${want}")
+endfunction()
+
+# What the launcher starts, after writing, for the version added (the last of the model).
+function(expect_started case program)
+  string(JSON versions LENGTH "${answer}" check models 0 versions)
+  math(EXPR last "${versions} - 1")
+  string(JSON started GET "${answer}" check models 0 versions ${last} program)
+  expect(${case} "program the launcher starts" "${started}" "${program}")
+endfunction()
+
+function(expect_files case expected)
+  file(GLOB_RECURSE files RELATIVE ${WORK}/${case}/launcher ${WORK}/${case}/launcher/*)
+  list(SORT files)
+  expect(${case} "files of the launcher folder" "${files}" "${expected}")
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+
+# A new version of a model, the program already in panels.
+lay_out(new-version "${alpha}" cfg21=cfg21.exe cfg30=cfg30.exe)
+add_program(new-version launcher/panels/cfg30.exe ARGS --model Alpha --firm 2.0)
+expect(new-version "exit status" "${status}" 0)
+expect_catalogue(new-version "${alpha20}")
+expect_started(new-version cfg30.exe)
+
+# A new model, the program copied into panels with CopyFileW.
+lay_out(new-model "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
+add_program(new-model incoming/cfg30.exe ARGS --model Beta --firm 1.0 --copy)
+expect(new-model "exit status" "${status}" 0)
+expect_catalogue(new-model "${newModel}")
+expect_started(new-model cfg30.exe)
+expect_files(new-model "Panel.ini;panels/cfg21.exe;panels/cfg30.exe")
+
+# A UTF-16 catalogue stays UTF-16 with CR LF, and holds a name an ANSI one could not.
+lay_out(utf16 FILE:utf16-crlf.ini cfg21=cfg21.exe cyrillic=cyrillic.exe)
+add_program(utf16 launcher/panels/cyrillic.exe ARGS --model Alpha --firm 5.0)
+expect(utf16 "exit status" "${status}" 0)
+hex_of(${CATALOGUES}/utf16-crlf-added.ini want)
+hex_of(${WORK}/utf16/launcher/Panel.ini got)
+expect(utf16 "Panel.ini bytes" "${got}" "${want}")
+expect_started(utf16 cyrillic.exe)
+
+# Read-only (the unix mode wine shows as the read-only attribute): the platform's message, and
+# neither the catalogue nor panels changes.
+lay_out(read-only "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
+file(CHMOD ${WORK}/read-only/launcher/Panel.ini PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+add_program(read-only incoming/cfg30.exe ARGS --model Alpha --firm 2.0 --copy)
+file(CHMOD ${WORK}/read-only/launcher/Panel.ini PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+expect(read-only "exit status" "${status}" 2)
+string(JSON message GET "${answer}" message)
+windows_path(${WORK}/read-only/launcher/Panel.ini catalogue)
+expect(read-only "message" "${message}" "Unable to write to ${catalogue}")
+expect_catalogue(read-only "${alpha}")
+expect_files(read-only "Panel.ini;panels/cfg21.exe")
+
+# Held open by another program without sharing: the catalogue cannot even be read.
+lay_out(locked "${alpha}" cfg21=cfg21.exe cfg30=cfg30.exe)
+add_program(locked launcher/panels/cfg30.exe HOLD none ARGS --model Alpha --firm 2.0)
+expect(locked "exit status" "${status}" 2)
+string(JSON code GET "${answer}" code)
+expect(locked "code" "${code}" catalogue-unreadable)
+expect_catalogue(locked "${alpha}")
+
+# Held open for reading and writing, shared for reading only: read, but not replaced.
+lay_out(shared-read "${alpha}" cfg21=cfg21.exe cfg30=cfg30.exe)
+add_program(shared-read launcher/panels/cfg30.exe HOLD read ARGS --model Alpha --firm 2.0)
+expect(shared-read "exit status" "${status}" 2)
+string(JSON code GET "${answer}" code)
+expect(shared-read "code" "${code}" catalogue-unwritable)
+expect_catalogue(shared-read "${alpha}")
+expect_files(shared-read "Panel.ini;panels/cfg21.exe;panels/cfg30.exe")
+
+# Another program comes first in the Win32 listing and passes all three tests: refused.
+lay_out(shadowed "${alpha}" cfg21=cfg21.exe cfg30=A30.exe cfg30=cfg30.exe)
+add_program(shadowed launcher/panels/cfg30.exe ARGS --model Alpha --firm 3.0)
+expect(shadowed "exit status" "${status}" 1)
+string(JSON shadow GET "${answer}" shadowedBy)
+expect(shadowed "shadowed by" "${shadow}" A30.exe)
+expect_catalogue(shadowed "${alpha}")
+
+message(STATUS "paneladd under wine: every case as expected")

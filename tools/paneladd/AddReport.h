@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+
+#include "tools/paneladd/PanelAdd.h"
+
+// What paneladd did, for people: the program, the entry, the catalogue's change as a diff and,
+// after writing, the model's table as panelcheck shows it. ANSI colours only when `colour`.
+std::string AddTextReport(const AddOutcome& outcome, bool colour);
+// The same as one JSON document (UTF-8); refusals and errors included.
+std::string AddJsonReport(const AddOutcome& outcome);

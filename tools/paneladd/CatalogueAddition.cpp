@@ -1,0 +1,233 @@
+#include "tools/paneladd/CatalogueAddition.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/Text.h"
+#include "catalogue/ProfilePlatform.h"
+
+// GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
+// (a known false positive of that version).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+// The launcher reads numbered keys 0 to 99 without leading zeros, a model's section as the first
+// PANk whose MOD equals the model (stopping at the first PANk without MOD), and the FIRM, SOFT and
+// VERFILE lists each closed up over its gaps. A new version therefore goes at a number above every
+// number the section uses, so that it comes last in all three lists and keeps its own values; a
+// new section goes where the search stops, so that the search reaches it.
+
+namespace {
+
+std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
+std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
+
+PlanResult Refused(std::string code, std::u16string message) { return {std::nullopt, {std::move(code), std::move(message)}}; }
+
+std::u16string SeePanelcheck(const std::u16string& folder) {
+  return u"; panelcheck " + folder + u" explains it: fix that first, then add again";
+}
+
+// The first section of that name, as reads find it.
+const ProfileSection* FindSection(const std::vector<ProfileSection>& sections, std::u16string_view name) {
+  for (const auto& s : sections) {
+    if (EqualsIgnoreCase(s.name, name)) return &s;
+  }
+  return nullptr;
+}
+
+// One more than the highest number of FIRM, SOFT or VERFILE with a value in `section`.
+int NextVersionNumber(const ProfileFile& profile, const std::u16string& section) {
+  int next = 0;
+  for (int i = 0; i < MAX_MODEL; ++i) {
+    for (const char16_t* family : {u"FIRM", u"SOFT", u"VERFILE"}) {
+      if (!profile.ReadView(section, Numbered(family, i)).empty()) next = i + 1;
+    }
+  }
+  return next;
+}
+
+}  // namespace
+
+PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
+                        const ProgramEntry& entry, const std::u16string& folder) {
+  AdditionPlan plan;
+  ini.Panel.Model.clear();
+  ini.GetSys();
+  const auto& models = ini.Panel.Model;
+  const bool listed = std::find(models.begin(), models.end(), model) != models.end();
+
+  plan.section = ini.SearchPanel(model);
+  if (plan.section.empty()) {
+    std::vector<std::u16string> mods(MAX_MODEL);
+    for (int k = 0; k < MAX_MODEL; ++k) mods[k] = profile.ReadString(Numbered(u"PAN", k), u"MOD");
+    int firstFree = 0;
+    while (firstFree < MAX_MODEL && !mods[firstFree].empty()) ++firstFree;
+    for (int k = firstFree + 1; k < MAX_MODEL; ++k) {
+      if (mods[k] == model) {
+        return Refused("section-unreachable",
+                       Bracket(Numbered(u"PAN", k)) + u" describes model " + Q(model) + u", but the launcher's search stops at " +
+                           Numbered(u"PAN", firstFree) + u", which has no MOD, and never reaches it" + SeePanelcheck(folder));
+      }
+    }
+    for (int k = 0; k < firstFree; ++k) {
+      if (EqualsIgnoreCase(mods[k], model)) {
+        return Refused("model-case-mismatch", Bracket(Numbered(u"PAN", k)) + u" has MOD " + Q(mods[k]) + u", which differs from " +
+                                                  Q(model) + u" only in case; the launcher compares model names exactly" +
+                                                  SeePanelcheck(folder));
+      }
+    }
+    if (firstFree == MAX_MODEL) {
+      return Refused("no-free-section", u"PAN0 to PAN99 all have a MOD: the launcher reads no section beyond PAN99");
+    }
+    plan.section = Numbered(u"PAN", firstFree);
+    // Writing MOD into a section that already holds keys would give the new model those keys.
+    const auto sections = profile.Sections();
+    if (const ProfileSection* s = FindSection(sections, plan.section); s != nullptr && !s->entries.empty()) {
+      return Refused("section-without-mod", Bracket(plan.section) + u" has keys but no MOD: the launcher's search stops there" +
+                                                SeePanelcheck(folder));
+    }
+    for (int k = firstFree + 1; k < MAX_MODEL && !mods[k].empty(); ++k) {
+      plan.reachedNow.push_back(Numbered(u"PAN", k));
+    }
+    plan.newSection = true;
+    plan.index = 0;
+    plan.writes.push_back({plan.section, u"MOD", model});
+  } else {
+    ini.Update(model);
+    const TPanelini& panel = ini.Panel;
+    if (panel.FirmVer.size() != panel.SoftwName.size() || panel.FirmVer.size() != panel.VerFile.size()) {
+      return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " + ToU16(panel.FirmVer.size()) +
+                                         u" FIRM, " + ToU16(panel.SoftwName.size()) + u" SOFT and " +
+                                         ToU16(panel.VerFile.size()) +
+                                         u" VERFILE values: the launcher pairs them by position, so a new version "
+                                         u"would not keep its own values" +
+                                         SeePanelcheck(folder));
+    }
+    if (std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm) != panel.FirmVer.end()) {
+      return Refused("duplicate-firm",
+                     u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " + Bracket(plan.section) +
+                         u": choose another label, or edit that version by hand");
+    }
+    plan.index = NextVersionNumber(profile, plan.section);
+    if (plan.index >= MAX_MODEL) {
+      return Refused("section-full", Bracket(plan.section) +
+                                         u" already uses number 99: the launcher reads no FIRM, SOFT or VERFILE above 99");
+    }
+  }
+  plan.writes.push_back({plan.section, Numbered(u"FIRM", plan.index), firm});
+  plan.writes.push_back({plan.section, Numbered(u"SOFT", plan.index), entry.softwName});
+  plan.writes.push_back({plan.section, Numbered(u"VERFILE", plan.index), entry.verFile});
+
+  if (!listed) {
+    int n = 0;
+    while (n < MAX_MODEL && !profile.ReadView(u"MODEL", Numbered(u"SYS", n)).empty()) ++n;
+    if (n == MAX_MODEL) {
+      return Refused("model-list-full", u"[MODEL] already names 100 models (SYS0 to SYS99): the launcher reads no more");
+    }
+    plan.newModel = true;
+    plan.writes.insert(plan.writes.begin(), ProfileWrite{u"MODEL", Numbered(u"SYS", n), model});
+  }
+  return {std::move(plan), {}};
+}
+
+std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes) {
+  std::vector<std::byte> content(bytes.begin(), bytes.end());
+  for (const auto& w : writes) content = UpdateProfileBytes(content, w.section, w.key, w.value);
+  return content;
+}
+
+namespace {
+
+std::u16string Folded(std::u16string_view name) {
+  std::u16string out(name);
+  for (auto& c : out) c = ToUpperOrdinal(c);
+  return out;
+}
+
+// Every read the profile answers: the first section of each name, the first entry of each key in
+// it (a line without '=' reads as missing, and hides later lines of its key).
+using Reads = std::map<std::u16string, std::map<std::u16string, std::u16string>>;
+
+Reads AllReads(const ProfileFile& profile) {
+  Reads reads;
+  std::map<std::u16string, bool> seen;
+  for (const auto& section : profile.Sections()) {
+    const auto name = Folded(section.name);
+    if (seen[name]) continue;
+    seen[name] = true;
+    auto& keys = reads[name];
+    for (const auto& e : section.entries) keys.try_emplace(Folded(e.key), e.hasEquals ? e.value : std::u16string());
+  }
+  // An empty value reads as a missing key.
+  for (auto& [name, keys] : reads) std::erase_if(keys, [](const auto& kv) { return kv.second.empty(); });
+  return reads;
+}
+
+const char16_t* EncodingName(ProfileEncoding encoding) {
+  switch (encoding) {
+    case ProfileEncoding::Ansi: return u"ANSI";
+    case ProfileEncoding::Utf8: return u"UTF-8";
+    case ProfileEncoding::Utf8Bom: return u"UTF-8";
+    case ProfileEncoding::Utf16LE: return u"UTF-16";
+    case ProfileEncoding::Utf16BE: return u"UTF-16 big-endian";
+  }
+  return u"?";
+}
+
+}  // namespace
+
+std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
+                             const std::vector<ProfileWrite>& writes) {
+  const ProfileFile old = ProfileFile::Parse(before);
+  const ProfileFile updated = ProfileFile::Parse(after);
+  Reads expected = AllReads(old);
+  for (const auto& w : writes) {
+    const std::u16string_view got = updated.ReadView(w.section, w.key);
+    if (got != w.value) {
+      std::u16string why = Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
+      const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
+      if (!ascii && updated.Encoding() == ProfileEncoding::Ansi) {
+        why += u": the catalogue is ANSI text, which cannot hold every character of it; save it as UTF-8 or UTF-16 first";
+      } else {
+        why += u": a catalogue value loses the blanks around it and one pair of quotes, ends at a line break and holds "
+               u"2047 characters at most";
+      }
+      return why;
+    }
+    expected[Folded(w.section)][Folded(w.key)] = w.value;
+  }
+  if (AllReads(updated) != expected) {
+    return std::u16string(u"the new lines would change how other entries of the catalogue read (it is ") +
+           EncodingName(old.Encoding()) + u" text)";
+  }
+  return {};
+}
+
+std::u16string CatalogueText(std::span<const std::byte> bytes) {
+  const auto at = [&](size_t i) { return std::to_integer<unsigned>(bytes[i]); };
+  std::u16string text;
+  switch (DetectProfileEncoding(bytes)) {
+    case ProfileEncoding::Utf16LE:
+    case ProfileEncoding::Utf16BE: {
+      const bool little = DetectProfileEncoding(bytes) == ProfileEncoding::Utf16LE;
+      for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        text += static_cast<char16_t>(little ? at(i) | at(i + 1) << 8 : at(i) << 8 | at(i + 1));
+      }
+      return text;
+    }
+    case ProfileEncoding::Utf8Bom:
+      return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 3, bytes.size() - 3));
+    case ProfileEncoding::Utf8:
+      return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    case ProfileEncoding::Ansi: {
+      text.resize(bytes.size());
+      text.resize(profile_platform::DecodeAnsi(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), text.data()));
+      return text;
+    }
+  }
+  return text;
+}

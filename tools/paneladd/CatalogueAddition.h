@@ -1,0 +1,52 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "catalogue/InitLanc.h"
+#include "catalogue/ProfileFile.h"
+#include "tools/paneladd/ProgramEntry.h"
+#include "tools/paneladd/Refusal.h"
+
+// Where a new version goes in the catalogue, and the catalogue's new content.
+
+struct ProfileWrite {
+  std::u16string section;
+  std::u16string key;
+  std::u16string value;
+};
+
+struct AdditionPlan {
+  std::u16string section;  // "PAN3": the section the launcher finds for the model afterwards
+  int index = 0;           // n of FIRMn, SOFTn and VERFILEn
+  bool newModel = false;   // a SYSn is added to [MODEL]
+  bool newSection = false;
+  std::vector<ProfileWrite> writes;  // in the order they are made
+  // Sections after a gap that the new section closes: the launcher's search reaches them from now on.
+  std::vector<std::u16string> reachedNow;
+};
+
+struct PlanResult {
+  std::optional<AdditionPlan> plan;
+  Refusal refusal;  // when there is no plan
+};
+
+// Decides with the launcher's own reading: `ini` (a TIni on the catalogue) lists the models and
+// finds the model's section and lists; `profile` (the same file) answers the keys around them.
+// `folder` is named in the refusals that panelcheck explains further.
+PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
+                        const ProgramEntry& entry, const std::u16string& folder);
+
+// The content after the writes, each made by the catalogue writer's rules in turn.
+std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes);
+
+// Why `after` does not read as planned, or "": every value written must read back exactly as
+// written (the launcher compares it with the program's strings) and every other entry must read
+// as it did in `before`.
+std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
+                             const std::vector<ProfileWrite>& writes);
+
+// The catalogue's text, decoded as the reader decodes it (for showing the change).
+std::u16string CatalogueText(std::span<const std::byte> bytes);

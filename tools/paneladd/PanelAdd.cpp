@@ -1,0 +1,323 @@
+#include "tools/paneladd/PanelAdd.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "catalogue/InitLanc.h"
+#include "catalogue/ProfilePlatform.h"
+#include "launcher/ProgramNames.h"
+#include "launcher/ProgramSearch.h"
+#include "tools/paneladd/LineDiff.h"
+#include "tools/panelcheck/CatalogueCheck.h"
+
+// GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
+// (a known false positive of that version).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
+// The catalogue is read once; the decisions are made on those bytes, and they are written back
+// only if the file still holds them, so that an edit made meanwhile is never lost. The new
+// content comes from the catalogue writer's own rules (UpdateProfileBytes, one entry after the
+// other) and replaces the file in one step (the writer's ReplaceFileContents): the catalogue
+// holds either none or all of the new lines.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// TIni looks beside the launcher's executable; here that is the folder being changed.
+class FolderHost : public CatalogueHost {
+ public:
+  explicit FolderHost(std::u16string folder) : folder_(std::move(folder)) {}
+  std::u16string ExecutableFolder() override { return folder_; }
+  void ShowMessage(const std::u16string&) override {}
+
+ private:
+  std::u16string folder_;
+};
+
+std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
+  outcome.result = result;
+  outcome.problem = {std::move(code), std::move(message)};
+  return outcome;
+}
+
+std::u16string Absolute(const std::u16string& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(fs::path(path), error);
+  if (error) absolute = fs::path(path);
+  return absolute.lexically_normal().u16string();
+}
+
+bool SameContent(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
+}
+
+bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Puts the program into panels, and takes it out again (with a panels folder it made) unless the
+// copy is kept.
+class ProgramCopy {
+ public:
+  ProgramCopy(fs::path from, fs::path to) : from_(std::move(from)), to_(std::move(to)) {}
+  ~ProgramCopy() {
+    if (committed_) return;
+    std::error_code ignored;
+    if (copied_) fs::remove(to_, ignored);
+    if (madeFolder_) fs::remove(to_.parent_path(), ignored);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+  // "" on success, else the system's reason.
+  std::u16string Make() {
+    std::error_code error;
+    if (!fs::is_directory(to_.parent_path(), error)) {
+      madeFolder_ = fs::create_directory(to_.parent_path(), error);
+      if (error) return FromUtf8(error.message());
+    }
+    copied_ = fs::copy_file(from_, to_, fs::copy_options::none, error);
+    return error ? FromUtf8(error.message()) : std::u16string();
+  }
+  void Commit() { committed_ = true; }
+
+ private:
+  fs::path from_;
+  fs::path to_;
+  bool copied_ = false;
+  bool madeFolder_ = false;
+  bool committed_ = false;
+};
+
+// What panelcheck says afterwards, narrowed to the model: its row of the table, and the findings
+// about the model, its section or the program added.
+CheckReport Narrowed(CheckReport report, const AddOutcome& outcome) {
+  std::erase_if(report.models, [&](const ModelReport& m) { return m.name != outcome.model; });
+  std::erase_if(report.findings, [&](const Finding& f) {
+    return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName;
+  });
+  return report;
+}
+
+const VersionReport* FindVersion(const CheckReport& report, const std::u16string& model, const std::u16string& label) {
+  for (const auto& m : report.models) {
+    if (m.name != model) continue;
+    for (const auto& v : m.versions) {
+      if (v.label == label) return &v;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, FolderListing& listing) {
+  AddOutcome outcome;
+  outcome.model = request.model;
+  outcome.firm = request.firm;
+  // Before anything lists panels, which makes it the current folder.
+  outcome.source = Absolute(request.program);
+
+  // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
+  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
+  outcome.folder = before.folder;
+  outcome.catalogue = before.catalogue;
+  outcome.panels = before.panels;
+  for (const auto& f : before.findings) {
+    if (f.severity != Severity::Error || (f.code == "panels-missing" && request.copy)) continue;
+    return Stop(outcome, AddResult::Error, f.code, f.message);
+  }
+
+  // The program, and where the launcher will find it.
+  std::error_code error;
+  const fs::path source(outcome.source);
+  if (!fs::is_regular_file(source, error)) {
+    return Stop(outcome, AddResult::Error, "program-missing", u"No program " + outcome.source);
+  }
+  outcome.programName = source.filename().u16string();
+  const std::u16string& name = outcome.programName;
+  std::vector<std::u16string> listed;
+  for (const auto& p : before.programs) listed.push_back(p.name);
+  if (!IsProgramName(name)) {
+    return Stop(outcome, AddResult::Refused, "not-a-program-name",
+                name + u": the launcher only considers files whose name ends in \".exe\"");
+  }
+  if (request.copy) {
+    outcome.programPath = JoinPath(outcome.panels, name);
+    const fs::path target(outcome.programPath);
+    if (fs::exists(target, error)) {
+      if (!fs::equivalent(source, target, error) && !SameContent(source, target)) {
+        return Stop(outcome, AddResult::Refused, "different-file-in-panels",
+                    outcome.programPath + u" exists and differs from " + outcome.source +
+                        u": paneladd does not overwrite it; remove or rename one of them first");
+      }
+      if (!Contains(listed, name)) {
+        return Stop(outcome, AddResult::Refused, "not-listed",
+                    outcome.programPath + u" is there, but the launcher does not list it (a hidden or system file)");
+      }
+    } else {
+      outcome.copy = true;
+    }
+  } else {
+    outcome.programPath = outcome.source;
+    if (!fs::equivalent(source.parent_path(), fs::path(outcome.panels), error)) {
+      return Stop(outcome, AddResult::Refused, "not-in-panels",
+                  outcome.source + u" is not in " + outcome.panels +
+                      u", the only folder the launcher starts programs from: add --copy to copy it there");
+    }
+    if (!Contains(listed, name)) {
+      return Stop(outcome, AddResult::Refused, "not-listed",
+                  name + u" is in panels, but the launcher does not list it (a hidden or system file)");
+    }
+  }
+
+  ProgramReading reading = ReadProgramEntry(versionInfo, outcome.source, name);
+  if (!reading.entry) return Stop(outcome, AddResult::Refused, reading.refusal.code, reading.refusal.message);
+  outcome.entry = std::move(reading.entry);
+  const ProgramEntry& entry = *outcome.entry;
+
+  // The catalogue: where the entry goes, and the new content.
+  std::vector<std::byte> bytes;
+  try {
+    auto read = profile_platform::ReadWholeFile(outcome.catalogue);
+    if (!read) return Stop(outcome, AddResult::Error, "catalogue-missing", u"No catalogue: " + outcome.catalogue + u" does not exist");
+    bytes = std::move(*read);
+  } catch (const PlatformError& e) {
+    return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+  }
+  {
+    const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
+    FolderHost host(JoinPath(outcome.folder, u""));
+    TIni ini(outcome.catalogue, host, versionInfo);
+    PlanResult planned = PlanAddition(ini, profile, request.model, request.firm, entry, outcome.folder);
+    if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+    outcome.plan = std::move(planned.plan);
+  }
+  const std::vector<std::byte> updated = ApplyWrites(bytes, outcome.plan->writes);
+  if (const std::u16string why = CheckAddition(bytes, updated, outcome.plan->writes); !why.empty()) {
+    return Stop(outcome, AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
+  }
+  outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(updated), ToUtf8(outcome.catalogue));
+
+  // The launcher's own search for the new pair: the programs that come before this one by name
+  // are examined first, and the first that passes is started.
+  const bool inPanels = Contains(listed, name);
+  std::vector<std::u16string> earlier;
+  for (const auto& other : listed) {
+    if (other == name) break;
+    if (inPanels || CompareOrdinalIgnoreCase(other, name) <= 0) earlier.push_back(other);
+  }
+  const SearchOutcome search = SearchProgram(versionInfo, outcome.panels, earlier, entry.softwName, entry.verFile, false);
+  if (search.hit) {
+    outcome.shadowedBy = earlier[*search.hit];
+    const TEXEVersionData& d = search.examined[*search.hit].data;
+    if (!request.force) {
+      return Stop(outcome, AddResult::Refused, "shadowed",
+                  outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " + Q(request.firm) +
+                      u" instead of " + name + u": it comes first by name and passes all three tests too (FileDescription " +
+                      Q(d.FileDescription) + u", FileVersion " + Q(d.FileVersion) +
+                      u"). Remove or rename it, or add --force to write the entry anyway");
+    }
+  }
+  // A program new to panels may come before the one the launcher starts for another version.
+  if (!inPanels) {
+    for (const auto& m : before.models) {
+      for (const auto& v : m.versions) {
+        if (v.status != VersionStatus::Found || CompareOrdinalIgnoreCase(name, v.program) >= 0) continue;
+        if (FirstFailedTest(entry.data, *v.softwName, *v.verFile) == CandidateTest::Passed) {
+          outcome.takenOver.emplace_back(m.name + u" " + v.label, v.program);
+        }
+      }
+    }
+    if (!outcome.takenOver.empty() && !request.force) {
+      std::u16string list;
+      for (const auto& [version, program] : outcome.takenOver) {
+        list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
+      }
+      return Stop(outcome, AddResult::Refused, "takes-over",
+                  name + u" would be started instead of the program the launcher starts now for " + list +
+                      u": it comes first by name and passes all three tests for them. Rename it, or add --force to add "
+                      u"it anyway");
+    }
+  }
+
+  if (request.dryRun) {
+    outcome.result = AddResult::DryRun;
+    return outcome;
+  }
+
+  // The catalogue first: a read-only or locked one stops everything before panels is touched.
+  try {
+    const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
+    if (!current || *current != bytes) {
+      return Stop(outcome, AddResult::Error, "catalogue-changed",
+                  outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
+    }
+    profile_platform::ReplaceFileContents(outcome.catalogue, updated);
+    outcome.written = true;
+  } catch (const PlatformError& e) {
+    return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
+  }
+  // Then the program. If it cannot be put there, the catalogue gets its old content back, so that
+  // it never names a program that is not there.
+  if (outcome.copy) {
+    ProgramCopy copy(source, fs::path(outcome.programPath));
+    std::u16string why = copy.Make();
+    if (why.empty()) {
+      // A copy keeps the source's attributes, a hidden one included.
+      try {
+        if (!Contains(listing.ListExecutables(outcome.panels), name)) why = u"the launcher does not list the copy (a hidden or system file)";
+      } catch (const PlatformError& e) {
+        why = e.Message();
+      }
+    }
+    if (!why.empty()) {
+      std::u16string restored = u"the catalogue has its old content again";
+      try {
+        profile_platform::ReplaceFileContents(outcome.catalogue, bytes);
+        outcome.written = false;
+      } catch (const PlatformError& e) {
+        restored = u"the catalogue could not be given its old content back (" + e.Message() +
+                   u"): it names the program, remove the new lines by hand";
+      }
+      return Stop(outcome, AddResult::Error, "copy-failed",
+                  u"Cannot put " + outcome.source + u" into " + outcome.panels + u": " + why + u"; " + restored);
+    }
+    copy.Commit();
+  }
+
+  // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now.
+  outcome.after = Narrowed(CheckCatalogue(outcome.folder, versionInfo, listing), outcome);
+  const VersionReport* added = FindVersion(*outcome.after, request.model, request.firm);
+  const std::u16string expected = outcome.shadowedBy.empty() ? name : outcome.shadowedBy;
+  if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
+    return Stop(outcome, AddResult::Error, "not-found-after-writing",
+                u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
+                    Q(request.model) + u" version " + Q(request.firm) + u" (something else changed the folder meanwhile?)");
+  }
+  outcome.result = AddResult::Added;
+  return outcome;
+}
+
+int ExitCode(const AddOutcome& outcome) {
+  switch (outcome.result) {
+    case AddResult::Added:
+    case AddResult::DryRun: return 0;
+    case AddResult::Refused: return 1;
+    case AddResult::Error: return 2;
+  }
+  return 2;
+}

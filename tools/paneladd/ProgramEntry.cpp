@@ -1,0 +1,47 @@
+#include "tools/paneladd/ProgramEntry.h"
+
+#include "base/PlatformError.h"
+#include "launcher/ProgramSearch.h"
+#include "versioninfo/VersionReading.h"
+
+namespace {
+
+std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+
+ProgramReading Refused(std::string code, std::u16string message) { return {std::nullopt, {std::move(code), std::move(message)}}; }
+
+}  // namespace
+
+ProgramReading ReadProgramEntry(VersionInfoApi& versionInfo, const std::u16string& path, const std::u16string& name) {
+  // The launcher reads a program without a block as twelve empty strings, which never name the maker.
+  if (versionInfo.GetFileVersionInfoSize(path) == 0) {
+    return Refused("no-version-block",
+                   name + u" has no version block: the launcher reads every field of it as empty and never picks it");
+  }
+  ProgramEntry entry;
+  try {
+    entry.data = GetEXEVersionData(versionInfo, path);
+  } catch (const PlatformError& e) {
+    return Refused("unreadable-version-block", name + u": its version block cannot be read (" + e.Message() +
+                                                   u"), so the launcher passes over it");
+  }
+  const TEXEVersionData& d = entry.data;
+  entry.softwName = d.FileDescription;
+  entry.verFile = std::u16string_view(d.FileVersion).substr(0, kComparedVersionLength);
+  if (FirstFailedTest(d, entry.softwName, entry.verFile) == CandidateTest::Maker) {
+    return Refused("no-maker", name + u": CompanyName " + Q(d.CompanyName) + u" and LegalCopyright " + Q(d.LegalCopyright) +
+                                   u": neither is \"" + kMakerName + u"\" or \"" + kMakerNameJoined +
+                                   u"\", so the launcher never picks it");
+  }
+  // The catalogue reads an empty value as a missing one: the version's lists would stop short.
+  if (entry.softwName.empty()) {
+    return Refused("empty-description", name + u" has an empty FileDescription: its SOFT value would be empty, which the "
+                                               u"launcher reads as missing (and such a program passes the name test of "
+                                               u"every version)");
+  }
+  if (entry.verFile.empty()) {
+    return Refused("empty-file-version",
+                   name + u" has an empty FileVersion: its VERFILE value would be empty, which the launcher reads as missing");
+  }
+  return {std::move(entry), {}};
+}
