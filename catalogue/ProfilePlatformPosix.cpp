@@ -52,7 +52,7 @@ bool WriteAll(int fd, std::span<const std::byte> bytes) {
 }  // namespace
 
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) {
-  const std::string name = ToUtf8(path);
+  const std::string name = ToFileSystemName(path);
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -82,11 +82,11 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) 
 
 bool IsExistingFile(const std::u16string& path) {
   struct stat st {};
-  return ::stat(ToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(ToFileSystemName(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
-  const std::string name = ToUtf8(path);
+  const std::string name = ToFileSystemName(path);
   bool existed = false;
   mode_t mode = 0666;  // a new file: the process's umask applies
   struct stat st {};
