@@ -817,21 +817,24 @@ std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<c
                                   std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   const ProfileFile old = ProfileFile::Parse(before);
   const ProfileFile updated = ProfileFile::Parse(after);
+  // What a read of the value gives wherever it is stored without loss: blanks around it and one
+  // pair of quotes go, as for every value.
+  const std::u16string expected = ProfileFile::ParseText(u"[s]\n k=" + std::u16string(value)).ReadString(u"s", u"k");
+  const bool readsBack = updated.ReadView(section, key) == expected;
+  ReadMap reads = Reads(old);
+  reads[Folded(StripSpaces(section))][Folded(StripSpaces(key))] = expected;
+  if (readsBack && Reads(updated) == reads) return {};
+  // Why, in the terms of the file. (A file without a byte-order mark that merely loses its last
+  // character outside ASCII is found ANSI afterwards, but reads the same: no reason to refuse.)
   const ProfileEncoding oldEncoding = before.empty() ? ProfileEncoding::Ansi : old.Encoding();
   if (updated.Encoding() != oldEncoding) {
     return std::u16string(u"the file would be read as ") + EncodingName(updated.Encoding()) + u" instead of " +
            EncodingName(oldEncoding) + u", and its other entries would read differently";
   }
-  // What a read of the value gives wherever it is stored without loss: blanks around it and one
-  // pair of quotes go, as for every value.
-  const std::u16string expected = ProfileFile::ParseText(u"[s]\n k=" + std::u16string(value)).ReadString(u"s", u"k");
-  if (updated.ReadView(section, key) != expected) {
+  if (!readsBack) {
     return std::u16string(u"the file's encoding (") + EncodingName(updated.Encoding()) + u") cannot hold the value";
   }
-  ReadMap reads = Reads(old);
-  reads[Folded(StripSpaces(section))][Folded(StripSpaces(key))] = expected;
-  if (Reads(updated) != reads) return u"the write would change how another entry of the file reads";
-  return {};
+  return u"the write would change how another entry of the file reads";
 }
 
 void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,

@@ -145,8 +145,9 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
 std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
 // Why the content `after` (UpdateProfileBytes of `before`) must not replace `before`, or "": the
-// file's encoding must stay, the value written must read back as a read of it gives it, and every
-// other entry must read as before.
+// value written must read back as any read of it gives it (blanks around it and one pair of
+// quotes removed), and every other entry must read as before, which also rules out an encoding
+// of the file that changes with the write.
 std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<const std::byte> after,
                                   std::u16string_view section, std::u16string_view key, std::u16string_view value);
 

@@ -169,6 +169,8 @@ std::vector<WriteCase> WriteCases() {
        "\xEF\xBB\xBF[A]\r\nk=\xC3\xA9\r\nj=\xC3\xBC\r\n"},
       {"AnsiStaysAnsi", "[A]\r\nk=caf\xE9\r\n", u"A", u"j", u"\u00fc\u20ac", "[A]\r\nk=caf\xE9\r\nj=\xFC\x80\r\n"},
       {"AsciiGetsAnsi", "[A]\r\nk=1\r\n", u"A", u"j", u"\u00e9", "[A]\r\nk=1\r\nj=\xE9\r\n"},
+      // The file's last character outside ASCII goes: it reads as ANSI afterwards, and the same.
+      {"Utf8LosingItsLastAccent", "[A]\r\nk=caf\xC3\xA9\r\nj=1\r\n", u"A", u"k", u"cafe", "[A]\r\nk=cafe\r\nj=1\r\n"},
       {"Utf8WithoutBomStaysUtf8", "[A]\r\nk=caf\xC3\xA9\r\n", u"A", u"j", u"\u00fc",
        "[A]\r\nk=caf\xC3\xA9\r\nj=\xC3\xBC\r\n",
        "wine (and Windows) take a file without a byte-order mark for ANSI and write ANSI into it"},
