@@ -67,6 +67,21 @@ TEST(PortableVersionInfo, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
   std::filesystem::remove_all(folder);
 }
 
+// Every byte string survives the way into a name and back, whatever is wrong with it as UTF-8.
+TEST(FileSystemNames, KeepEveryByte) {
+  const std::string names[] = {
+      "plain.exe", "caf\xE9.exe", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF\xFE",
+      "ok \xF0\x9F\x99\x82 \xE2\x82", "\xE2\x82\xAC\x80",
+  };
+  for (const std::string& name : names) {
+    const std::u16string kept = FromFileSystemName(name);
+    EXPECT_EQ(ToFileSystemName(kept), name);
+    EXPECT_EQ(kept.find(u'\xFFFD'), std::u16string::npos) << "no byte is lost to U+FFFD";
+  }
+  EXPECT_EQ(FromFileSystemName("caf\xE9"), u"caf\xDCE9");
+  EXPECT_EQ(FromFileSystemName("caf\xC3\xA9"), u"caf\u00E9") << "UTF-8 reads as UTF-8";
+}
+
 // A name that is not UTF-8 is kept as its bytes and opens the file it names.
 TEST(PortableVersionInfo, ReadsFilesWhoseNamesAreNotUtf8) {
   const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-bytes-" + std::to_string(::getpid()));
