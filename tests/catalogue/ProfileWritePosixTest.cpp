@@ -1,8 +1,12 @@
 // The writer keeps the file's identity on POSIX: written through a symbolic link, owner and mode
 // kept, the system deciding who may write, and no temporary left for good.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,28 @@ TEST(ProfileWritePosix, NextWriteRemovesTemporariesOfEndedWrites) {
   EXPECT_TRUE(Exists(live));
   EXPECT_TRUE(Exists(other)) << "only this file's temporaries";
   EXPECT_EQ(ReadBytes(path), "[A]\r\nk=2\r\n");
+}
+
+// A write that fails half-way (here: the file size limit, as a full disk would) leaves the old
+// file and nothing beside it.
+TEST(ProfileWritePosix, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"Panel.ini");
+  WriteBytes(path, "[A]\r\nk=1\r\n");
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{512, 512};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::_exit(TryWrite(path, std::u16string(2000, u'v')));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "refused with Unable to write to";
+  EXPECT_EQ(ReadBytes(path), "[A]\r\nk=1\r\n");
+  EXPECT_EQ(FileCount(dir.Path()), 1u);
 }
 
 TEST(ProfileWritePosix, FifoIsRefusedWithoutWaiting) {
