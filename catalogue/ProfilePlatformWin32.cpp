@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
+#include <string_view>
 
 #include "base/PlatformError.h"
 #include "base/Win32Text.h"
@@ -85,8 +87,22 @@ std::wstring FinalPath(HANDLE file, const std::wstring& name) {
   return name;
 }
 
+// Whether the process that made a temporary "<file>.~<pid>-<n>.tmp" still runs.
+bool WriterRuns(const wchar_t* temporary) {
+  const std::wstring_view name(temporary);
+  const size_t mark = name.rfind(L".~");
+  if (mark == std::wstring_view::npos) return false;
+  const DWORD pid = wcstoul(temporary + mark + 2, nullptr, 10);
+  if (pid == GetCurrentProcessId()) return false;
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, another user's
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 // A write killed half-way leaves its temporary "<file>.~<pid>-<n>.tmp"; the next write deletes
-// them. A writer at work holds its temporary open without sharing, so its delete fails.
+// those whose process has ended (a running one may be another writer at work).
 void RemoveStaleTemporaries(const std::wstring& target) {
   const std::wstring pattern = target + L".~*.tmp";
   WIN32_FIND_DATAW found{};
@@ -95,7 +111,9 @@ void RemoveStaleTemporaries(const std::wstring& target) {
   const size_t slash = target.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) DeleteFileW((folder + found.cFileName).c_str());
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !WriterRuns(found.cFileName)) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
