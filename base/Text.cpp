@@ -5,7 +5,10 @@
 PlatformError::PlatformError(const std::u16string& message)
     : std::runtime_error(ToUtf8(message)), message_(message) {}
 
-std::string ToUtf8(std::u16string_view text) {
+namespace {
+
+// `escapedBytes`: lone surrogates U+DC80..U+DCFF become the byte they stand for.
+std::string EncodeUtf8(std::u16string_view text, bool escapedBytes) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -13,6 +16,9 @@ std::string ToUtf8(std::u16string_view text) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
+    } else if (escapedBytes && EscapedNameByte(text[i]) >= 0) {
+      out += static_cast<char>(EscapedNameByte(text[i]));
+      continue;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = 0xFFFD;  // a lone surrogate cannot be written as UTF-8
     }
@@ -35,7 +41,8 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-std::u16string FromUtf8(std::string_view text) {
+// `escapeBytes`: each byte of an invalid sequence becomes U+DC00 + byte instead of U+FFFD.
+std::u16string DecodeUtf8(std::string_view text, bool escapeBytes) {
   std::u16string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -55,7 +62,7 @@ std::u16string FromUtf8(std::string_view text) {
       valid = false;
     }
     if (!valid) {
-      out += u'\xFFFD';
+      out += escapeBytes ? static_cast<char16_t>(0xDC00 + b0) : u'\xFFFD';
       ++i;
       continue;
     }
@@ -70,6 +77,13 @@ std::u16string FromUtf8(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) { return EncodeUtf8(text, false); }
+std::u16string FromUtf8(std::string_view text) { return DecodeUtf8(text, false); }
+std::string ToFileSystemName(std::u16string_view name) { return EncodeUtf8(name, true); }
+std::u16string FromFileSystemName(std::string_view bytes) { return DecodeUtf8(bytes, true); }
 
 char16_t ToUpperAscii(char16_t c) noexcept { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 

@@ -6,6 +6,14 @@
 std::string ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string FromUtf8(std::string_view text);
+// File names on POSIX systems are bytes, usually but not always UTF-8. FromFileSystemName keeps
+// every byte of an invalid sequence as a lone surrogate U+DC80..U+DCFF (one per byte), which no
+// valid UTF-8 can produce; ToFileSystemName turns those back into the bytes, so a name read from a
+// folder opens again exactly. Shown to people, such a code unit is written as an escape (\xE9).
+std::u16string FromFileSystemName(std::string_view bytes);
+std::string ToFileSystemName(std::u16string_view name);
+// A byte a name kept that way, or -1 when `c` is no such code unit.
+inline int EscapedNameByte(char16_t c) noexcept { return c >= 0xDC80 && c <= 0xDCFF ? c - 0xDC00 : -1; }
 // ASCII-only case folding of one UTF-16 code unit.
 char16_t ToUpperAscii(char16_t c) noexcept;
 // The folding Windows uses for profile names and file names: each code unit upper-cased by

@@ -63,9 +63,16 @@ ProfileFile TIni::LoadCatalogue() const {
   }
 }
 
+const ProfileFile& TIni::Catalogue(ProfileFile& loaded) const {
+  if (given_ != nullptr) return *given_;
+  loaded = LoadCatalogue();
+  return loaded;
+}
+
 int TIni::GetSys() {
   try {
-    const ProfileFile profile = LoadCatalogue();
+    ProfileFile loaded;
+    const ProfileFile& profile = Catalogue(loaded);
     std::u16string key;
     for (int i = 0; i < MAX_MODEL; ++i) {
       AppendIfNotEmpty(Panel.Model, profile.ReadView(u"MODEL", Numbered(key, u"SYS", i)));
@@ -78,14 +85,15 @@ int TIni::GetSys() {
 }
 
 std::u16string TIni::SearchPanel(const std::u16string& model) {
-  ProfileFile profile;
+  ProfileFile loaded;
+  const ProfileFile* profile = nullptr;
   try {
-    profile = LoadCatalogue();
+    profile = &Catalogue(loaded);
   } catch (const std::exception&) {
     Max_ModelPanel = 0;
     return {};
   }
-  return SearchPanel(profile, model);
+  return SearchPanel(*profile, model);
 }
 
 std::u16string TIni::SearchPanel(const ProfileFile& profile, const std::u16string& model) {
@@ -111,7 +119,8 @@ std::u16string TIni::SearchPanel(const ProfileFile& profile, const std::u16strin
 }
 
 void TIni::FillStruct(const std::u16string& pan) {
-  FillStruct(LoadCatalogue(), pan);
+  ProfileFile loaded;
+  FillStruct(Catalogue(loaded), pan);
 }
 
 void TIni::FillStruct(const ProfileFile& profile, const std::u16string& pan) {
@@ -128,16 +137,17 @@ int TIni::Update(const std::u16string& SysSelect) {
   Panel.FirmVer.clear();
   Panel.SoftwName.clear();
   Panel.VerFile.clear();
-  ProfileFile profile;
+  ProfileFile loaded;
+  const ProfileFile* profile = nullptr;
   try {
-    profile = LoadCatalogue();
+    profile = &Catalogue(loaded);
   } catch (const std::exception&) {
     // A failure during the search: no model found, no message.
     Max_ModelPanel = 0;
     return 0;
   }
-  const std::u16string pan = SearchPanel(profile, SysSelect);
-  if (!pan.empty()) FillStruct(profile, pan);
+  const std::u16string pan = SearchPanel(*profile, SysSelect);
+  if (!pan.empty()) FillStruct(*profile, pan);
   return static_cast<int>(Panel.FirmVer.size());
 }
 

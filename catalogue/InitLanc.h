@@ -38,6 +38,11 @@ class TIni {
   bool WriteString(const std::u16string& sec, const std::u16string& ident, const std::u16string& value);
   bool WriteInteger(const std::u16string& sec, const std::u16string& ident, int value);
 
+  // Later reads (GetSys, SearchPanel, Update) answer from `profile` instead of loading the file
+  // each time: a checker that asks about every model reads one state of the file, once. The
+  // launcher never calls this. `profile` must outlive the reads.
+  void ReadFrom(const ProfileFile& profile) { given_ = &profile; }
+
   std::u16string IniFilePath;
   int32_t Max_ModelPanel = 0;
   int32_t Max_VersionBuildPanel = 0;
@@ -50,6 +55,9 @@ class TIni {
   std::u16string CataloguePath() const;
   // The catalogue's profile; empty when it is no file. Throws when it exists and cannot be read.
   ProfileFile LoadCatalogue() const;
+  // The profile given to ReadFrom, or the file loaded into `loaded` now.
+  const ProfileFile& Catalogue(ProfileFile& loaded) const;
+  const ProfileFile* given_ = nullptr;
   CatalogueHost& host_;
   VersionInfoApi& versionInfo_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "base/PlatformError.h"
@@ -671,7 +673,9 @@ bool ProfileFileExists(const std::u16string& path) { return profile_platform::Is
 //  - A new key goes on a new line after the last entry of the section (comments and blank lines
 //    after it stay after it), or right after the header when the section has no entry.
 //  - A new section goes at the end of the file as "[section]" and "key=value".
-//  - New lines end in CR LF; a last line without a line end gets one before anything is added.
+//  - New lines end as the file's first line does (CR LF, LF or CR; CR LF in a file without one),
+//    so that a file keeps one kind of line end; a last line without a line end gets one before
+//    anything is added.
 //  - Text is encoded as the file is: UTF-16LE/BE and UTF-8 with their marks, UTF-8 without a mark
 //    when the file is UTF-8 with non-ASCII text, otherwise ANSI (characters the code page lacks
 //    become '?', as with the real function). A missing or empty file becomes ANSI.
@@ -686,9 +690,14 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
   bool sectionFound = false;
   size_t insertAt = kNpos;
   bool insertNeedsBreak = false;
+  std::u16string_view lineEnd;
   std::u16string scratch;
   RawLine line;
   while (scanner.Next(line)) {
+    if (lineEnd.empty() && line.next > line.contentEnd) {
+      const bool cr = UnitAt(bytes, line.contentEnd, enc) == '\r';
+      lineEnd = !cr ? u"\n" : line.next - line.contentEnd > UnitSize(enc) ? u"\r\n" : u"\r";
+    }
     scratch.clear();
     AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), enc, scratch);
     const LineInfo info = ClassifyLine(CutAtNul(scratch));
@@ -715,6 +724,7 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
     insertNeedsBreak = line.next == line.contentEnd;
   }
 
+  if (lineEnd.empty()) lineEnd = u"\r\n";
   std::u16string added;
   if (!sectionFound) {
     // After the last line of the file, before a stray last byte of a UTF-16 file.
@@ -730,16 +740,17 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
     }
     insertNeedsBreak = lastLineOpen;
   }
-  if (insertNeedsBreak) added += u"\r\n";
+  if (insertNeedsBreak) added += lineEnd;
   if (!sectionFound) {
     added += u'[';
     added += section;
-    added += u"]\r\n";
+    added += u']';
+    added += lineEnd;
   }
   added += key;
   added += u'=';
   added += value;
-  added += u"\r\n";
+  added += lineEnd;
 
   std::vector<std::byte> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt));
   AppendEncoded(added, enc, out);
@@ -747,16 +758,100 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
   return out;
 }
 
+namespace {
+
+bool HasBreakOrNul(std::u16string_view text) { return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != text.npos; }
+bool EdgeIsBlank(std::u16string_view text) { return !text.empty() && (IsBlank(text.front()) || IsBlank(text.back())); }
+
+// The reads a profile answers: for the first section of each name, the first entry of each key
+// (nullopt for a line without '='); names folded as reads compare them.
+using ReadMap = std::map<std::u16string, std::map<std::u16string, std::optional<std::u16string>>>;
+
+std::u16string Folded(std::u16string_view name) {
+  std::u16string out(name);
+  for (char16_t& c : out) c = ToUpperOrdinal(c);
+  return out;
+}
+
+ReadMap Reads(const ProfileFile& profile) {
+  ReadMap reads;
+  for (const ProfileSection& section : profile.Sections()) {
+    auto [it, added] = reads.try_emplace(Folded(section.name));
+    if (!added) continue;  // a later section of the same name is never read
+    for (const ProfileEntry& e : section.entries) {
+      it->second.try_emplace(Folded(e.key), e.hasEquals ? std::optional(e.value) : std::nullopt);
+    }
+  }
+  return reads;
+}
+
+const char16_t* EncodingName(ProfileEncoding e) {
+  switch (e) {
+    case ProfileEncoding::Ansi: return u"ANSI";
+    case ProfileEncoding::Utf8: return u"UTF-8";
+    case ProfileEncoding::Utf8Bom: return u"UTF-8 with a byte-order mark";
+    case ProfileEncoding::Utf16LE: return u"UTF-16LE";
+    case ProfileEncoding::Utf16BE: return u"UTF-16BE";
+  }
+  return u"?";
+}
+
+}  // namespace
+
+std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  section = StripSpaces(section);
+  key = StripSpaces(key);
+  if (HasBreakOrNul(value)) return u"a value cannot hold a line break or a NUL character";
+  if (HasBreakOrNul(section) || section.find(u']') != section.npos) {
+    return u"a section name cannot hold ']', a line break or a NUL character";
+  }
+  if (HasBreakOrNul(key) || key.find(u'=') != key.npos) return u"a key cannot hold '=', a line break or a NUL character";
+  if (!key.empty() && (key.front() == u'[' || key.front() == u';')) return u"a key cannot begin with '[' or ';'";
+  // Reads remove tabs around names in the file but not around the names asked for: such a name
+  // could never be read back.
+  if (EdgeIsBlank(section) || EdgeIsBlank(key)) return u"a section name or key cannot begin or end with a tab";
+  return {};
+}
+
+std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<const std::byte> after,
+                                  std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  const ProfileFile old = ProfileFile::Parse(before);
+  const ProfileFile updated = ProfileFile::Parse(after);
+  // What a read of the value gives wherever it is stored without loss: blanks around it and one
+  // pair of quotes go, as for every value.
+  const std::u16string expected = ProfileFile::ParseText(u"[s]\n k=" + std::u16string(value)).ReadString(u"s", u"k");
+  const bool readsBack = updated.ReadView(section, key) == expected;
+  ReadMap reads = Reads(old);
+  reads[Folded(StripSpaces(section))][Folded(StripSpaces(key))] = expected;
+  if (readsBack && Reads(updated) == reads) return {};
+  // Why, in the terms of the file. (A file without a byte-order mark that merely loses its last
+  // character outside ASCII is found ANSI afterwards, but reads the same: no reason to refuse.)
+  const ProfileEncoding oldEncoding = before.empty() ? ProfileEncoding::Ansi : old.Encoding();
+  if (updated.Encoding() != oldEncoding) {
+    return std::u16string(u"the file would be read as ") + EncodingName(updated.Encoding()) + u" instead of " +
+           EncodingName(oldEncoding) + u", and its other entries would read differently";
+  }
+  if (!readsBack) {
+    return std::u16string(u"the file's encoding (") + EncodingName(updated.Encoding()) + u") cannot hold the value";
+  }
+  return u"the write would change how another entry of the file reads";
+}
+
 void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                         std::u16string_view value) {
+  if (const std::u16string why = RefusedProfileEntry(section, key, value); !why.empty()) {
+    throw PlatformError(u"Unable to write to " + path + u": " + why);
+  }
   std::optional<std::vector<std::byte>> current;
   try {
     current = profile_platform::ReadWholeFile(path);
   } catch (const PlatformError&) {
     throw PlatformError(u"Unable to write to " + path);
   }
-  const std::vector<std::byte> updated =
-      UpdateProfileBytes(current ? std::span<const std::byte>(*current) : std::span<const std::byte>(), section,
-                         key, value);
+  const std::span<const std::byte> before = current ? std::span<const std::byte>(*current) : std::span<const std::byte>();
+  const std::vector<std::byte> updated = UpdateProfileBytes(before, section, key, value);
+  if (const std::u16string why = CheckProfileUpdate(before, updated, section, key, value); !why.empty()) {
+    throw PlatformError(u"Unable to write to " + path + u": " + why + u"; nothing was written");
+  }
   profile_platform::ReplaceFileContents(path, updated);
 }

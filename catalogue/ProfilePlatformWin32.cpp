@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
+#include <string_view>
 
 #include "base/PlatformError.h"
 #include "base/Win32Text.h"
@@ -68,22 +70,81 @@ bool IsExistingFile(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+namespace {
+
+// The file a path names once links are followed, or the path itself when that cannot be told.
+std::wstring FinalPath(HANDLE file, const std::wstring& name) {
+  std::wstring out(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetFinalPathNameByHandleW(file, out.data(), static_cast<DWORD>(out.size()), FILE_NAME_NORMALIZED);
+    if (n == 0) return name;
+    if (n < out.size()) {
+      out.resize(n);
+      return out;
+    }
+    out.resize(n + 1);
+  }
+  return name;
+}
+
+// Whether the process that made a temporary "<file>.~<pid>-<n>.tmp" still runs.
+bool WriterRuns(const wchar_t* temporary) {
+  const std::wstring_view name(temporary);
+  const size_t mark = name.rfind(L".~");
+  if (mark == std::wstring_view::npos) return false;
+  const DWORD pid = wcstoul(temporary + mark + 2, nullptr, 10);
+  if (pid == GetCurrentProcessId()) return false;
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, another user's
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+// A write killed half-way leaves its temporary "<file>.~<pid>-<n>.tmp"; the next write deletes
+// those whose process has ended (a running one may be another writer at work).
+void RemoveStaleTemporaries(const std::wstring& target) {
+  const std::wstring pattern = target + L".~*.tmp";
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const size_t slash = target.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !WriterRuns(found.cFileName)) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
 void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
   const std::wstring name = ToWide(path);
-  DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) ThrowUnwritable(path);
-  } else {
-    const DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) ThrowUnwritable(path);  // e.g. the folder does not exist
-    attributes = FILE_ATTRIBUTE_NORMAL;
+  // Whether the file may be written is the system's answer to an open for writing (a read-only
+  // attribute, an ACL, a folder of that name all refuse it). The open follows links, so the file
+  // written is the one a link names, and the link stays.
+  std::wstring target = name;
+  bool existed = false;
+  {
+    Handle existing(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (existing.Valid()) {
+      if (GetFileType(existing.Get()) != FILE_TYPE_DISK) ThrowUnwritable(path);
+      existed = true;
+      target = FinalPath(existing.Get(), name);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      ThrowUnwritable(path);  // no access, a folder, the folder missing...
+    }
   }
+  RemoveStaleTemporaries(target);
 
   static std::atomic<unsigned> counter{0};
   std::wstring temp;
   HANDLE raw = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = name + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+    temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
     raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -99,9 +160,13 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
   }
   written = written && FlushFileBuffers(file.Get());
   const bool closed = file.Close();
-  // The replacement keeps the old file's attributes (hidden, archive, ...).
-  if (!written || !closed || !SetFileAttributesW(temp.c_str(), attributes) ||
-      !MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // ReplaceFileW keeps what the old file is besides its content: attributes, ACL, owner, creation
+  // time, alternate streams. A new file is moved in place, through to the disk.
+  const bool replaced =
+      written && closed &&
+      (existed ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+               : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH));
+  if (!replaced) {
     DeleteFileW(temp.c_str());
     ThrowUnwritable(path);
   }

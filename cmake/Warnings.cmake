@@ -6,3 +6,11 @@ function(launcher_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
   endif()
 endfunction()
+
+# Coverage and sanitizers for a library the fuzzers drive (the fuzz preset only).
+function(launcher_fuzz_instrument target)
+  if(LAUNCHER_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()

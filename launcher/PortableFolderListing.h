@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,3 +11,8 @@ class PortableFolderListing : public FolderListing {
  public:
   std::vector<std::u16string> ListExecutables(const std::u16string& folder) override;
 };
+
+// A product path as a std::filesystem path and back. On POSIX systems names are bytes: one that
+// is not UTF-8 keeps its bytes (see FromFileSystemName), so it neither throws nor changes.
+std::filesystem::path FileSystemPath(const std::u16string& path);
+std::u16string FromFileSystemPath(const std::filesystem::path& path);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ inline constexpr char16_t kMakerName[] = u"Korvel Ostrane";
 inline constexpr char16_t kMakerNameJoined[] = u"KorvelOstrane";
 inline constexpr size_t kComparedVersionLength = 5;
 
-enum class CandidateTest { Passed, Maker, Name, Version, Unreadable };
+enum class CandidateTest : uint8_t { Passed, Maker, Name, Version, Unreadable };
 
 // The first of the three tests (maker, name, version) that the strings fail, or Passed.
 CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view softwName,

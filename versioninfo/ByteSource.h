@@ -44,8 +44,10 @@ class MemoryByteSource final : public ByteSource {
 // a small file is read whole at once.
 class FileByteSource final : public ByteSource {
  public:
-  // nullptr when the file cannot be opened or measured.
-  static std::unique_ptr<FileByteSource> Open(const std::u16string& fileName);
+  // nullptr when the file cannot be opened or measured; `error`, when given, then receives the
+  // Windows error code of the reason (2 missing, 5 no permission or a folder, 1921 a link that
+  // never ends, 1 not a regular file: a pipe, socket or device, which is never opened for real).
+  static std::unique_ptr<FileByteSource> Open(const std::u16string& fileName, uint32_t* error = nullptr);
   // The size and stamp of a file without opening it; nullopt when it is no readable file.
   static std::optional<std::pair<uint64_t, FileStamp>> StampOf(const std::u16string& fileName);
   ~FileByteSource() override;

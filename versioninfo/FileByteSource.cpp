@@ -25,16 +25,39 @@ FileStamp StampFrom(const struct stat& st) {
 // A folder opens here but is no file to read.
 bool IsReadableFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size >= 0; }
 
+// The Windows code for why open() failed, so messages read alike in every build.
+uint32_t WindowsCodeOf(int error) {
+  switch (error) {
+    case ENOENT: return 2;          // ERROR_FILE_NOT_FOUND (a dangling link too)
+    case ENOTDIR: return 3;         // ERROR_PATH_NOT_FOUND
+    case EACCES:
+    case EPERM: return 5;           // ERROR_ACCESS_DENIED
+    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case ELOOP: return 1921;        // ERROR_CANT_RESOLVE_FILENAME
+    case ENXIO:                     // a socket
+    case ENODEV: return 1;          // not a file to read
+    default: return 30;             // ERROR_READ_FAULT
+  }
+}
+
+std::unique_ptr<FileByteSource> Fail(uint32_t* error, uint32_t code) {
+  if (error) *error = code;
+  return nullptr;
+}
+
 }  // namespace
 
-std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName) {
-  if (fileName.find(u'\0') != std::u16string::npos) return nullptr;
-  const int fd = ::open(ToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName, uint32_t* error) {
+  if (fileName.find(u'\0') != std::u16string::npos) return Fail(error, 2);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer, forever; with it nothing blocks, and
+  // anything that is not a regular file is turned away before a single read.
+  const int fd = ::open(ToFileSystemName(fileName).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Fail(error, WindowsCodeOf(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !IsReadableFile(st)) {
+    const bool folder = S_ISDIR(st.st_mode);
     ::close(fd);
-    return nullptr;
+    return Fail(error, folder ? 5 : 1);  // a folder is "access denied" on Windows too
   }
   return std::unique_ptr<FileByteSource>(new FileByteSource(fd, static_cast<uint64_t>(st.st_size), StampFrom(st)));
 }
@@ -42,7 +65,7 @@ std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileN
 std::optional<std::pair<uint64_t, FileStamp>> FileByteSource::StampOf(const std::u16string& fileName) {
   if (fileName.find(u'\0') != std::u16string::npos) return std::nullopt;
   struct stat st {};
-  if (::stat(ToUtf8(fileName).c_str(), &st) != 0 || !IsReadableFile(st)) return std::nullopt;
+  if (::stat(ToFileSystemName(fileName).c_str(), &st) != 0 || !IsReadableFile(st)) return std::nullopt;
   return std::pair{static_cast<uint64_t>(st.st_size), StampFrom(st)};
 }
 

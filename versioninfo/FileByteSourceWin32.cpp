@@ -26,18 +26,27 @@ std::optional<FileStamp> ReadStamp(HANDLE file, uint64_t& size) {
 
 }  // namespace
 
-std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName) {
-  if (fileName.find(u'\0') != std::u16string::npos) return nullptr;
+std::unique_ptr<FileByteSource> FileByteSource::Open(const std::u16string& fileName, uint32_t* error) {
+  auto fail = [error](DWORD code) -> std::unique_ptr<FileByteSource> {
+    if (error) *error = code;
+    return nullptr;
+  };
+  if (fileName.find(u'\0') != std::u16string::npos) return fail(ERROR_FILE_NOT_FOUND);
   // Others may keep writing or renaming the program while we read its version.
   const HANDLE file = CreateFileW(ToWide(fileName).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  // A pipe or a device is no program: never read from it.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return fail(ERROR_INVALID_FUNCTION);
+  }
   uint64_t size = 0;
   const std::optional<FileStamp> stamp = ReadStamp(file, size);
   if (!stamp) {
     CloseHandle(file);
-    return nullptr;
+    return fail(ERROR_ACCESS_DENIED);
   }
   return std::unique_ptr<FileByteSource>(new FileByteSource(reinterpret_cast<intptr_t>(file), size, *stamp));
 }

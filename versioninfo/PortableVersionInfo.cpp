@@ -11,7 +11,12 @@
 // The codes and texts Windows uses for the same failures, so messages read alike in every build.
 namespace {
 
+constexpr uint32_t kNotAFile = 1;
 constexpr uint32_t kFileNotFound = 2;
+constexpr uint32_t kPathNotFound = 3;
+constexpr uint32_t kAccessDenied = 5;
+constexpr uint32_t kNameTooLong = 206;
+constexpr uint32_t kCannotResolve = 1921;
 constexpr uint32_t kReadFault = 30;
 constexpr uint32_t kInvalidParameter = 87;
 constexpr uint32_t kResourceDataNotFound = 1812;
@@ -21,7 +26,9 @@ constexpr uint32_t kResourceTypeNotFound = 1813;
 
 PortableVersionInfoApi::PortableVersionInfoApi()
     : PortableVersionInfoApi(
-          [](const std::u16string& fileName) -> std::unique_ptr<ByteSource> { return FileByteSource::Open(fileName); },
+          [this](const std::u16string& fileName) -> std::unique_ptr<ByteSource> {
+            return FileByteSource::Open(fileName, &openError_);
+          },
           PlatformUserLanguage(), PlatformSystemLanguage(), &FileByteSource::StampOf) {}
 
 PortableVersionInfoApi::PortableVersionInfoApi(Opener opener, uint16_t userLanguage, uint16_t systemLanguage,
@@ -31,13 +38,17 @@ PortableVersionInfoApi::PortableVersionInfoApi(Opener opener, uint16_t userLangu
       userLanguage_(userLanguage),
       systemLanguage_(systemLanguage) {}
 
+std::unique_ptr<ByteSource> PortableVersionInfoApi::Open(const std::u16string& fileName) {
+  openError_ = 0;
+  std::unique_ptr<ByteSource> source = open_(fileName);
+  if (!source) lastError_ = openError_ != 0 ? openError_ : kFileNotFound;
+  return source;
+}
+
 uint32_t PortableVersionInfoApi::GetFileVersionInfoSize(const std::u16string& fileName) {
   last_.reset();
-  const std::unique_ptr<ByteSource> source = open_(fileName);
-  if (!source) {
-    lastError_ = kFileNotFound;
-    return 0;
-  }
+  const std::unique_ptr<ByteSource> source = Open(fileName);
+  if (!source) return 0;
   const VersionResourceResult found = FindVersionResource(*source, userLanguage_, systemLanguage_);
   if (found.error != VersionResourceError::None) {
     lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
@@ -71,11 +82,8 @@ bool PortableVersionInfoApi::GetFileVersionInfo(const std::u16string& fileName, 
     return false;
   }
   if (CopyRemembered(fileName, size, buffer)) return true;
-  const std::unique_ptr<ByteSource> source = open_(fileName);
-  if (!source) {
-    lastError_ = kFileNotFound;
-    return false;
-  }
+  const std::unique_ptr<ByteSource> source = Open(fileName);
+  if (!source) return false;
   const VersionResourceResult found = FindVersionResource(*source, userLanguage_, systemLanguage_);
   if (found.error != VersionResourceError::None) {
     lastError_ = found.error == VersionResourceError::Unreadable ? kReadFault : kResourceDataNotFound;
@@ -111,8 +119,18 @@ bool PortableVersionInfoApi::VerQueryValue(const void* block, uint32_t blockSize
 
 std::u16string PortableVersionInfoApi::LastErrorMessage() {
   switch (lastError_) {
+    case kNotAFile:
+      return u"The file is not a regular file (a pipe, socket or device).";
     case kFileNotFound:
       return u"The system cannot find the file specified.";
+    case kPathNotFound:
+      return u"The system cannot find the path specified.";
+    case kAccessDenied:
+      return u"Access is denied.";
+    case kNameTooLong:
+      return u"The filename or extension is too long.";
+    case kCannotResolve:
+      return u"The name of the file cannot be resolved by the system.";
     case kReadFault:
       return u"The system cannot read from the specified device.";
     case kInvalidParameter:

@@ -30,11 +30,15 @@ class PortableVersionInfoApi final : public VersionInfoApi {
   explicit PortableVersionInfoApi(Opener opener, uint16_t userLanguage = 0x0409, uint16_t systemLanguage = 0x0409,
                                   Stamper stamper = nullptr);
 
+  PortableVersionInfoApi(const PortableVersionInfoApi&) = delete;  // the file opener points at this object
+  PortableVersionInfoApi& operator=(const PortableVersionInfoApi&) = delete;
+
   uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
   bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
   bool VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock, const void** value,
                      uint32_t* length) override;
   std::u16string LastErrorMessage() override;
+  uint32_t LastErrorCode() override { return lastError_; }
 
   // The Windows error code of the last failure (2, 1812, 1813, 30...).
   uint32_t LastError() const { return lastError_; }
@@ -49,6 +53,8 @@ class PortableVersionInfoApi final : public VersionInfoApi {
     std::vector<std::byte> block;
   };
   bool CopyRemembered(const std::u16string& fileName, uint32_t size, void* buffer);
+  // The opener, and the reason it gave for a file it could not open (2 when it gave none).
+  std::unique_ptr<ByteSource> Open(const std::u16string& fileName);
 
   Opener open_;
   Stamper stamp_;
@@ -56,4 +62,5 @@ class PortableVersionInfoApi final : public VersionInfoApi {
   uint16_t userLanguage_;
   uint16_t systemLanguage_;
   uint32_t lastError_ = 0;
+  uint32_t openError_ = 0;  // set by the real file opener
 };

@@ -19,4 +19,7 @@ class VersionInfoApi {
                              const void** value, uint32_t* length) = 0;
   // The system's text for the last failure of the calls above (for the raised error).
   virtual std::u16string LastErrorMessage() = 0;
+  // The Windows error code of that failure (2 no such file, 5 access denied, 1812 no resource
+  // section...); 0 when the provider cannot tell, which reads as "no version block".
+  virtual uint32_t LastErrorCode() { return 0; }
 };

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -73,14 +72,54 @@ std::u16string Hex4(uint16_t value) {
   return out;
 }
 
+// Codes with which the size call says "this file has no version block", as opposed to "this file
+// could not be read": not an executable, no resource section, no version resource.
+bool MeansNoBlock(uint32_t code) {
+  switch (code) {
+    case 0:     // the provider cannot tell
+    case 11:    // ERROR_BAD_FORMAT
+    case 193:   // ERROR_BAD_EXE_FORMAT
+    case 1812:  // ERROR_RESOURCE_DATA_NOT_FOUND
+    case 1813:  // ERROR_RESOURCE_TYPE_NOT_FOUND
+    case 1814:  // ERROR_RESOURCE_NAME_NOT_FOUND
+    case 1815:  // ERROR_RESOURCE_LANG_NOT_FOUND
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-TEXEVersionData GetEXEVersionData(VersionInfoApi& api, const std::u16string& FileName) {
+VersionBlockCopy CopyVersionBlock(VersionInfoApi& api, const std::u16string& FileName) {
+  VersionBlockCopy copy;
+  const uint32_t size = api.GetFileVersionInfoSize(FileName);
+  if (size == 0) {
+    const uint32_t code = api.LastErrorCode();
+    if (!MeansNoBlock(code)) {
+      copy.status = VersionBlockCopy::Status::Unreadable;
+      copy.errorCode = code;
+      copy.error = api.LastErrorMessage();
+    }
+    return copy;
+  }
+  copy.block.resize(size);
+  if (!api.GetFileVersionInfo(FileName, size, copy.block.data())) {
+    copy.status = VersionBlockCopy::Status::Unreadable;
+    copy.errorCode = api.LastErrorCode();
+    copy.error = api.LastErrorMessage();
+    copy.block.clear();
+    return copy;
+  }
+  copy.status = VersionBlockCopy::Status::Read;
+  return copy;
+}
+
+TEXEVersionData VersionStrings(VersionInfoApi& api, const VersionBlockCopy& copy) {
   TEXEVersionData result;
-  const uint32_t len = api.GetFileVersionInfoSize(FileName);
-  if (len == 0) return result;
-  std::vector<std::byte> buf(len);
-  if (!api.GetFileVersionInfo(FileName, len, buf.data())) throw PlatformError(api.LastErrorMessage());
+  if (copy.status != VersionBlockCopy::Status::Read) return result;
+  const std::vector<std::byte>& buf = copy.block;
+  const auto len = static_cast<uint32_t>(buf.size());
 
   const void* value = nullptr;
   uint32_t valueLength = 0;
@@ -100,40 +139,56 @@ TEXEVersionData GetEXEVersionData(VersionInfoApi& api, const std::u16string& Fil
   return result;
 }
 
+std::optional<FixedFileInfo> FixedPart(VersionInfoApi& api, const VersionBlockCopy& copy) {
+  if (copy.status != VersionBlockCopy::Status::Read) return std::nullopt;
+  const void* value = nullptr;
+  uint32_t length = 0;
+  if (!api.VerQueryValue(copy.block.data(), static_cast<uint32_t>(copy.block.size()), u"\\", &value, &length)) {
+    return std::nullopt;
+  }
+  // A root without the whole fixed part (wValueLength 0 is legal) has no file version to show.
+  const std::optional<size_t> at = OffsetIn(copy.block, value, sizeof(FixedFileInfo));
+  if (length < sizeof(FixedFileInfo) || !at) return std::nullopt;
+  FixedFileInfo info;
+  std::memcpy(&info, copy.block.data() + *at, sizeof info);
+  return info;
+}
+
+std::u16string TranslationKey(VersionInfoApi& api, const VersionBlockCopy& copy) {
+  if (copy.status != VersionBlockCopy::Status::Read) return {};
+  const void* value = nullptr;
+  uint32_t length = 0;
+  if (!api.VerQueryValue(copy.block.data(), static_cast<uint32_t>(copy.block.size()), u"\\VarFileInfo\\Translation\\",
+                         &value, &length)) {
+    return {};
+  }
+  // The stored length may promise an entry that the block's end cuts off.
+  const std::optional<size_t> entry = OffsetIn(copy.block, value, sizeof(TLandCodepage));
+  if (length < sizeof(TLandCodepage) || !entry) return {};
+  return Hex4(WordAt(copy.block, *entry)) + Hex4(WordAt(copy.block, *entry + 2));
+}
+
+TEXEVersionData GetEXEVersionData(VersionInfoApi& api, const std::u16string& FileName) {
+  const uint32_t len = api.GetFileVersionInfoSize(FileName);
+  if (len == 0) return {};
+  VersionBlockCopy copy;
+  copy.block.resize(len);
+  if (!api.GetFileVersionInfo(FileName, len, copy.block.data())) throw PlatformError(api.LastErrorMessage());
+  copy.status = VersionBlockCopy::Status::Read;
+  return VersionStrings(api, copy);
+}
+
 std::u16string FileVersion(VersionInfoApi& api, const std::u16string& FileName, char16_t prefix,
                            std::optional<FixedFileInfo>* fixed) {
   if (fixed) fixed->reset();
-  const uint32_t VerInfoSize = api.GetFileVersionInfoSize(FileName);
-  if (VerInfoSize == 0) return {};
-  std::vector<std::byte> PVerInfo(VerInfoSize);
-  if (!api.GetFileVersionInfo(FileName, VerInfoSize, PVerInfo.data())) return {};
-  const void* PVerValue = nullptr;
-  uint32_t length = 0;
-  if (!api.VerQueryValue(PVerInfo.data(), VerInfoSize, u"\\", &PVerValue, &length)) return {};
-  // A root without the whole fixed part (wValueLength 0 is legal) has no file version to show.
-  const std::optional<size_t> at = OffsetIn(PVerInfo, PVerValue, sizeof(FixedFileInfo));
-  if (length < sizeof(FixedFileInfo) || !at) return {};
-  FixedFileInfo info;
-  std::memcpy(&info, PVerInfo.data() + *at, sizeof info);
+  const std::optional<FixedFileInfo> info = FixedPart(api, CopyVersionBlock(api, FileName));
+  if (!info) return {};
   if (fixed) *fixed = info;
-  const uint32_t ms = info.dwFileVersionMS, ls = info.dwFileVersionLS;
+  const uint32_t ms = info->dwFileVersionMS, ls = info->dwFileVersionLS;
   return std::u16string(1, prefix) + ToU16Unsigned(ms >> 16) + u"." + ToU16Unsigned(ms & 0xFFFF) + u"." +
          ToU16Unsigned(ls >> 16) + u" build " + ToU16Unsigned(ls & 0xFFFF);
 }
 
 std::u16string FirstTranslationKey(VersionInfoApi& api, const std::u16string& FileName) {
-  const uint32_t size = api.GetFileVersionInfoSize(FileName);
-  if (size == 0) return {};
-  std::vector<std::byte> block(size);
-  if (!api.GetFileVersionInfo(FileName, size, block.data())) return {};
-  const void* value = nullptr;
-  uint32_t length = 0;
-  if (!api.VerQueryValue(block.data(), size, u"\\VarFileInfo\\Translation\\", &value, &length) ||
-      length < sizeof(TLandCodepage))
-    return {};
-  TLandCodepage entry;
-  std::memcpy(&entry, value, sizeof entry);
-  char key[16];
-  std::snprintf(key, sizeof key, "%04X%04X", unsigned{entry.wLanguage}, unsigned{entry.wCodePage});
-  return FromUtf8(key);
+  return TranslationKey(api, CopyVersionBlock(api, FileName));
 }

@@ -2,6 +2,7 @@
 // Shared by the catalogue's tests: temporary folders, files as bytes, a host that records the
 // messages, and a version-information provider that knows one file.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ class OneFileVersionInfo final : public VersionInfoApi {
   std::u16string name_;
   std::vector<unsigned char> block_;
 };
+
+// Runs `body` as an ordinary user and returns what it returns: on POSIX, when we are root (who
+// may write anything), in a child process with the user and group 65534 (nobody); otherwise
+// here. Outcomes go back as small numbers, since a child's test failures would not count.
+int AsOrdinaryUser(const std::function<int()>& body);
 
 // A printable name for test output.
 std::string Printable(std::u16string_view text);

@@ -166,6 +166,15 @@ std::vector<WriteCase> WriteCases() {
        "wine rewrites the whole file from its parsed tree: blank lines go, LF becomes CR LF"},
       {"CrOnlyFileKeepsItsLineEnds", "[A]\rk=1\r", u"A", u"k", u"2", "[A]\rk=2\r",
        "wine rewrites the whole file with CR LF"},
+      // New lines end as the file's first line does.
+      {"LfFileGetsLfLines", "[A]\nk=1\n", u"A", u"j", u"2", "[A]\nk=1\nj=2\n",
+       "Windows and wine write CR LF into any file"},
+      {"LfFileGetsLfSection", "[A]\nk=1", u"B", u"j", u"2", "[A]\nk=1\n[B]\nj=2\n",
+       "Windows and wine write CR LF into any file"},
+      {"CrFileGetsCrLines", "[A]\rk=1\r", u"B", u"j", u"2", "[A]\rk=1\r[B]\rj=2\r",
+       "Windows and wine write CR LF into any file"},
+      {"Utf16LfFileGetsLfLines", Utf16LEFile(u"[A]\nk=1\n"), u"A", u"j", u"2", Utf16LEFile(u"[A]\nk=1\nj=2\n"),
+       "Windows and wine write CR LF into any file"},
       // Names without the spaces around them, the value as given.
       {"NamesStrippedValueAsGiven", "", u"  NEW  ", u" k ", u" v ", "[NEW]\r\nk= v \r\n",
        "wine strips only the blanks before the names and the value (\"[NEW  ]\", \"k =v \"); Windows strips the "
@@ -181,7 +190,8 @@ std::vector<WriteCase> WriteCases() {
        "\xEF\xBB\xBF[A]\r\nk=\xC3\xA9\r\nj=\xC3\xBC\r\n"},
       {"AnsiStaysAnsi", "[A]\r\nk=caf\xE9\r\n", u"A", u"j", u"\u00fc\u20ac", "[A]\r\nk=caf\xE9\r\nj=\xFC\x80\r\n"},
       {"AsciiGetsAnsi", "[A]\r\nk=1\r\n", u"A", u"j", u"\u00e9", "[A]\r\nk=1\r\nj=\xE9\r\n"},
-      {"AnsiLacksCharacter", "[A]\r\nk=1\r\n", u"A", u"j", u"\u043b", "[A]\r\nk=1\r\nj=?\r\n"},
+      // The file's last character outside ASCII goes: it reads as ANSI afterwards, and the same.
+      {"Utf8LosingItsLastAccent", "[A]\r\nk=caf\xC3\xA9\r\nj=1\r\n", u"A", u"k", u"cafe", "[A]\r\nk=cafe\r\nj=1\r\n"},
       {"Utf8WithoutBomStaysUtf8", "[A]\r\nk=caf\xC3\xA9\r\n", u"A", u"j", u"\u00fc",
        "[A]\r\nk=caf\xC3\xA9\r\nj=\xC3\xBC\r\n",
        "wine (and Windows) take a file without a byte-order mark for ANSI and write ANSI into it"},

@@ -296,11 +296,26 @@ TEST_F(TIniTest, RefusedWriteThrowsUnableToWrite) {
                                    std::filesystem::perms::others_write,
                                std::filesystem::perm_options::remove);
   auto ini = Make();
+  EXPECT_EQ(AsOrdinaryUser([&] {
+              try {
+                ini->WriteString(u"PAN0", u"MOD", u"X");
+                return 1;  // no error
+              } catch (const PlatformError& e) {
+                return e.Message() == u"Unable to write to " + CataloguePath() ? 0 : 2;
+              }
+            }),
+            0);
+  EXPECT_EQ(ReadBytes(CataloguePath()), kCatalogue);
+}
+
+TEST_F(TIniTest, WriteThatWouldBreakTheCatalogueIsRefusedWithItsReason) {
+  WriteCatalogue(kCatalogue);
+  auto ini = Make();
   try {
-    ini->WriteString(u"PAN0", u"MOD", u"X");
+    ini->WriteString(u"MODEL", u"SYS1", u"Beta\r\n[PAN0]\r\nMOD=Evil");
     FAIL() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.Message(), u"Unable to write to " + CataloguePath());
+    EXPECT_EQ(e.Message(), u"Unable to write to " + CataloguePath() + u": a value cannot hold a line break or a NUL character");
   }
   EXPECT_EQ(ReadBytes(CataloguePath()), kCatalogue);
 }

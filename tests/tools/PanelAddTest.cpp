@@ -50,9 +50,10 @@ ToolRun RunShell(const std::string& command) {
   return run;
 }
 
-// The real paneladd, from the temporary folder, with `arguments` already quoted.
-ToolRun RunPanelAdd(const std::string& arguments) {
-  return RunShell("cd " + ShellQuote(fs::temp_directory_path().string()) + " && " + ShellQuote(PANELADD_EXE) + " " +
+// The real paneladd, from the temporary folder, with `arguments` already quoted; `as` runs it as
+// another user (a command prefix).
+ToolRun RunPanelAdd(const std::string& arguments, const std::string& as = "") {
+  return RunShell("cd " + ShellQuote(fs::temp_directory_path().string()) + " && " + as + ShellQuote(PANELADD_EXE) + " " +
                   arguments + " 2>/dev/null");
 }
 
@@ -283,8 +284,12 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
   // After the times are set: a link to nothing has none.
   if (c.name == "CopyFailsCatalogueRestored") fs::create_symlink("nowhere", folder.Launcher() / "panels" / "cfg30.exe");
 
+  // Whether a file may be written is the system's to say, and it lets root write a read-only
+  // file: that row runs as an ordinary user.
+  const bool asUser = c.name == "ReadOnlyCatalogueUnchanged" && ::geteuid() == 0;
   const ToolRun run = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + ShellQuote(program.string()) + " --model " +
-                                  ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options);
+                                      ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options,
+                                  asUser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
 
   EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;

@@ -1,4 +1,10 @@
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -351,6 +357,67 @@ TEST(PanelCheckCommandLine, ColoursOnlyOnATerminalWithoutNoColor) {
     EXPECT_NE(plain.out.find("cfg21.exe"), std::string::npos) << setting;
     EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << setting;
   }
+}
+
+// What a POSIX panels folder can hold under a program's name besides programs. Nothing blocks
+// (an open of a FIFO would wait for a writer forever), nothing stops the report, and a file that
+// cannot be read is reported as that, not as a program of another maker.
+TEST(PanelCheckHostileFolder, SkipsWhatItCannotReadWithTheReasonAndKeepsNamesAsBytes) {
+  Folder folder("hostile");
+  fs::permissions(folder.Path(), fs::perms::all);  // another user may look inside
+  folder.Write("Panel.ini", kOneVersion);
+  folder.Program("cfg21", "zz-cfg21.exe");
+  folder.Program("cfg30", "caf\xE9.exe");  // Latin-1: not UTF-8
+  folder.Program("cfg21", "secret.exe");
+  fs::permissions(folder.Path() / "panels" / "secret.exe", fs::perms::owner_read);
+  const fs::path panels = folder.Path() / "panels";
+  fs::permissions(panels, fs::perms::all);
+  ASSERT_EQ(::mkfifo((panels / "fifo.exe").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT((panels / "socket.exe").string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, (panels / "socket.exe").c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("loop.exe", panels / "loop.exe");
+  fs::create_symlink("nowhere.exe", panels / "dangling.exe");
+
+  // As another user when we are root, who may read anything.
+  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const auto run = [&](const std::string& options) {
+    return RunShell("cd " + ShellQuote(folder.Path().string()) + " && " + as + ShellQuote(PANELCHECK_EXE) + " " +
+                    options + " 2>/dev/null");
+  };
+  const ToolRun json = run("--json");
+  const ToolRun text = run("");
+  ::close(sock);
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(text.status, 1);
+  Json report;
+  ASSERT_NO_THROW(report = ParseJson(json.out)) << json.out;
+  const std::vector<std::string> expected(5, "unreadable-program");
+  EXPECT_EQ(Codes(report), expected) << json.out;
+  const auto& v = Version(report, "Alpha", "1.0");
+  EXPECT_EQ(v["program"].Str(), "zz-cfg21.exe");
+  struct Unreadable {
+    const char* name;
+    const char* error;
+  };
+  for (const Unreadable& u : {Unreadable{"fifo.exe", "The file is not a regular file (a pipe, socket or device)."},
+                              Unreadable{"socket.exe", "The file is not a regular file (a pipe, socket or device)."},
+                              Unreadable{"loop.exe", "The name of the file cannot be resolved by the system."},
+                              Unreadable{"dangling.exe", "The system cannot find the file specified."},
+                              Unreadable{"secret.exe", "Access is denied."}}) {
+    SCOPED_TRACE(u.name);
+    EXPECT_EQ(Candidate(v, u.name)["result"].Str(), "unreadable");
+    EXPECT_EQ(Candidate(v, u.name)["error"].Str(), u.error);
+  }
+  // The name that is not UTF-8 is read (its program fails the version test, not "unreadable")
+  // and shown with its byte escaped.
+  EXPECT_NE(json.out.find("\"caf\\uDCE9.exe\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"result\": \"version\""), std::string::npos) << json.out;
+  EXPECT_NE(text.out.find("caf\\xE9.exe   version"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("fifo.exe"), std::string::npos) << text.out;
 }
 
 TEST(PanelCheckCommandLine, CatalogueThatIsAFolderIsAnError) {

@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
+#include "versioninfo/VersionBlock.h"
 
 namespace {
 
@@ -153,6 +154,57 @@ TEST_F(VersionReading, CopyFailureThrows) {
   EXPECT_EQ(FileVersion(vanishing, u"a.exe", u'v'), u"") << "FileVersion reports nothing";
 }
 
+// The translation is the block's last value: a block cut two bytes into it declares four bytes
+// that are not there. Every reader must see no entry rather than read past the copy.
+TEST_F(VersionReading, TranslationCutByTheBlocksEndIsNoEntry) {
+  Bytes block = SimpleBlock({{u"CompanyName", u"Acme"}});
+  ASSERT_EQ(FindVersionValue(block, u"\\VarFileInfo\\Translation")->offset, block.size() - 4);
+  block.resize(block.size() - 2);
+  PutBlock(u"cut.exe", block);
+  EXPECT_EQ(FirstTranslationKey(api, u"cut.exe"), u"");
+  EXPECT_THROW(GetEXEVersionData(api, u"cut.exe"), PlatformError);
+  const VersionBlockCopy copy = CopyVersionBlock(api, u"cut.exe");
+  ASSERT_EQ(copy.status, VersionBlockCopy::Status::Read);
+  EXPECT_EQ(TranslationKey(api, copy), u"");
+  PutBlock(u"whole.exe", SimpleBlock({{u"CompanyName", u"Acme"}}));
+  EXPECT_EQ(FirstTranslationKey(api, u"whole.exe"), u"040904E4");
+}
+
+// Several answers about one file come from one copy of its block: a file that changes between
+// the reads can never give an answer that mixes two of its states.
+TEST_F(VersionReading, OneCopyAnswersEveryQuestion) {
+  std::vector<Bytes> states;
+  for (uint16_t n = 1; n <= 8; ++n) {
+    states.push_back(BuildPeImageWithVersion(SerializeVersionNode(MakeVersionInfo(
+                                                 {n, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"state " + ToU16(n)}}}},
+                                                 {{{0x0409, 0x04E4}}})))
+                         .bytes);
+  }
+  size_t opens = 0;
+  PortableVersionInfoApi changing([&](const std::u16string&) -> std::unique_ptr<ByteSource> {
+    return std::make_unique<MemoryByteSource>(states[std::min(opens++, states.size() - 1)]);
+  });
+  const VersionBlockCopy copy = CopyVersionBlock(changing, u"a.exe");
+  ASSERT_EQ(copy.status, VersionBlockCopy::Status::Read);
+  const std::u16string company = VersionStrings(changing, copy).CompanyName;
+  const std::optional<FixedFileInfo> fixed = FixedPart(changing, copy);
+  ASSERT_TRUE(fixed);
+  EXPECT_EQ(company, u"state " + ToU16(fixed->dwFileVersionMS >> 16));
+  EXPECT_EQ(TranslationKey(changing, copy), u"040904E4");
+  EXPECT_LE(opens, 2u) << "measured and copied, nothing more";
+}
+
+TEST_F(VersionReading, CopyTellsNoBlockFromUnreadable) {
+  files.Put(u"text.exe", AsBytes(u"hello"));
+  PutBlock(u"good.exe", SimpleBlock({{u"CompanyName", u"Acme"}}));
+  EXPECT_EQ(CopyVersionBlock(api, u"good.exe").status, VersionBlockCopy::Status::Read);
+  EXPECT_EQ(CopyVersionBlock(api, u"text.exe").status, VersionBlockCopy::Status::NoBlock);
+  const VersionBlockCopy missing = CopyVersionBlock(api, u"missing.exe");
+  EXPECT_EQ(missing.status, VersionBlockCopy::Status::Unreadable);
+  EXPECT_EQ(missing.errorCode, 2u);
+  EXPECT_EQ(missing.error, u"The system cannot find the file specified.");
+}
+
 // Stands for version.dll, which trusts the block: it hands back pointers we must not follow blindly.
 class ScriptedApi final : public VersionInfoApi {
  public:
@@ -208,6 +260,7 @@ TEST(VersionReadingBounds, StringsAndTablesAreReadInsideTheBuffer) {
     return true;
   };
   EXPECT_THROW(GetEXEVersionData(api, u"x.exe"), PlatformError);
+  EXPECT_EQ(FirstTranslationKey(api, u"x.exe"), u"");
   // Nor may the fixed part be read past the end.
   EXPECT_EQ(FileVersion(api, u"x.exe", u'v'), u"");
   // Failures carry the provider's message.

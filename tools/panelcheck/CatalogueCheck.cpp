@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "catalogue/InitLanc.h"
 #include "catalogue/ProfileFile.h"
+#include "launcher/PortableFolderListing.h"
 #include "tools/panelcheck/CatalogueLint.h"
 #include "versioninfo/VersionReading.h"
 
@@ -50,10 +51,10 @@ Finding& Add(CheckReport& report, Severity severity, std::string code, std::u16s
 // may stay relative to it.
 std::u16string AbsoluteFolder(const std::u16string& folder) {
   std::error_code error;
-  fs::path path = fs::absolute(fs::path(folder.empty() ? u"." : folder), error);
-  if (error) path = fs::path(folder);
+  fs::path path = fs::absolute(FileSystemPath(folder.empty() ? u"." : folder), error);
+  if (error) path = FileSystemPath(folder);
   path = path.lexically_normal();
-  auto text = path.u16string();
+  auto text = FromFileSystemPath(path);
   while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') &&
          !(text.size() == 3 && text[1] == u':')) {
     text.pop_back();
@@ -66,7 +67,7 @@ std::u16string WithSeparator(const std::u16string& folder) { return JoinPath(fol
 void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
   std::error_code error;
-  if (!fs::is_directory(fs::path(report.panels), error)) {
+  if (!fs::is_directory(FileSystemPath(report.panels), error)) {
     Add(report, Severity::Error, "panels-missing",
         u"No panels folder: " + report.panels + u" does not exist, so the launcher finds no program for any version");
     return;
@@ -78,18 +79,29 @@ void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListin
     return;
   }
   report.panelsListed = true;
+  // Each program is read once, whatever the number of versions; every search below uses this.
   for (const auto& name : names) {
     ProgramInfo program;
     program.name = name;
     program.path = JoinPath(report.panels, name);
-    try {
-      program.data = GetEXEVersionData(versionInfo, program.path);
-    } catch (const PlatformError& e) {
+    const VersionBlockCopy copy = CopyVersionBlock(versionInfo, program.path);
+    if (copy.status == VersionBlockCopy::Status::Unreadable) {
+      // Not a program that fails the maker test: a file that cannot be read at all.
       program.readable = false;
-      program.error = e.Message();
+      program.error = copy.error;
       auto& f = Add(report, Severity::Warning, "unreadable-program",
-                    name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
+                    name + u": the file cannot be read (" + copy.error + u"); it can never be started");
       f.program = name;
+    } else {
+      try {
+        program.data = VersionStrings(versionInfo, copy);
+      } catch (const PlatformError& e) {
+        program.readable = false;
+        program.error = e.Message();
+        auto& f = Add(report, Severity::Warning, "unreadable-program",
+                      name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
+        f.program = name;
+      }
     }
     // Asked with an empty software name, only an empty description passes the name test.
     if (program.readable &&
@@ -104,8 +116,7 @@ void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListin
   }
 }
 
-void SearchVersions(CheckReport& report, TIni& ini, VersionInfoApi& versionInfo,
-                    const std::vector<std::u16string>& names, std::vector<ModelSection>& sections) {
+void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& sections) {
   // Update empties the model list as well, so work from a copy.
   const auto models = ini.Panel.Model;
   std::map<std::u16string, std::vector<std::u16string>> servedBy;  // program -> "model version"
@@ -128,18 +139,24 @@ void SearchVersions(CheckReport& report, TIni& ini, VersionInfoApi& versionInfo,
       } else if (!report.panelsListed) {
         version.status = VersionStatus::NoPanels;
       } else {
-        const auto outcome = SearchProgram(versionInfo, report.panels, names, *version.softwName, *version.verFile, true);
+        // The launcher's search (SearchProgram) over the programs read above: the first in
+        // listing order that passes the tests is the one started.
+        std::optional<size_t> hit;
         std::vector<std::u16string> passing;
-        for (size_t c = 0; c < outcome.examined.size(); ++c) {
-          const auto& verdict = outcome.examined[c];
-          CandidateReport candidate{names[c], verdict.result, verdict.data, verdict.error};
-          if (verdict.result == CandidateTest::Passed) passing.push_back(names[c]);
-          version.candidates.push_back(std::move(candidate));
+        version.candidates.reserve(report.programs.size());
+        for (size_t c = 0; c < report.programs.size(); ++c) {
+          const ProgramInfo& program = report.programs[c];
+          const CandidateTest result = program.readable ? FirstFailedTest(program.data, *version.softwName, *version.verFile)
+                                                        : CandidateTest::Unreadable;
+          version.candidates.push_back(result);
+          if (result != CandidateTest::Passed) continue;
+          passing.push_back(program.name);
+          if (!hit) hit = c;
         }
-        if (outcome.hit) {
+        if (hit) {
           version.status = VersionStatus::Found;
-          version.program = names[*outcome.hit];
-          version.programPath = outcome.examined[*outcome.hit].path;
+          version.program = report.programs[*hit].name;
+          version.programPath = report.programs[*hit].path;
           servedBy[version.program].push_back(name + u" " + version.label);
         } else {
           version.status = VersionStatus::NotFound;
@@ -186,13 +203,13 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi&
   report.panels = JoinPath(report.folder, kPanelsFolder);
 
   std::error_code error;
-  if (!fs::is_directory(fs::path(report.folder), error)) {
-    const bool exists = fs::exists(fs::path(report.folder), error);
+  if (!fs::is_directory(FileSystemPath(report.folder), error)) {
+    const bool exists = fs::exists(FileSystemPath(report.folder), error);
     Add(report, Severity::Error, "folder-missing",
         exists ? report.folder + u" is not a folder" : u"No folder " + report.folder);
     return report;
   }
-  const fs::path cataloguePath(report.catalogue);
+  const fs::path cataloguePath = FileSystemPath(report.catalogue);
   if (!fs::exists(cataloguePath, error)) {
     Add(report, Severity::Error, "catalogue-missing",
         u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
@@ -215,8 +232,9 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi&
   std::vector<ModelSection> sections;
   {
     TIni ini(report.catalogue, host, versionInfo);
+    ini.ReadFrom(profile);  // the catalogue as loaded above, once for the whole check
     ini.GetSys();
-    SearchVersions(report, ini, versionInfo, names, sections);
+    SearchVersions(report, ini, sections);
   }
   for (const auto& message : host.messages) {
     Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));

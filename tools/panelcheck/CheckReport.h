@@ -23,19 +23,13 @@ struct Finding {
   std::u16string program;
 };
 
+// Every program is read once per run; what each version's search finds refers to these.
 struct ProgramInfo {
   std::u16string name;  // without folder
   std::u16string path;
-  bool readable = true;
-  std::u16string error;  // why the version block could not be read
+  bool readable = true;  // false: the file could not be read, or its version block is damaged
+  std::u16string error;  // why
   TEXEVersionData data;
-};
-
-struct CandidateReport {
-  std::u16string program;  // name without folder
-  CandidateTest result = CandidateTest::Passed;
-  TEXEVersionData data;
-  std::u16string error;
 };
 
 enum class VersionStatus {
@@ -53,7 +47,9 @@ struct VersionReport {
   VersionStatus status = VersionStatus::NotFound;
   std::u16string program;  // the hit, name without folder
   std::u16string programPath;
-  std::vector<CandidateReport> candidates;  // every program of the folder, in listing order
+  // The first test each program of the folder fails (in listing order, as `programs` of the
+  // report): one byte per program, so the report grows little with the number of versions.
+  std::vector<CandidateTest> candidates;
 };
 
 struct ModelReport {

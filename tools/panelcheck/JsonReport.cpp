@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -7,9 +8,11 @@
 
 namespace {
 
-// A small writer that keeps commas and indentation right; the document is built in one pass.
+// A small writer that keeps commas and indentation right; the document is written in one pass,
+// handed to `sink` in pieces, so a large report is never held whole.
 class JsonWriter {
  public:
+  explicit JsonWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
   void BeginObject() { Open('{'); }
   void EndObject() { Close('}'); }
   void BeginArray() { Open('['); }
@@ -20,9 +23,32 @@ class JsonWriter {
     out_ += ": ";
     afterKey_ = true;
   }
+  // A lone surrogate (a file name's byte that is not UTF-8, see FromFileSystemName) has no UTF-8
+  // form: it goes out as its \u escape, so the exact name survives.
   void String(std::u16string_view value) {
     Separate();
-    Quote(ToUtf8(value));
+    out_ += '"';
+    size_t run = 0;
+    for (size_t i = 0; i <= value.size(); ++i) {
+      const bool end = i == value.size();
+      const char16_t c = end ? 0 : value[i];
+      const bool high = c >= 0xD800 && c <= 0xDBFF;
+      const bool low = c >= 0xDC00 && c <= 0xDFFF;
+      if (high && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
+        ++i;
+        continue;
+      }
+      if (!end && !high && !low) continue;
+      QuoteBody(ToUtf8(value.substr(run, i - run)));
+      if (!end) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
+        out_ += escaped;
+      }
+      run = i + 1;
+    }
+    out_ += '"';
+    Spill();
   }
   void Number(long long value) {
     Separate();
@@ -36,7 +62,11 @@ class JsonWriter {
     Separate();
     out_ += "null";
   }
-  std::string Take() { return std::move(out_) + "\n"; }
+  void Finish() {
+    out_ += '\n';
+    sink_(out_);
+    out_.clear();
+  }
 
  private:
   void Open(char c) {
@@ -66,6 +96,15 @@ class JsonWriter {
   }
   void Quote(std::string_view text) {
     out_ += '"';
+    QuoteBody(text);
+    out_ += '"';
+  }
+  void Spill() {
+    if (out_.size() < kSpillSize) return;
+    sink_(out_);
+    out_.clear();
+  }
+  void QuoteBody(std::string_view text) {
     for (char c : text) {
       const auto u = static_cast<unsigned char>(c);
       switch (c) {
@@ -86,9 +125,10 @@ class JsonWriter {
           }
       }
     }
-    out_ += '"';
   }
 
+  static constexpr size_t kSpillSize = 64 * 1024;
+  const std::function<void(std::string_view)>& sink_;
   std::string out_;
   std::vector<bool> first_;
   bool afterKey_ = false;
@@ -125,30 +165,30 @@ const char* StatusName(VersionStatus status) {
   return "unknown";
 }
 
-void Candidate(JsonWriter& w, const CandidateReport& c, const VersionReport& v) {
+void Candidate(JsonWriter& w, const ProgramInfo& p, CandidateTest result, const VersionReport& v) {
   w.BeginObject();
-  Field(w, "program", c.program);
+  Field(w, "program", p.name);
   w.Key("result");
-  w.String(FromUtf8(TestName(c.result)));
+  w.String(FromUtf8(TestName(result)));
   w.Key("chosen");
-  w.Bool(c.result == CandidateTest::Passed && c.program == v.program);
+  w.Bool(result == CandidateTest::Passed && p.name == v.program);
   // The values the failing test compared.
-  switch (c.result) {
+  switch (result) {
     case CandidateTest::Maker:
-      Field(w, "companyName", c.data.CompanyName);
-      Field(w, "legalCopyright", c.data.LegalCopyright);
+      Field(w, "companyName", p.data.CompanyName);
+      Field(w, "legalCopyright", p.data.LegalCopyright);
       break;
     case CandidateTest::Name:
-      Field(w, "fileDescription", c.data.FileDescription);
+      Field(w, "fileDescription", p.data.FileDescription);
       Field(w, "softwName", v.softwName.value_or(u""));
       break;
     case CandidateTest::Version:
-      Field(w, "fileVersion", c.data.FileVersion);
-      Field(w, "compared", std::u16string_view(c.data.FileVersion).substr(0, 5));
+      Field(w, "fileVersion", p.data.FileVersion);
+      Field(w, "compared", std::u16string_view(p.data.FileVersion).substr(0, 5));
       Field(w, "verFile", v.verFile.value_or(u""));
       break;
     case CandidateTest::Unreadable:
-      Field(w, "error", c.error);
+      Field(w, "error", p.error);
       break;
     case CandidateTest::Passed:
       break;
@@ -159,7 +199,13 @@ void Candidate(JsonWriter& w, const CandidateReport& c, const VersionReport& v) 
 }  // namespace
 
 std::string JsonReport(const CheckReport& report) {
-  JsonWriter w;
+  std::string out;
+  JsonReport(report, [&](std::string_view piece) { out += piece; });
+  return out;
+}
+
+void JsonReport(const CheckReport& report, const std::function<void(std::string_view)>& write) {
+  JsonWriter w(write);
   w.BeginObject();
   Field(w, "folder", report.folder);
   Field(w, "catalogue", report.catalogue);
@@ -204,7 +250,7 @@ std::string JsonReport(const CheckReport& report) {
       OptionalField(w, "programPath", v.programPath);
       w.Key("candidates");
       w.BeginArray();
-      for (const auto& c : v.candidates) Candidate(w, c, v);
+      for (size_t c = 0; c < v.candidates.size(); ++c) Candidate(w, report.programs[c], v.candidates[c], v);
       w.EndArray();
       w.EndObject();
     }
@@ -255,5 +301,5 @@ std::string JsonReport(const CheckReport& report) {
   w.Number(report.ExitCode());
   w.EndObject();
   w.EndObject();
-  return w.Take();
+  w.Finish();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/PlatformError.h"
+#include "launcher/PortableFolderListing.h"
 #include "base/Text.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 #include "tools/panelcheck/Console.h"
@@ -65,15 +66,15 @@ int main(int argc, char** argv) {
         folderGiven = true;
       }
     }
-    if (!folderGiven) folder = std::filesystem::current_path().u16string();
+    if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
     PlatformListing listing;
     const auto report = CheckCatalogue(folder, PlatformVersionInfo(), listing);
     if (json) {
-      WriteStdout(JsonReport(report));
+      JsonReport(report, WriteStdout);
     } else {
       const bool colour = StdoutIsColourTerminal() && std::getenv("NO_COLOR") == nullptr;
-      WriteStdout(TextReport(report, colour));
+      TextReport(report, colour, WriteStdout);
     }
     return report.ExitCode();
   } catch (const PlatformError& e) {

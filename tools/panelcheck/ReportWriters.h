@@ -1,9 +1,12 @@
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "tools/panelcheck/CheckReport.h"
 
-// One JSON document, UTF-8, keys in a fixed order.
+// One JSON document, UTF-8, keys in a fixed order. A name's byte that is not UTF-8 is written
+// as the JSON escape of the code unit that keeps it (that of U+DCE9 for the byte E9).
 std::string JsonReport(const CheckReport& report);
 // Which parts of the text report to write: all of them for panelcheck; a tool that changed one
 // model shows only that model's table and findings.
@@ -14,5 +17,11 @@ struct TextParts {
   bool summary = true;     // the counts and the exit status
 };
 
-// The aligned tables for people; ANSI colours only when `colour`.
+// The aligned tables for people; ANSI colours only when `colour`. A name's byte that is not
+// UTF-8 is shown as "\xE9".
 std::string TextReport(const CheckReport& report, bool colour, const TextParts& parts = {});
+// The same, handed to `write` piece by piece as it is made, so a report of many versions is
+// never held whole.
+void JsonReport(const CheckReport& report, const std::function<void(std::string_view)>& write);
+void TextReport(const CheckReport& report, bool colour, const std::function<void(std::string_view)>& write,
+                const TextParts& parts = {});

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -31,13 +32,28 @@ size_t Width(std::string_view utf8) {
   return n;
 }
 
-// Control characters in catalogue values or version strings would break the columns.
+// Control characters in catalogue values or version strings would break the columns. A file
+// name's byte that is not UTF-8 shows as "\xE9", so the name can still be told and typed.
 std::string Printable(std::u16string_view text) {
   std::string out;
-  for (char c : ToUtf8(text)) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  size_t run = 0;
+  const auto flush = [&](size_t end) {
+    for (char c : ToUtf8(text.substr(run, end - run))) {
+      const auto u = static_cast<unsigned char>(c);
+      out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    }
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int byte = EscapedNameByte(text[i]);
+    if (byte < 0 || (i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) continue;
+    flush(i);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+    run = i + 1;
   }
+  flush(text.size());
   return out;
 }
 
@@ -45,9 +61,10 @@ std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; 
 // Table cells go without quotes; an empty value still has to show.
 std::string V(std::u16string_view text) { return text.empty() ? "\"\"" : Printable(text); }
 
+// Lines are handed to the sink in pieces of some size, so a large report is never held whole.
 class Writer {
  public:
-  explicit Writer(bool colour) : colour_(colour) {}
+  Writer(bool colour, const std::function<void(std::string_view)>& sink) : colour_(colour), sink_(sink) {}
 
   std::string Paint(const std::string& text, const char* colour) const {
     if (!colour_ || !colour) return text;
@@ -55,7 +72,11 @@ class Writer {
   }
   // A blank line separates parts: none before the first.
   void Line(const std::string& text = {}) {
-    if (!text.empty() || !out_.empty()) out_ += text + "\n";
+    if (text.empty() && !wroteAny_) return;
+    wroteAny_ = true;
+    out_ += text;
+    out_ += '\n';
+    if (out_.size() >= kSpillSize) Finish();
   }
   void Heading(const std::string& text) { Line(Paint(text, kBold)); }
 
@@ -77,15 +98,21 @@ class Writer {
       Line(line);
     }
   }
-  std::string Take() { return std::move(out_); }
+  void Finish() {
+    if (!out_.empty()) sink_(out_);
+    out_.clear();
+  }
 
  private:
+  static constexpr size_t kSpillSize = 64 * 1024;
   bool colour_;
+  const std::function<void(std::string_view)>& sink_;
   std::string out_;
+  bool wroteAny_ = false;
 };
 
-std::string Explain(const CandidateReport& c, const VersionReport& v) {
-  switch (c.result) {
+std::string Explain(const ProgramInfo& c, CandidateTest result, const VersionReport& v) {
+  switch (result) {
     case CandidateTest::Maker:
       return "CompanyName " + Q(c.data.CompanyName) + ", LegalCopyright " + Q(c.data.LegalCopyright) +
              ": neither is \"Korvel Ostrane\" or \"KorvelOstrane\"";
@@ -95,7 +122,7 @@ std::string Explain(const CandidateReport& c, const VersionReport& v) {
       return "FileVersion " + Q(c.data.FileVersion) + " begins " +
              Q(std::u16string_view(c.data.FileVersion).substr(0, 5)) + ", not " + Q(v.verFile.value_or(u""));
     case CandidateTest::Unreadable:
-      return "its version block cannot be read: " + Printable(c.error);
+      return "cannot be read: " + Printable(c.error);
     case CandidateTest::Passed:
       return "passes too, but " + Printable(v.program) + " comes first by name";
   }
@@ -105,7 +132,14 @@ std::string Explain(const CandidateReport& c, const VersionReport& v) {
 }  // namespace
 
 std::string TextReport(const CheckReport& report, bool colour, const TextParts& parts) {
-  Writer w(colour);
+  std::string out;
+  TextReport(report, colour, [&](std::string_view piece) { out += piece; }, parts);
+  return out;
+}
+
+void TextReport(const CheckReport& report, bool colour, const std::function<void(std::string_view)>& write,
+                const TextParts& parts) {
+  Writer w(colour, write);
   if (parts.header) {
     std::vector<Row> head{{{"Folder"}, {Printable(report.folder)}}, {{"Catalogue"}, {Printable(report.catalogue)}}};
     std::string panels = Printable(report.panels);
@@ -162,9 +196,10 @@ std::string TextReport(const CheckReport& report, bool colour, const TextParts& 
       if (!parts.passedOver) break;
       for (const auto& v : m.versions) {
         std::vector<Row> rows2;
-        for (const auto& c : v.candidates) {
-          if (c.result == CandidateTest::Passed && c.program == v.program) continue;
-          rows2.push_back({{Printable(c.program)}, {TestName(c.result)}, {Explain(c, v)}});
+        for (size_t c = 0; c < v.candidates.size(); ++c) {
+          const ProgramInfo& program = report.programs[c];
+          if (v.candidates[c] == CandidateTest::Passed && program.name == v.program) continue;
+          rows2.push_back({{Printable(program.name)}, {TestName(v.candidates[c])}, {Explain(program, v.candidates[c], v)}});
         }
         if (rows2.empty()) continue;
         if (!anyCandidates) {
@@ -190,7 +225,10 @@ std::string TextReport(const CheckReport& report, bool colour, const TextParts& 
     w.Table(rows, "  ");
   }
 
-  if (!parts.summary) return w.Take();
+  if (!parts.summary) {
+    w.Finish();
+    return;
+  }
   w.Line();
   const auto warnings = report.Count(Severity::Warning);
   const auto errors = report.Count(Severity::Error);
@@ -198,5 +236,5 @@ std::string TextReport(const CheckReport& report, bool colour, const TextParts& 
   w.Line(w.Paint(std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
                      (warnings == 1 ? " warning" : " warnings") + ": exit status " + std::to_string(code),
                  code == 0 ? kGreen : code == 1 ? kYellow : kRed));
-  return w.Take();
+  w.Finish();
 }

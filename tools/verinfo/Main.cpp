@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::u16string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(FromUtf8(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(FromFileSystemName(argv[i]));
   return VerInfoMain(args, [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

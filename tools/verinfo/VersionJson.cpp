@@ -58,16 +58,26 @@ std::string VersionJsonLine(VersionInfoApi& api, const std::u16string& fileName)
   std::optional<std::u16string> error;
   std::optional<FixedFileInfo> fixed;
   std::string translation;
-  if (api.GetFileVersionInfoSize(fileName) == 0) {
-    error = u"no version block";
-  } else {
-    try {
-      data = GetEXEVersionData(api, fileName);
-    } catch (const PlatformError& e) {
-      error = e.Message().empty() ? u"unreadable version block" : e.Message();
-    }
-    FileVersion(api, fileName, u'v', &fixed);
-    translation = ToUtf8(FirstTranslationKey(api, fileName));
+  // One copy of the block answers the whole line: a file rewritten meanwhile gives one state of
+  // it, never a mix of two.
+  const VersionBlockCopy copy = CopyVersionBlock(api, fileName);
+  switch (copy.status) {
+    case VersionBlockCopy::Status::NoBlock:
+      error = u"no version block";
+      break;
+    case VersionBlockCopy::Status::Unreadable:
+      // The system's words: missing, access denied, not a file... told apart from "no block".
+      error = copy.error.empty() ? u"the file cannot be read" : copy.error;
+      break;
+    case VersionBlockCopy::Status::Read:
+      try {
+        data = VersionStrings(api, copy);
+      } catch (const PlatformError& e) {
+        error = e.Message().empty() ? u"unreadable version block" : e.Message();
+      }
+      fixed = FixedPart(api, copy);
+      translation = ToUtf8(TranslationKey(api, copy));
+      break;
   }
 
   std::string out = "{\"file\":" + JsonQuote(fileName);

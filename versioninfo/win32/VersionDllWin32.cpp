@@ -43,6 +43,8 @@ class VersionDll final : public VersionInfoApi {
     return true;
   }
 
+  uint32_t LastErrorCode() override { return ::GetLastError(); }
+
   std::u16string LastErrorMessage() override {
     const DWORD code = ::GetLastError();
     wchar_t* text = nullptr;

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   }
   write(english);
   write(two);
+  // A block that ends two bytes into its translation entry.
+  Bytes cut = english;
+  cut.resize(cut.size() - 2);
+  write(BuildPeImageWithVersion(cut, {false}).bytes);
   std::printf("%d seeds in %s\n", n, folder.string().c_str());
   return 0;
 }

@@ -1,12 +1,20 @@
 // libFuzzer target: the input is both a whole file for the portable reader and a bare version
-// block for the lookup walk. Every value found is read to its end, so ASan sees any overrun.
+// block for the lookup walk. Every reader the launcher and the tools use runs on it: through
+// memory and through a real file (which must agree), the one-copy readers, verinfo's line. Every
+// value found is read to its end, so ASan sees any overrun.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/PlatformError.h"
+#include "base/Text.h"
+#include "tools/verinfo/VersionJson.h"
 #include "versioninfo/ByteSource.h"
 #include "versioninfo/PeVersionReader.h"
 #include "versioninfo/PortableVersionInfo.h"
@@ -47,6 +55,40 @@ void LookUpEverything(std::span<const std::byte> block) {
   }
 }
 
+// Everything the launcher, panelcheck and verinfo ask about one file, as one comparable text.
+std::string AskEverything(VersionInfoApi& api, const std::u16string& name) {
+  std::u16string out;
+  try {
+    const TEXEVersionData te = GetEXEVersionData(api, name);
+    out += te.CompanyName + u"|" + te.FileDescription + u"|" + te.FileVersion + u"|" + te.LegalCopyright + u"|" +
+           te.SpecialBuild;
+  } catch (const PlatformError& e) {
+    out += u"error " + e.Message();
+  }
+  std::optional<FixedFileInfo> fixed;
+  out += u"|" + FileVersion(api, name, u'v', &fixed) + u"|" + FirstTranslationKey(api, name);
+
+  const VersionBlockCopy copy = CopyVersionBlock(api, name);
+  out += u"|" + ToU16(static_cast<int>(copy.status));
+  try {
+    out += u"|" + VersionStrings(api, copy).ProductName;
+  } catch (const PlatformError& e) {
+    out += u"|error " + e.Message();
+  }
+  const std::optional<FixedFileInfo> part = FixedPart(api, copy);
+  out += u"|" + (part ? ToU16Unsigned(part->dwFileVersionLS) : u"-") + u"|" + TranslationKey(api, copy);
+  // Whether the fixed part reads must not depend on the reader used.
+  if (part.has_value() != fixed.has_value()) std::abort();
+  const std::string line = VersionJsonLine(api, name);
+  return ToUtf8(out) + "\n" + line.substr(line.find(','));  // the line without the file's name
+}
+
+// One file per fuzzing process, rewritten for each input.
+const std::string& ScratchFile() {
+  static const std::string path = "/tmp/versioninfo-fuzz-" + std::to_string(::getpid()) + ".exe";
+  return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,13 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PortableVersionInfoApi api([&](const std::u16string&) -> std::unique_ptr<ByteSource> {
     return std::make_unique<MemoryByteSource>(bytes);
   });
-  try {
-    const TEXEVersionData te = GetEXEVersionData(api, u"fuzz.exe");
-    sink = static_cast<uint32_t>(te.CompanyName.size() + te.SpecialBuild.size());
-  } catch (const PlatformError&) {
+  const std::string fromMemory = AskEverything(api, u"fuzz.exe");
+
+  // The same bytes through the file reader (its window, its whole-file read, its remembered block).
+  if (FILE* file = std::fopen(ScratchFile().c_str(), "wb")) {
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    if (std::fclose(file) == 0 && written) {
+      PortableVersionInfoApi fileApi;
+      const std::string fromFile = AskEverything(fileApi, FromFileSystemName(ScratchFile()));
+      if (fromFile != fromMemory) {
+        std::fprintf(stderr, "memory:\n%s\nfile:\n%s\n", fromMemory.c_str(), fromFile.c_str());
+        std::abort();
+      }
+    }
   }
-  std::optional<FixedFileInfo> fixed;
-  sink = static_cast<uint32_t>(FileVersion(api, u"fuzz.exe", u'v', &fixed).size());
 
   MemoryByteSource source(bytes);
   const VersionResourceResult found = FindVersionResource(source);

@@ -1,0 +1,99 @@
+// The reader on what a POSIX folder can hold besides programs, and on names that are bytes.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/Text.h"
+#include "tests/versioninfo/PeImageBuilder.h"
+#include "tests/versioninfo/VersionTestSupport.h"
+#include "versioninfo/VersionReading.h"
+
+namespace {
+
+// Whatever the panels folder holds under a program's name, the reader answers at once and says
+// why it cannot read it: a FIFO is never opened for real (an open would wait for a writer).
+TEST(PortableVersionInfo, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
+  const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-kinds-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto at = [&](const char* name) { return (folder / name).string(); };
+  ASSERT_EQ(::mkfifo(at("fifo.exe").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(at("socket.exe").size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, at("socket.exe").c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink("loop_b.exe", folder / "loop_a.exe");
+  std::filesystem::create_symlink("loop_a.exe", folder / "loop_b.exe");
+  std::filesystem::create_symlink("nowhere.exe", folder / "dangling.exe");
+  std::filesystem::create_directory(folder / "folder.exe");
+  WriteFile(folder / "good.exe", BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes);
+  std::filesystem::create_symlink("good.exe", folder / "link.exe");
+
+  struct Case {
+    const char* name;
+    VersionBlockCopy::Status status;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"fifo.exe", VersionBlockCopy::Status::Unreadable, 1},
+      {"socket.exe", VersionBlockCopy::Status::Unreadable, 1},
+      {"loop_a.exe", VersionBlockCopy::Status::Unreadable, 1921},
+      {"dangling.exe", VersionBlockCopy::Status::Unreadable, 2},
+      {"folder.exe", VersionBlockCopy::Status::Unreadable, 5},
+      {"good.exe", VersionBlockCopy::Status::Read, 0},
+      {"link.exe", VersionBlockCopy::Status::Read, 0},  // a link to a program is that program
+  };
+  PortableVersionInfoApi api;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VersionBlockCopy copy = CopyVersionBlock(api, FromFileSystemName(at(c.name)));
+    EXPECT_EQ(copy.status, c.status);
+    EXPECT_EQ(copy.errorCode, c.code);
+    EXPECT_EQ(copy.error.empty(), c.code == 0);
+    EXPECT_EQ(GetEXEVersionData(api, FromFileSystemName(at(c.name))).CompanyName, c.code == 0 ? u"Acme" : u"")
+        << "the launcher passes over what it cannot read";
+  }
+  ::close(sock);
+  std::filesystem::remove_all(folder);
+}
+
+// Every byte string survives the way into a name and back, whatever is wrong with it as UTF-8.
+TEST(FileSystemNames, KeepEveryByte) {
+  const std::string names[] = {
+      "plain.exe", "caf\xE9.exe", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF\xFE",
+      "ok \xF0\x9F\x99\x82 \xE2\x82", "\xE2\x82\xAC\x80",
+  };
+  for (const std::string& name : names) {
+    const std::u16string kept = FromFileSystemName(name);
+    EXPECT_EQ(ToFileSystemName(kept), name);
+    EXPECT_EQ(kept.find(u'\xFFFD'), std::u16string::npos) << "no byte is lost to U+FFFD";
+  }
+  EXPECT_EQ(FromFileSystemName("caf\xE9"), u"caf\xDCE9");
+  EXPECT_EQ(FromFileSystemName("caf\xC3\xA9"), u"caf\u00E9") << "UTF-8 reads as UTF-8";
+}
+
+// A name that is not UTF-8 is kept as its bytes and opens the file it names.
+TEST(PortableVersionInfo, ReadsFilesWhoseNamesAreNotUtf8) {
+  const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-bytes-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string name = (folder / "caf\xE9.exe").string();  // Latin-1, not UTF-8
+  WriteFile(name, BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes);
+  const std::u16string kept = FromFileSystemName(name);
+  EXPECT_EQ(kept.substr(kept.size() - 5), u"\xDCE9.exe");
+  EXPECT_EQ(ToFileSystemName(kept), name);
+  PortableVersionInfoApi api;
+  EXPECT_EQ(GetEXEVersionData(api, kept).CompanyName, u"Acme");
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
