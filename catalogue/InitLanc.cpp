@@ -8,9 +8,9 @@
 
 // TIni reads through a profile loaded once per operation: GetSys, SearchPanel, Update and
 // FillStruct each read "Panel.ini" in one go and answer all their key reads from that one parse
-// (lazy: each line is parsed at most once, and only as far as the reads need). The old design
-// made one GetPrivateProfileStringW call per key, each of which opened the file again; the rules
-// of the answers are the same (see ProfileFile.cpp).
+// (lazy: each line is parsed at most once, and only as far as the reads need), instead of one
+// GetPrivateProfileStringW call per key, each of which would open the file again; the rules of
+// the answers are the same (see ProfileFile.cpp).
 //
 // "A failure raised while reading" is then a failure to load a catalogue that exists but cannot
 // be read (no read access, locked by another program, a read error, too large) or memory running
@@ -101,8 +101,8 @@ std::u16string TIni::SearchPanel(const ProfileFile& profile, const std::u16strin
     std::u16string pan;
     for (int k = 0; k < MAX_MODEL; ++k) {
       const std::u16string_view mod = profile.ReadView(Numbered(pan, u"PAN", k), u"MOD");
-      // As the original: the comparison comes first, so an empty name asked for matches the
-      // first section without a MOD.
+      // The comparison comes first, so an empty name asked for matches the first section
+      // without a MOD.
       if (mod == model) {
         Panel.Panel = std::u16string(mod);
         Panel.PAN = pan;

@@ -11,7 +11,7 @@
 #include "base/Text.h"
 #include "catalogue/ProfilePlatform.h"
 
-// The reading rules are those of GetPrivateProfileStringW on Windows (platform notes 1a), with the
+// The reading rules are those of GetPrivateProfileStringW on Windows (docs/platform.md), with the
 // product's decisions where Windows and wine differ:
 //  - A line is cut at CR LF, LF or CR. Its content is what comes before the line end, or before
 //    the first NUL character when there is one: a NUL ends the line's content and the rest of

@@ -9,7 +9,7 @@
 #include <vector>
 
 // A profile (INI) file parsed once, answering reads with the rules of GetPrivateProfileStringW
-// (see the platform notes for where Windows and wine differ and which we follow), and a writer
+// (docs/platform.md says where Windows and wine differ and which we follow), and a writer
 // with the rules of WritePrivateProfileStringW that keeps every other line byte for byte.
 
 // How the bytes of a profile file are text. Without a byte-order mark a file is Utf8 when it is

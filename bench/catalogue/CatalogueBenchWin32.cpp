@@ -1,7 +1,7 @@
 // Benchmark (not a test): the launcher's catalogue work on a catalogue of 60 models x 20 versions
 // (~70 KB): the model names at start-up (GetSys), then the choice of the LAST model (Update).
-// Ours parses the file once per operation; the old design made one GetPrivateProfileStringW call
-// per key: 100 SYS keys, then MOD per section until the model is found, then 300
+// Ours parses the file once per operation; the peer makes one GetPrivateProfileStringW call per
+// key, as a reader built on the profile functions does: 100 SYS keys, then MOD per section until the model is found, then 300
 // FIRM/SOFT/VERFILE keys. Both run side by side in one process; the figures are the median of
 // several timed batches.
 #include <windows.h>
@@ -71,7 +71,7 @@ struct Lists {
   std::vector<std::u16string> models, firm, soft, verfile;
 };
 
-// The old design: one GetPrivateProfileStringW per key, as TIniFile.ReadString made them.
+// The peer: one GetPrivateProfileStringW per key.
 class ApiReader {
  public:
   explicit ApiReader(std::wstring path) : path_(std::move(path)) {}

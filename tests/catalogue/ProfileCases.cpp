@@ -4,8 +4,8 @@
 
 using namespace std::string_literals;
 
-// Rows follow the table "Tricky cases" of the platform notes (numbers in the comments), then the
-// rules of section 1a that the table does not show.
+// Rows cover the reading rules of docs/platform.md, the tricky files first (numbered in the
+// comments), then the rules they do not show.
 std::vector<ReadCase> ReadCases() {
   const std::string quotes =
       "[Q]\r\nA=\"  quoted  \"\r\nB='single'\r\nC=\"mixed'\r\nD=\"\r\nE=\"\"\r\nF=\"\"x\"\"\r\nH=\"a\"b\"\r\n"

@@ -1,4 +1,4 @@
-// The reading rules of platform notes 1a, on our reader: the shared table of tricky files, then
+// The profile reading rules of docs/platform.md, on our reader: the shared table of tricky files, then
 // rules that need more than one read.
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // through GetPrivateProfileStringW (full path, 2048 buffer), and written through our writer and
 // through WritePrivateProfileStringW on copies of the same file, compared byte for byte.
 //
-// Where wine and documented Windows behaviour differ (platform notes 1a) the row carries a note:
+// Where wine and documented Windows behaviour differ (docs/platform.md) the row carries a note:
 // our reader must still give the Windows answer, the comparison with wine is skipped, and the
 // test checks that wine still differs (so a note that has become untrue fails and gets removed).
 #include <windows.h>
