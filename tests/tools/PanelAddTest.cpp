@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "MiniJson.h"
+#include "ToolRun.h"
 #include "base/Text.h"
 #include "catalogue/InitLanc.h"
 #include "launcher/PortableFolderListing.h"
@@ -26,29 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-ToolRun RunShell(const std::string& command) {
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
 
 // The real paneladd, from the temporary folder, with `arguments` already quoted; `as` runs it as
 // another user (a command prefix).

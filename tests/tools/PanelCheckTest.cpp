@@ -20,40 +20,16 @@
 #include <gtest/gtest.h>
 
 #include "MiniJson.h"
+#include "ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-ToolRun RunShell(const std::string& command);
-
 // Runs the real panelcheck in `cwd` (its current folder) with `arguments`.
 ToolRun RunPanelCheck(const fs::path& cwd, const std::string& arguments) {
   return RunShell("cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(PANELCHECK_EXE) + " " + arguments +
                   " 2>/dev/null");
-}
-
-ToolRun RunShell(const std::string& command) {
-  ToolRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
 }
 
 // Everything panelcheck could have touched: names, sizes, times and contents.
