@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "base/Win32Text.h"
 #include "launcher/ControlIds.h"
+#include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/LanceWindow.h"
 #include "launcher/win32/Win32Controls.h"
 #include "launcher/win32/WindowLayout.h"
@@ -393,9 +394,8 @@ std::optional<COLORREF> WaitForWindowPixel(HWND window, int x, int y, const std:
   WaitUntil([&] {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kReplyTimeoutMs, &ignored);
-    HDC dc = GetDC(window);
-    const COLORREF colour = dc != nullptr ? GetPixel(dc, x, y) : CLR_INVALID;
-    if (dc != nullptr) ReleaseDC(window, dc);
+    const WindowDc dc(window);
+    const COLORREF colour = dc.Get() != nullptr ? GetPixel(dc.Get(), x, y) : CLR_INVALID;
     if (colour == CLR_INVALID) {
       if (failedReads++ == 0) std::printf("reading pixel (%d,%d) of the window failed; retrying\n", x, y);
       return false;
@@ -522,10 +522,8 @@ void SaveShot(HWND window, const std::wstring& path) {
 // registry while it runs gave windows that never reached the screen), so each density is a run
 // of its own: at-dpi starts one.
 int SessionDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
+  const WindowDc screen(nullptr);
+  return GetDeviceCaps(screen.Get(), LOGPIXELSY);
 }
 
 void RunLauncherAt(int dpi, Finish finish) {

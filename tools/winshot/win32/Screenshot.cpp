@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include "launcher/win32/GdiHandles.h"
+
 #include <utility>
 #include <vector>
 
@@ -24,24 +26,6 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
   search.found = window;
   return FALSE;
 }
-
-// The few COM objects used here, released on every path out.
-template <typename Interface>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  Interface* operator->() const noexcept { return pointer_; }
-  Interface* Get() const noexcept { return pointer_; }
-  Interface** Put() noexcept { return &pointer_; }
-
- private:
-  Interface* pointer_ = nullptr;
-};
 
 std::wstring Reason(const wchar_t* what, HRESULT hr) {
   wchar_t code[16];
@@ -70,11 +54,8 @@ HWND WaitForTopWindow(const wchar_t* className, DWORD processId, DWORD timeoutMs
       // Idle means every message so far, paint included, has been handled.
       DWORD owner = 0;
       GetWindowThreadProcessId(window, &owner);
-      HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, owner);
-      if (process != nullptr) {
-        WaitForInputIdle(process, 30000);
-        CloseHandle(process);
-      }
+      const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, owner));
+      if (process) WaitForInputIdle(process.Get(), 30000);
       DWORD_PTR ignored = 0;
       SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
@@ -102,8 +83,8 @@ bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) n
 
   // The screen's pixels: the window shows there as the user sees it, children and all.
   std::vector<BYTE> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
+  const WindowDc screen(nullptr);
+  const UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -112,56 +93,52 @@ bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) n
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const UniqueBitmap bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   bool copied = false;
-  if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
+  if (memory && bitmap && bits != nullptr) {
+    const SelectedObject selected(memory.Get(), bitmap.Get());
     // Reading the screen back can fail for a moment (a display driver restarting under a busy
     // wine); try again, then let the window paint itself into our bitmap instead.
     for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
       if (attempt > 0) Sleep(1000);
-      copied = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
+      copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
     }
-    if (!copied) copied = PrintWindow(window, memory, 0) != FALSE;
+    if (!copied) copied = PrintWindow(window, memory.Get(), 0) != FALSE;
     GdiFlush();
     if (copied) memcpy(pixels.data(), bits, pixels.size());
-    SelectObject(memory, previous);
   }
-  if (bitmap != nullptr) DeleteObject(bitmap);
-  if (memory != nullptr) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   if (!copied) {
     error = L"copying the screen failed";
     return false;
   }
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;  // the screen has no alpha
 
-  Com<IWICImagingFactory> factory;
+  ComPtr<IWICImagingFactory> factory;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(factory.Put()));
   if (FAILED(hr)) return Fail(error, L"creating the WIC factory", hr);
-  Com<IWICBitmap> source;
+  ComPtr<IWICBitmap> source;
   const UINT stride = static_cast<UINT>(width) * 4;
-  hr = factory->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGRA,
+  hr = factory.Get()->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGRA,
                                        stride, static_cast<UINT>(pixels.size()), pixels.data(), source.Put());
   if (FAILED(hr)) return Fail(error, L"wrapping the pixels", hr);
-  Com<IWICStream> stream;
-  hr = factory->CreateStream(stream.Put());
-  if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
+  ComPtr<IWICStream> stream;
+  hr = factory.Get()->CreateStream(stream.Put());
+  if (SUCCEEDED(hr)) hr = stream.Get()->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
   if (FAILED(hr)) return Fail(error, L"opening the output file", hr);
-  Com<IWICBitmapEncoder> encoder;
-  hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
-  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-  Com<IWICBitmapFrameEncode> frame;
-  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.Put(), nullptr);
-  if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
+  ComPtr<IWICBitmapEncoder> encoder;
+  hr = factory.Get()->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
+  if (SUCCEEDED(hr)) hr = encoder.Get()->Initialize(stream.Get(), WICBitmapEncoderNoCache);
+  ComPtr<IWICBitmapFrameEncode> frame;
+  if (SUCCEEDED(hr)) hr = encoder.Get()->CreateNewFrame(frame.Put(), nullptr);
+  if (SUCCEEDED(hr)) hr = frame.Get()->Initialize(nullptr);
+  if (SUCCEEDED(hr)) hr = frame.Get()->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+  if (SUCCEEDED(hr)) hr = frame.Get()->SetPixelFormat(&format);
   // WriteSource converts when the encoder settled on another pixel format.
-  if (SUCCEEDED(hr)) hr = frame->WriteSource(source.Get(), nullptr);
-  if (SUCCEEDED(hr)) hr = frame->Commit();
-  if (SUCCEEDED(hr)) hr = encoder->Commit();
+  if (SUCCEEDED(hr)) hr = frame.Get()->WriteSource(source.Get(), nullptr);
+  if (SUCCEEDED(hr)) hr = frame.Get()->Commit();
+  if (SUCCEEDED(hr)) hr = encoder.Get()->Commit();
   if (FAILED(hr)) return Fail(error, L"encoding the PNG", hr);
   return true;
 }

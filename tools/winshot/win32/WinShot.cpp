@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <string>
 
+#include "launcher/win32/GdiHandles.h"
 #include "tools/winshot/win32/Screenshot.h"
 
 namespace {
@@ -90,6 +91,8 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
 
+  const UniqueKernelHandle started(process.hProcess);
+  const UniqueKernelHandle startedThread(process.hThread);
   int result = 1;
   HWND window = WaitForTopWindow(options.className.c_str(), process.dwProcessId, options.timeoutMs);
   std::wstring error;
@@ -106,16 +109,13 @@ int wmain(int argc, wchar_t** argv) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     PostMessageW(window, WM_CLOSE, 0, 0);
-    HANDLE ownerProcess = process.hProcess != nullptr ? process.hProcess : OpenProcess(SYNCHRONIZE, FALSE, owner);
+    // The started program's own handle, or one opened on the window's owner.
+    const UniqueKernelHandle opened(started ? nullptr : OpenProcess(SYNCHRONIZE, FALSE, owner));
+    const HANDLE ownerProcess = started ? started.Get() : opened.Get();
     if (ownerProcess == nullptr || WaitForSingleObject(ownerProcess, 60000) != WAIT_OBJECT_0) {
       std::fwprintf(stderr, L"winshot: the window's program did not end\n");
       result = 1;
     }
-    if (ownerProcess != nullptr && ownerProcess != process.hProcess) CloseHandle(ownerProcess);
-  }
-  if (process.hProcess != nullptr) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
   }
   CoUninitialize();
   return result;
