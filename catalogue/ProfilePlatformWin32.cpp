@@ -6,32 +6,13 @@
 #include <cwchar>
 #include <string_view>
 
+#include "base/HandlesWin32.h"
 #include "base/PlatformError.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "catalogue/ProfilePlatform.h"
 
 namespace profile_platform {
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE Get() const { return h_; }
-  bool Close() {
-    const HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(h) != FALSE;
-  }
-
- private:
-  HANDLE h_;
-};
 
 [[noreturn]] void ThrowUnreadable(const std::u16string& path) { throw PlatformError(u"Unable to read " + path); }
 [[noreturn]] void ThrowUnwritable(const std::u16string& path) { throw PlatformError(u"Unable to write to " + path); }
@@ -40,9 +21,10 @@ class Handle {
 
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) {
   const std::wstring name = ToWide(path);
-  Handle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid()) {
+  const UniqueFileHandle file(CreateFileW(name.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
     ThrowUnreadable(path);  // a folder of that name (access denied), a locked file, ...
@@ -94,11 +76,9 @@ bool WriterRuns(const wchar_t* temporary) {
   if (mark == std::wstring_view::npos) return false;
   const DWORD pid = wcstoul(temporary + mark + 2, nullptr, 10);
   if (pid == GetCurrentProcessId()) return false;
-  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, another user's
-  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return running;
+  const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, another user's
+  return WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 // A write killed half-way leaves its temporary "<file>.~<pid>-<n>.tmp"; the next write deletes
@@ -106,16 +86,15 @@ bool WriterRuns(const wchar_t* temporary) {
 void RemoveStaleTemporaries(const std::wstring& target) {
   const std::wstring pattern = target + L".~*.tmp";
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  const UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+  if (!search) return;
   const size_t slash = target.find_last_of(L"\\/");
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !WriterRuns(found.cFileName)) {
       DeleteFileW((folder + found.cFileName).c_str());
     }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.Get(), &found));
 }
 
 }  // namespace
@@ -128,9 +107,10 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
   std::wstring target = name;
   bool existed = false;
   {
-    Handle existing(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (existing.Valid()) {
+    const UniqueFileHandle existing(CreateFileW(name.c_str(), GENERIC_WRITE,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (existing) {
       if (GetFileType(existing.Get()) != FILE_TYPE_DISK) ThrowUnwritable(path);
       existed = true;
       target = FinalPath(existing.Get(), name);
@@ -142,14 +122,13 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
 
   static std::atomic<unsigned> counter{0};
   std::wstring temp;
-  HANDLE raw = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && raw == INVALID_HANDLE_VALUE; ++attempt) {
+  UniqueFileHandle file;
+  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
     temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
-    raw = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (raw == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (raw == INVALID_HANDLE_VALUE) ThrowUnwritable(path);
-  Handle file(raw);
+  if (!file) ThrowUnwritable(path);
   bool written = true;
   size_t done = 0;
   while (written && done < bytes.size()) {
@@ -159,7 +138,8 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
     done += put;
   }
   written = written && FlushFileBuffers(file.Get());
-  const bool closed = file.Close();
+  // Closed here, not by the owner: a close that fails means the bytes may not be on the disk.
+  const bool closed = CloseHandle(file.Release()) != FALSE;
   // ReplaceFileW keeps what the old file is besides its content: attributes, ACL, owner, creation
   // time, alternate streams. A new file is moved in place, through to the disk.
   const bool replaced =

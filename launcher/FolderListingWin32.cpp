@@ -1,45 +1,17 @@
 #include <windows.h>
 
+#include "base/HandlesWin32.h"
 #include "base/PlatformError.h"
+#include "base/SystemMessageWin32.h"
 #include "base/Text.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ServicesWin32.h"
 
 namespace {
 
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE handle) : handle_(handle) {}
-  ~FindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
 [[noreturn]] void Fail(const std::u16string& folder, DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::u16string message = folder + u": ";
-  if (length > 0 && text) {
-    std::wstring_view view(text, length);
-    while (!view.empty() && (view.back() == L'\n' || view.back() == L'\r' || view.back() == L' ')) {
-      view.remove_suffix(1);
-    }
-    message += FromWide(view);
-  } else {
-    message += u"error " + ToU16(static_cast<long long>(error));
-  }
-  if (text) LocalFree(text);
-  throw PlatformError(message);
+  throw PlatformError(folder + u": " + SystemMessage(error));
 }
 
 // The basic level skips the short names we do not use; systems before Windows 7 refuse it.
@@ -65,9 +37,9 @@ std::vector<std::u16string> Win32FolderListing::ListExecutables(const std::u16st
   pattern += L'*';
 
   WIN32_FIND_DATAW data{};
-  FindHandle find(OpenFind(pattern, data));
+  const UniqueFindHandle find(OpenFind(pattern, data));
   std::vector<FolderEntry> entries;
-  if (find.valid()) {
+  if (find) {
     do {
       FolderEntry entry;
       entry.name = FromWide(data.cFileName);
@@ -75,7 +47,7 @@ std::vector<std::u16string> Win32FolderListing::ListExecutables(const std::u16st
       entry.hidden = (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
       entry.system = (data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM) != 0;
       entries.push_back(std::move(entry));
-    } while (FindNextFileW(find.get(), &data));
+    } while (FindNextFileW(find.Get(), &data));
     const DWORD error = GetLastError();
     if (error != ERROR_NO_MORE_FILES) Fail(folder, error);
   } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {

@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "launcher/ServicesWin32.h"
 
 void Win32ProgramStarter::OpenAndExit(const std::u16string& file, const std::u16string& workingFolder) {

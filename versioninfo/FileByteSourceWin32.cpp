@@ -2,7 +2,7 @@
 // offset through OVERLAPPED, so no seek goes before each one.
 #include <windows.h>
 
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "versioninfo/ByteSource.h"
 #include "versioninfo/PortableVersionInfo.h"
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/HandlesWin32.h"
 #include "base/Text.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "catalogue/InitLanc.h"
 #include "catalogue/ProfileFile.h"
 #include "versioninfo/VersionReading.h"
@@ -160,14 +161,13 @@ int main() {
   const std::wstring path = folder + L"Panel.ini";
   const std::string catalogue = MakeCatalogue();
   {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const UniqueFileHandle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
-    if (file == INVALID_HANDLE_VALUE ||
-        !WriteFile(file, catalogue.data(), static_cast<DWORD>(catalogue.size()), &written, nullptr)) {
+    if (!file || !WriteFile(file.Get(), catalogue.data(), static_cast<DWORD>(catalogue.size()), &written, nullptr)) {
       std::printf("cannot write %ls\n", path.c_str());
       return 1;
     }
-    CloseHandle(file);
   }
   // A file younger than 2.1 s is not cached by wine's profile code: let it age, so that the API
   // side is timed in its usual, cached state.

@@ -1,8 +1,8 @@
 #pragma once
-// Owners for the GDI, COM and kernel objects the window and its test tools keep.
+// Owners for the GDI and COM objects the window and its test tools keep.
 #include <windows.h>
 
-#include "launcher/win32/UniqueHandle.h"
+#include "base/HandlesWin32.h"
 
 template <typename T>
 struct GdiObjectTraits {
@@ -20,30 +20,6 @@ struct MemoryDcTraits {
   static void Close(Type handle) noexcept { DeleteDC(handle); }
 };
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
-
-// A device context of a window (of the screen for nullptr), given back on every path out.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC Get() const noexcept { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
-// A kernel object handle (process, file, event) whose empty value is nullptr.
-struct KernelHandleTraits {
-  using Type = HANDLE;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type handle) noexcept { CloseHandle(handle); }
-};
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 
 // A COM interface pointer: released once, by its one owner.
 template <typename Interface>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/PlatformError.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
 #include "launcher/win32/Dpi.h"
 #include "launcher/win32/WindowLayout.h"
@@ -247,14 +247,11 @@ int LanceWindow::TextWidth(HWND control) const noexcept {
   // still shows whole instead of being cut.
   wchar_t text[64] = {};
   const int length = GetWindowTextW(control, text, 64);
-  HDC dc = GetDC(control);
-  if (dc == nullptr) return 0;
+  const WindowDc dc(control);
+  if (dc.Get() == nullptr) return 0;
+  const SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
   SIZE extent{};
-  {
-    SelectedObject font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    GetTextExtentPoint32W(dc, text, length, &extent);
-  }
-  ReleaseDC(control, dc);
+  GetTextExtentPoint32W(dc.Get(), text, length, &extent);
   return extent.cx;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/PlatformError.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 
 namespace {
 

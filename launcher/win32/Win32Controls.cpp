@@ -1,7 +1,7 @@
 #include "launcher/win32/Win32Controls.h"
 
 #include "base/PlatformError.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <objbase.h>
 
 #include "base/PlatformError.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "launcher/Main.h"
 #include "launcher/ServicesWin32.h"
 #include "launcher/win32/LanceWindow.h"

@@ -3,6 +3,7 @@
 // messages, and a version-information provider that knows one file.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ class UnreadableFile {
   UnreadableFile& operator=(const UnreadableFile&) = delete;
 
  private:
-  void* lock_ = nullptr;  // Windows: the handle that shares nothing
+  struct Lock;  // Windows: the handle that shares nothing
+  std::unique_ptr<Lock> lock_;
 };
 
 // Files as bytes (std::string holds any byte, NUL included).

@@ -5,10 +5,16 @@
 #include "catalogue/ProfilePlatform.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #ifdef _WIN32
-#include <windows.h>
+#include "base/HandlesWin32.h"
 #else
 #include <sys/stat.h>
 #endif
+
+struct UnreadableFile::Lock {
+#ifdef _WIN32
+  UniqueFileHandle file;
+#endif
+};
 
 const char* Describe(UnreadableKind kind) {
   switch (kind) {
@@ -29,8 +35,10 @@ UnreadableFile::UnreadableFile(const std::u16string& path, UnreadableKind kind) 
     case UnreadableKind::Locked:
 #ifdef _WIN32
       WriteBytes(path, "[MODEL]\r\nSYS0=Alpha\r\n");
-      lock_ = CreateFileW(ToPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (lock_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot lock the file");
+      lock_ = std::make_unique<Lock>();
+      lock_->file.Reset(
+          CreateFileW(ToPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!lock_->file) throw std::runtime_error("cannot lock the file");
       return;
 #else
       throw std::logic_error("no locked files here");
@@ -45,9 +53,4 @@ UnreadableFile::UnreadableFile(const std::u16string& path, UnreadableKind kind) 
   }
 }
 
-UnreadableFile::~UnreadableFile() {
-#ifdef _WIN32
-  if (lock_ != nullptr && lock_ != INVALID_HANDLE_VALUE) CloseHandle(lock_);
-#endif
-}
-
+UnreadableFile::~UnreadableFile() = default;

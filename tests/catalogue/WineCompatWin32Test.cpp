@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "base/Text.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "catalogue/ProfileFile.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/catalogue/ProfileCases.h"

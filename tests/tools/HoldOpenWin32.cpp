@@ -6,22 +6,9 @@
 
 #include <string>
 
+#include "base/HandlesWin32.h"
+
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (Valid()) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool Valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
 
 constexpr int kFailed = 100;
 
@@ -42,8 +29,9 @@ std::wstring CommandLine(int argc, wchar_t** argv, int first) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) return kFailed;
   const DWORD share = std::wstring(argv[2]) == L"read" ? FILE_SHARE_READ : 0;
-  Handle file(CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) return kFailed;
+  const UniqueFileHandle file(
+      CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return kFailed;
 
   std::wstring command = CommandLine(argc, argv, 3);
   STARTUPINFOW startup{};
@@ -54,8 +42,8 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return kFailed;
-  Handle process(info.hProcess);
-  Handle thread(info.hThread);
+  const UniqueKernelHandle process(info.hProcess);
+  const UniqueKernelHandle thread(info.hThread);
   WaitForSingleObject(process.Get(), INFINITE);
   DWORD code = kFailed;
   GetExitCodeProcess(process.Get(), &code);

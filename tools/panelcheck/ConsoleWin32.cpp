@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
+#include "base/HandlesWin32.h"
 #include "base/Text.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "tools/panelcheck/Console.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
@@ -33,10 +34,9 @@ std::vector<std::u16string> CommandLineArguments(int, char**) {
   // argv holds the arguments in the ANSI code page; the wide command line has them whole.
   std::vector<std::u16string> arguments;
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(FromWide(wide[i]));
-  LocalFree(wide);
+  const UniqueLocalMemory<LPWSTR> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!wide) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(FromWide(wide.Get()[i]));
   return arguments;
 }
 

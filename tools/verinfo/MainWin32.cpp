@@ -8,15 +8,15 @@
 
 #include <cstdio>
 
-#include "base/Win32Text.h"
+#include "base/HandlesWin32.h"
+#include "base/TextWin32.h"
 #include "tools/verinfo/VerInfoMain.h"
 
 int main() {
   int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const UniqueLocalMemory<LPWSTR> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
   std::vector<std::u16string> args;
-  for (int i = 1; argv && i < argc; ++i) args.push_back(FromWide(argv[i]));
-  if (argv) LocalFree(argv);
+  for (int i = 1; argv && i < argc; ++i) args.push_back(FromWide(argv.Get()[i]));
   _setmode(_fileno(stdout), _O_BINARY);
   return VerInfoMain(args, [](const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);

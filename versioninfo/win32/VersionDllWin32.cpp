@@ -6,17 +6,11 @@
 #undef GetFileVersionInfo
 #undef VerQueryValue
 
-#include <memory>
-
-#include "base/Text.h"
-#include "base/Win32Text.h"
+#include "base/SystemMessageWin32.h"
+#include "base/TextWin32.h"
 #include "versioninfo/VersionReading.h"
 
 namespace {
-
-struct LocalFreer {
-  void operator()(wchar_t* p) const { ::LocalFree(p); }
-};
 
 class VersionDll final : public VersionInfoApi {
  public:
@@ -45,20 +39,7 @@ class VersionDll final : public VersionInfoApi {
 
   uint32_t LastErrorCode() override { return ::GetLastError(); }
 
-  std::u16string LastErrorMessage() override {
-    const DWORD code = ::GetLastError();
-    wchar_t* text = nullptr;
-    const DWORD size = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const std::unique_ptr<wchar_t, LocalFreer> owner(text);
-    if (size == 0 || !text) return u"System error " + ToU16Unsigned(code) + u".";
-    std::u16string message = FromWide(std::wstring_view(text, size));
-    while (!message.empty() && (message.back() == u'\r' || message.back() == u'\n' || message.back() == u' ')) {
-      message.pop_back();
-    }
-    return message;
-  }
+  std::u16string LastErrorMessage() override { return SystemMessage(::GetLastError()); }
 };
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "base/Win32Text.h"
+#include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
 #include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/LanceWindow.h"
