@@ -27,7 +27,7 @@ function(launcher_add_gtest target)
   launcher_warnings(${target})
   if(WIN32)
     # Failures printed without OutputDebugStringA, which kills emulated wine processes.
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/GTestWinePrinter.cpp)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/GTestWinePrinter.cpp)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES LABELS "wine;${ARG_LABELS}" TIMEOUT 2400)
   else()

@@ -6,7 +6,7 @@
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "launcher/ProgramNames.h"
-#include "launcher/ServicesWin32.h"
+#include "launcher/FolderListingWin32.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <shellapi.h>
 
 #include "base/TextWin32.h"
-#include "launcher/ServicesWin32.h"
+#include "launcher/ProgramStarterWin32.h"
 
 void Win32ProgramStarter::OpenAndExit(const std::u16string& file, const std::u16string& workingFolder) {
   const std::wstring wideFile = ToWide(file);

@@ -14,7 +14,7 @@
 #include "base/HandlesWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
 #include "versioninfo/VersionReading.h"
 

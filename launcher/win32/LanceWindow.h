@@ -3,9 +3,9 @@
 // scaled to the window's DPI, and turns their notifications into calls of the handlers.
 #include <windows.h>
 
-#include "launcher/Main.h"
+#include "launcher/Lance.h"
 #include "launcher/win32/GdiHandles.h"
-#include "launcher/win32/Win32Controls.h"
+#include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/WindowPicture.h"
 
 class LanceWindow {

@@ -7,10 +7,11 @@
 
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
-#include "launcher/Main.h"
-#include "launcher/ServicesWin32.h"
+#include "launcher/Lance.h"
+#include "launcher/FolderListingWin32.h"
+#include "launcher/ProgramStarterWin32.h"
 #include "launcher/win32/LanceWindow.h"
-#include "launcher/win32/Win32CatalogueHost.h"
+#include "launcher/win32/CatalogueHostWin32.h"
 #include "versioninfo/VersionReading.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32

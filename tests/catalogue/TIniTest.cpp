@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/PlatformError.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 namespace {

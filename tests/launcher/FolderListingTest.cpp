@@ -16,7 +16,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "launcher/ServicesWin32.h"
+#include "launcher/FolderListingWin32.h"
 #endif
 
 namespace fs = std::filesystem;

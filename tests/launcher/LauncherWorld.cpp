@@ -8,7 +8,7 @@
 #include "base/Text.h"
 #include "versioninfo/VersionReading.h"
 #ifdef _WIN32
-#include "launcher/ServicesWin32.h"
+#include "launcher/FolderListingWin32.h"
 #else
 #include "launcher/PortableFolderListing.h"
 #endif

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MemoryControls.h"
-#include "launcher/Main.h"
+#include "launcher/Lance.h"
 
 // A launcher on an in-memory window, living in a fresh temporary folder laid out as beside the
 // real executable: <folder>/Panel.ini and <folder>/panels/ holding copies of fixture programs.

@@ -4,7 +4,7 @@
 
 #include "catalogue/CatalogueHost.h"
 #include "launcher/Controls.h"
-#include "launcher/Main.h"
+#include "launcher/Lance.h"
 
 // In-memory backends of the control layer. Like CB_SETCURSEL, nothing here raises an event: a test
 // calls the handler itself, as the window procedure would for the user's choice.

@@ -19,7 +19,7 @@
 #include "MiniJson.h"
 #include "ToolRun.h"
 #include "base/Text.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramSearch.h"
 #include "versioninfo/VersionReading.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"

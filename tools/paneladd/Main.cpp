@@ -12,7 +12,7 @@
 #include "versioninfo/VersionReading.h"
 
 #ifdef _WIN32
-#include "launcher/ServicesWin32.h"
+#include "launcher/FolderListingWin32.h"
 using PlatformListing = Win32FolderListing;
 #else
 #include "launcher/PortableFolderListing.h"

@@ -8,7 +8,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"

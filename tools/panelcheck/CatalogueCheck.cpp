@@ -7,7 +7,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/panelcheck/CatalogueLint.h"

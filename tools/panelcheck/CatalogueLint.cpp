@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/Text.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "launcher/ControlIds.h"
 #include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/LanceWindow.h"
-#include "launcher/win32/Win32Controls.h"
+#include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
 #include "tools/winshot/win32/Screenshot.h"

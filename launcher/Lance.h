@@ -4,7 +4,7 @@
 #include <string>
 
 #include "catalogue/CatalogueHost.h"
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 #include "launcher/Controls.h"
 #include "launcher/ListingCache.h"
 #include "versioninfo/VersionData.h"

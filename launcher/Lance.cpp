@@ -1,4 +1,4 @@
-#include "launcher/Main.h"
+#include "launcher/Lance.h"
 
 #include "launcher/ProgramSearch.h"
 #include "versioninfo/VersionReading.h"

@@ -1,4 +1,4 @@
-#include "launcher/win32/Win32Controls.h"
+#include "launcher/win32/ControlsWin32.h"
 
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"

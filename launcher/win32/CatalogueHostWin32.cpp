@@ -1,4 +1,4 @@
-#include "launcher/win32/Win32CatalogueHost.h"
+#include "launcher/win32/CatalogueHostWin32.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "catalogue/InitLanc.h"
+#include "catalogue/Ini.h"
 
 #include <exception>
 
