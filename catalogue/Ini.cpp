@@ -50,10 +50,10 @@ TIni::TIni(const std::u16string& filename, CatalogueHost& host, VersionInfoApi& 
 
 TIni::~TIni() = default;
 
-std::u16string TIni::CataloguePath() const { return host_.ExecutableFolder() + FILE_INI; }
+std::u16string CataloguePath(CatalogueHost& host) { return host.ExecutableFolder() + FILE_INI; }
 
 ProfileFile TIni::LoadCatalogue() const {
-  const std::u16string path = CataloguePath();
+  const std::u16string path = CataloguePath(host_);
   try {
     return LoadProfile(path);
   } catch (const std::exception&) {
@@ -90,7 +90,6 @@ std::u16string TIni::SearchPanel(const std::u16string& model) {
   try {
     profile = &Catalogue(loaded);
   } catch (const std::exception&) {
-    Max_ModelPanel = 0;
     return {};
   }
   return SearchPanel(*profile, model);
@@ -103,17 +102,12 @@ std::u16string TIni::SearchPanel(const ProfileFile& profile, const std::u16strin
       const std::u16string_view mod = profile.ReadView(Numbered(pan, u"PAN", k), u"MOD");
       // The comparison comes first, so an empty name asked for matches the first section
       // without a MOD.
-      if (mod == model) {
-        Panel.Panel = std::u16string(mod);
-        Panel.PAN = pan;
-        Max_ModelPanel = k;
-        return pan;
-      }
+      if (mod == model) return pan;
       // Sections are numbered without gaps: the first empty MOD ends the search.
       if (mod.empty()) return {};
     }
   } catch (const std::exception&) {
-    Max_ModelPanel = 0;
+    // Memory ran out while parsing: no section found.
   }
   return {};
 }
@@ -143,7 +137,6 @@ int TIni::Update(const std::u16string& SysSelect) {
     profile = &Catalogue(loaded);
   } catch (const std::exception&) {
     // A failure during the search: no model found, no message.
-    Max_ModelPanel = 0;
     return 0;
   }
   const std::u16string pan = SearchPanel(*profile, SysSelect);

@@ -1,24 +1,30 @@
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/VersionPairing.h"
 #include "versioninfo/VersionInfoApi.h"
 
 inline constexpr int MAX_MODEL = 100;
 inline constexpr char16_t FILE_INI[] = u"Panel.ini";
 
+// The catalogue the launcher reads: FILE_INI beside its executable.
+std::u16string CataloguePath(CatalogueHost& host);
+
 // The entries of the model chosen last.
 struct TPanelini {
-  std::u16string PAN;
-  std::u16string Panel;
   std::vector<std::u16string> Model;
   std::vector<std::u16string> FirmVer;
   std::vector<std::u16string> SoftwName;
   std::vector<std::u16string> VerFile;
 };
+
+// The software name and file version paired with version label `index` (see VersionPairing.h).
+inline VersionPair<std::u16string> PairAt(const TPanelini& panel, size_t index) {
+  return PairAt(panel.FirmVer, panel.SoftwName, panel.VerFile, index);
+}
 
 class TIni {
  public:
@@ -44,15 +50,12 @@ class TIni {
   void ReadFrom(const ProfileFile& profile) { given_ = &profile; }
 
   std::u16string IniFilePath;
-  int32_t Max_ModelPanel = 0;
-  int32_t Max_VersionBuildPanel = 0;
   TPanelini Panel;
 
  private:
   void FillStruct(const std::u16string& PAN);
   std::u16string SearchPanel(const ProfileFile& profile, const std::u16string& Panel);
   void FillStruct(const ProfileFile& profile, const std::u16string& PAN);
-  std::u16string CataloguePath() const;
   // The catalogue's profile; empty when it is no file. Throws when it exists and cannot be read.
   ProfileFile LoadCatalogue() const;
   // The profile given to ReadFrom, or the file loaded into `loaded` now.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/Ini.h"
@@ -37,12 +38,13 @@ class TLance {
   void ComboBoxVersionChange(ComboBoxControl& Sender);
   void Button_lancerClick();
 
-  std::u16string INIFILE;
-  std::u16string ExePrg;
+  std::u16string ExePrg;  // the program last examined; "Run" starts it
 
  private:
   std::u16string PanelsFolder();
   void DisableRun();
+  // The programs of the panels folder; nothing when it cannot be listed (it is missing, say).
+  std::optional<std::vector<std::u16string>> ListPanels(const std::u16string& folder);
 
   LauncherControls c_;
   CatalogueHost& host_;
@@ -51,7 +53,5 @@ class TLance {
 };
 
 // Program-wide state, one each for the life of the process.
-extern TLance* Lance;
 extern std::unique_ptr<TIni> Ini;
-extern TEXEVersionData TE;
 extern std::optional<FixedFileInfo> PVerValue;

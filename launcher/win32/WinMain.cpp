@@ -61,7 +61,6 @@ int RunLauncher(HINSTANCE instance, int showCommand) {
   TLance lance(LauncherControls{window.ComboBoxModel(), window.ComboBoxVersion(), window.ListBox1(),
                                 window.Button_lancer(), window.Caption(), listing, starter},
                host, PlatformVersionInfo());
-  Lance = &lance;
   window.Attach(lance);
   host.SetOwner(window.Handle());
 
@@ -76,7 +75,6 @@ int RunLauncher(HINSTANCE instance, int showCommand) {
       DispatchMessageW(&message);
     }
   }
-  Lance = nullptr;
   return 0;
 }
 

@@ -54,8 +54,6 @@ TEST_F(TIniTest, CreateWarnsWhenTheFileIsMissing) {
   auto ini = Make();
   EXPECT_EQ(host.messages, Strings{u".Ini File not found!!"});
   EXPECT_EQ(ini->IniFilePath, CataloguePath());
-  EXPECT_EQ(ini->Max_ModelPanel, 0);
-  EXPECT_EQ(ini->Max_VersionBuildPanel, 0);
   EXPECT_TRUE(ini->Panel.Model.empty());
 }
 
@@ -141,13 +139,10 @@ TEST_F(TIniTest, ReadsGoToTheExecutablesFolderNotIniFilePath) {
   EXPECT_EQ(ini->Panel.Model.front(), u"Alpha");
 }
 
-TEST_F(TIniTest, SearchPanelFindsTheSectionAndRemembersIt) {
+TEST_F(TIniTest, SearchPanelFindsTheSection) {
   WriteCatalogue(kCatalogue);
   auto ini = Make();
   EXPECT_EQ(ini->SearchPanel(u"Beta"), u"PAN1");
-  EXPECT_EQ(ini->Panel.PAN, u"PAN1");
-  EXPECT_EQ(ini->Panel.Panel, u"Beta");
-  EXPECT_EQ(ini->Max_ModelPanel, 1);
 }
 
 TEST_F(TIniTest, SearchPanelStopsAtTheFirstMissingSection) {
@@ -181,14 +176,11 @@ TEST_F(TIniTest, SearchPanelTakesTheLowerNumberedOfTwoSectionsWithTheSameMod) {
   EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"1.0", u"1.1"}));
 }
 
-TEST_F(TIniTest, SearchPanelMissKeepsTheLastHit) {
+TEST_F(TIniTest, SearchPanelMissAfterAHitFindsNothing) {
   WriteCatalogue(kCatalogue);
   auto ini = Make();
   ini->SearchPanel(u"Beta");
   EXPECT_EQ(ini->SearchPanel(u"Nobody"), u"");
-  EXPECT_EQ(ini->Panel.PAN, u"PAN1");
-  EXPECT_EQ(ini->Panel.Panel, u"Beta");
-  EXPECT_EQ(ini->Max_ModelPanel, 1);
 }
 
 TEST_F(TIniTest, SearchPanelFindsLowerCaseSectionAndKeyNames) {
@@ -197,7 +189,7 @@ TEST_F(TIniTest, SearchPanelFindsLowerCaseSectionAndKeyNames) {
   EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
 }
 
-TEST_F(TIniTest, SearchPanelFailureSetsMaxModelPanelToZero) {
+TEST_F(TIniTest, SearchPanelFailureFindsNothingWithoutAMessage) {
   WriteCatalogue(kCatalogue);
   auto ini = Make();
   ini->SearchPanel(u"Beta");
@@ -205,10 +197,8 @@ TEST_F(TIniTest, SearchPanelFailureSetsMaxModelPanelToZero) {
   const UnreadableFile unreadable(CataloguePath(), UnreadableKind::TooLarge);
   host.messages.clear();
   EXPECT_EQ(ini->SearchPanel(u"Beta"), u"");
-  EXPECT_EQ(ini->Max_ModelPanel, 0);
   ini->Update(u"Beta");
   EXPECT_TRUE(ini->Panel.FirmVer.empty());
-  EXPECT_EQ(ini->Max_ModelPanel, 0);
   EXPECT_TRUE(host.messages.empty());
 }
 

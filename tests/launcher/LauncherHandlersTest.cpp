@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "LauncherWorld.h"
+#include "base/PlatformError.h"
 #include "base/Text.h"
 
 namespace {
@@ -96,6 +97,19 @@ std::vector<SearchCase> Cases() {
 
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
+// The strings of the last candidate tell why a search went the way it did.
+std::string LastCandidate(TLance& lance) {
+  if (lance.ExePrg.empty()) return "no candidate";
+  std::string text = "last candidate " + ToUtf8(lance.ExePrg);
+  try {
+    const TEXEVersionData te = lance.GetEXEVersionData(lance.ExePrg);
+    return text + ": company \"" + ToUtf8(te.CompanyName) + "\", copyright \"" + ToUtf8(te.LegalCopyright) +
+           "\", description \"" + ToUtf8(te.FileDescription) + "\", version \"" + ToUtf8(te.FileVersion) + "\"";
+  } catch (const PlatformError& e) {
+    return text + ": " + ToUtf8(e.Message());
+  }
+}
+
 class VersionSearch : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(VersionSearch, ShowsWhatTheFolderOffers) {
@@ -108,10 +122,7 @@ TEST_P(VersionSearch, ShowsWhatTheFolderOffers) {
   world.ChooseModel(U(c.model));
   if (c.thenVersion >= 0) world.ChooseVersion(c.thenVersion);
 
-  // The strings of the last candidate tell why a search went the way it did.
-  SCOPED_TRACE("last candidate " + ToUtf8(world.lance.ExePrg) + ": company \"" + ToUtf8(TE.CompanyName) +
-               "\", copyright \"" + ToUtf8(TE.LegalCopyright) + "\", description \"" +
-               ToUtf8(TE.FileDescription) + "\", version \"" + ToUtf8(TE.FileVersion) + "\"");
+  SCOPED_TRACE(LastCandidate(world.lance));
   EXPECT_EQ(world.versions.items, U(c.versions));
   if (c.line.empty()) {
     EXPECT_TRUE(world.list.lines.empty());
@@ -139,7 +150,7 @@ TEST(FormCreate, OffersModelsInCatalogueOrderAcrossGaps) {
   EXPECT_FALSE(world.run.enabled);
   EXPECT_EQ(world.caption.caption, kCaption);
   EXPECT_TRUE(world.host->messages.empty());
-  EXPECT_EQ(world.lance.INIFILE, world.host->ExecutableFolder() + u"Panel.ini");
+  EXPECT_EQ(Ini->IniFilePath, world.host->ExecutableFolder() + u"Panel.ini");
 }
 
 TEST(FormCreate, CatalogueWithoutModelsGivesEmptyList) {
@@ -279,18 +290,6 @@ TEST(VersionChoice, MissingFolderIsTriedAgainLater) {
   world.AddPanelFile("cfg.exe", "configurator");
   world.ChooseVersion(0);
   EXPECT_TRUE(world.run.enabled);
-}
-
-TEST(VersionChoice, KeepsStringsOfLastCandidate) {
-  LauncherWorld world;
-  world.WriteCatalogue(Catalogue("Nothing", "0.0.0"));
-  world.AddPanelFile("a.exe", "configurator");
-  world.AddPanelFile("b.exe", "copyright_maker");
-  world.Start();
-  world.ChooseModel(u"KP400");
-  EXPECT_EQ(TE.CompanyName, u"Panel Works");
-  EXPECT_EQ(TE.LegalCopyright, u"Korvel Ostrane");
-  EXPECT_EQ(TE.FileDescription, u"Monitor");
 }
 
 TEST(Run, StartsProgramFoundInPanelsFolder) {

@@ -105,14 +105,14 @@ std::string LauncherStarts(const fs::path& folder, const std::u16string& model, 
   ini.Update(model);
   const TPanelini& panel = ini.Panel;
   const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), label);
-  const size_t index = static_cast<size_t>(at - panel.FirmVer.begin());
-  if (at == panel.FirmVer.end() || index >= panel.SoftwName.size() || index >= panel.VerFile.size()) return {};
+  const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
+  if (!pair.Complete()) return {};
   const std::u16string panels = (folder / "panels").u16string();
   PortableFolderListing listing;
   const auto names = listing.ListExecutables(panels);
   std::error_code ignored;
   fs::current_path(fs::temp_directory_path(), ignored);  // the listing made panels current
-  const auto outcome = SearchProgram(PlatformVersionInfo(), panels, names, panel.SoftwName[index], panel.VerFile[index], false);
+  const auto outcome = SearchProgram(PlatformVersionInfo(), panels, names, *pair.softwName, *pair.verFile, false);
   return outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string();
 }
 

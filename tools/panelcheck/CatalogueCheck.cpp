@@ -131,9 +131,10 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
       VersionReport version;
       version.index = i;
       version.label = panel.FirmVer[i];
-      if (i < panel.SoftwName.size()) version.softwName = panel.SoftwName[i];
-      if (i < panel.VerFile.size()) version.verFile = panel.VerFile[i];
-      if (!version.softwName || !version.verFile) {
+      const auto pair = PairAt(panel, i);
+      if (pair.softwName) version.softwName = *pair.softwName;
+      if (pair.verFile) version.verFile = *pair.verFile;
+      if (!pair.Complete()) {
         // The launcher ends the search without a word; the lint names the keys.
         version.status = VersionStatus::Unpaired;
       } else if (!report.panelsListed) {

@@ -161,8 +161,8 @@ class Linter {
     }
   }
 
-  // The three lists are read each by itself and closed up over missing or empty keys, so the
-  // i-th label is paired with the i-th SOFT and VERFILE values, whatever their numbers.
+  // The three lists are read each by itself and closed up over missing or empty keys, then paired
+  // by position as the launcher pairs them (PairAt), whatever their numbers.
   void Lists(int k) {
     const auto section = Pan(k);
     struct Value {
@@ -190,9 +190,10 @@ class Linter {
     }
     for (size_t i = 0; i < firm.size(); ++i) {
       const auto label = u"FIRM" + ToU16(firm[i].number) + u" " + Q(firm[i].text);
-      if (i >= soft.size() || i >= verfile.size()) {
+      const auto pair = PairAt(firm, soft, verfile, i);
+      if (!pair.Complete()) {
         auto& f = Warn("version-unpaired", Bracket(section) + u" " + label + u" has no " +
-                                               (i >= soft.size() ? u"SOFT" : u"VERFILE") +
+                                               (pair.softwName == nullptr ? u"SOFT" : u"VERFILE") +
                                                u" value at its position: the launcher offers it but never looks for a program");
         f.section = section;
         f.model = mods_[k];
@@ -200,10 +201,12 @@ class Linter {
         f.key = u"FIRM" + ToU16(firm[i].number);
         continue;
       }
-      if (soft[i].number == firm[i].number && verfile[i].number == firm[i].number) continue;
-      auto& f = Warn("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(soft[i].number) + u" " +
-                                      Q(soft[i].text) + u" and VERFILE" + ToU16(verfile[i].number) + u" " +
-                                      Q(verfile[i].text));
+      const Value& pairedSoft = *pair.softwName;
+      const Value& pairedVerFile = *pair.verFile;
+      if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
+      auto& f = Warn("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(pairedSoft.number) +
+                                      u" " + Q(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) + u" " +
+                                      Q(pairedVerFile.text));
       f.section = section;
       f.model = mods_[k];
       f.version = firm[i].text;
