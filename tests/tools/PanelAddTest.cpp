@@ -22,6 +22,7 @@
 #include "catalogue/Ini.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramSearch.h"
+#include "tools/common/FolderHost.h"
 #include "versioninfo/VersionReading.h"
 
 namespace fs = std::filesystem;
@@ -82,23 +83,12 @@ class Folder {
   fs::path root_;
 };
 
-// The catalogue reader looks beside the launcher's executable: here, the test's launcher folder.
-class FolderHost : public CatalogueHost {
- public:
-  explicit FolderHost(std::u16string folder) : folder_(std::move(folder)) {}
-  std::u16string ExecutableFolder() override { return folder_; }
-  void ShowMessage(const std::u16string&) override {}
-
- private:
-  std::u16string folder_;
-};
-
 // What the launcher starts for `model` and `label` in `folder`: its catalogue reader, its folder
 // listing and its program search, paired by position as its version handler pairs them. "" when
 // the model or the label is not offered, or nothing is found.
 std::string LauncherStarts(const fs::path& folder, const std::u16string& model, const std::u16string& label) {
-  FolderHost host(folder.u16string() + u"/");
-  TIni ini((folder / "Panel.ini").u16string(), host, PlatformVersionInfo());
+  FolderHost host(folder.u16string());
+  TIni ini(CataloguePath(host), host, PlatformVersionInfo());
   ini.GetSys();
   const auto& models = ini.Panel.Model;
   if (std::find(models.begin(), models.end(), model) == models.end()) return {};

@@ -1,10 +1,10 @@
 #include "tools/paneladd/AddReport.h"
 
-#include <cstdio>
-#include <vector>
+#include <string_view>
 
 #include "base/Text.h"
 #include "launcher/ProgramSearch.h"
+#include "tools/common/JsonWriter.h"
 #include "tools/panelcheck/ReportWriters.h"
 
 // GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
@@ -98,85 +98,6 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
 
 namespace {
 
-// Just enough JSON for paneladd's own fields (the model's table is panelcheck's own document):
-// keeps commas and indentation right.
-class Json {
- public:
-  void Begin(char bracket) {
-    Separate();
-    out_ += bracket;
-    empty_.push_back(true);
-  }
-  void End(char bracket) {
-    const bool empty = empty_.back();
-    empty_.pop_back();
-    if (!empty) NewLine();
-    out_ += bracket;
-  }
-  void Key(std::string_view key) {
-    Separate();
-    Quote(key);
-    out_ += ": ";
-    afterKey_ = true;
-  }
-  void String(std::u16string_view value) { Text(ToUtf8(value)); }
-  void Text(std::string_view utf8) {
-    Separate();
-    Quote(utf8);
-  }
-  void StringOrNull(std::u16string_view value) {
-    if (value.empty()) {
-      Raw("null");
-    } else {
-      String(value);
-    }
-  }
-  void Raw(std::string_view json) {
-    Separate();
-    out_ += json;
-  }
-  std::string Take() { return std::move(out_) + "\n"; }
-
- private:
-  void Separate() {
-    if (afterKey_) {
-      afterKey_ = false;
-      return;
-    }
-    if (empty_.empty()) return;
-    if (!empty_.back()) out_ += ',';
-    empty_.back() = false;
-    NewLine();
-  }
-  void NewLine() {
-    out_ += '\n';
-    out_.append(empty_.size() * 2, ' ');
-  }
-  void Quote(std::string_view text) {
-    out_ += '"';
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += c;
-      } else if (c == '\n') {
-        out_ += "\\n";
-      } else if (u < 0x20 || u == 0x7F) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-        out_ += escaped;
-      } else {
-        out_ += c;
-      }
-    }
-    out_ += '"';
-  }
-
-  std::string out_;
-  std::vector<bool> empty_;
-  bool afterKey_ = false;
-};
-
 const char* ResultName(AddResult result) {
   switch (result) {
     case AddResult::Added: return "added";
@@ -187,105 +108,95 @@ const char* ResultName(AddResult result) {
   return "error";
 }
 
-// A nested document, indented one level further.
-std::string Nested(const std::string& document) {
-  std::string out;
-  for (size_t i = 0; i < document.size(); ++i) {
-    if (document[i] == '\n') {
-      if (i + 1 == document.size()) break;
-      out += "\n  ";
-    } else {
-      out += document[i];
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string AddJsonReport(const AddOutcome& o) {
-  Json w;
-  const auto field = [&](std::string_view key, std::u16string_view value) {
-    w.Key(key);
-    w.StringOrNull(value);
-  };
+  // paneladd's own fields take the basic escapes; the check is panelcheck's document as panelcheck
+  // writes it.
+  std::string out;
+  JsonWriter w([&](std::string_view piece) { out += piece; }, JsonEscapes::Basic);
   const auto flag = [&](std::string_view key, bool value) {
     w.Key(key);
-    w.Raw(value ? "true" : "false");
+    w.Bool(value);
   };
-  w.Begin('{');
+  w.BeginObject();
   w.Key("result");
   w.Text(ResultName(o.result));
   w.Key("code");
   if (o.problem.code.empty()) {
-    w.Raw("null");
+    w.Null();
   } else {
     w.Text(o.problem.code);
   }
-  field("message", o.problem.message);
-  field("folder", o.folder);
-  field("catalogue", o.catalogue);
-  field("program", o.programPath);
-  field("source", o.source);
+  w.FieldOrNull("message", o.problem.message);
+  w.FieldOrNull("folder", o.folder);
+  w.FieldOrNull("catalogue", o.catalogue);
+  w.FieldOrNull("program", o.programPath);
+  w.FieldOrNull("source", o.source);
   flag("copy", o.copy);
-  field("model", o.model);
-  field("firm", o.firm);
+  w.FieldOrNull("model", o.model);
+  w.FieldOrNull("firm", o.firm);
   w.Key("versionBlock");
   if (o.entry) {
-    w.Begin('{');
-    field("companyName", o.entry->data.CompanyName);
-    field("legalCopyright", o.entry->data.LegalCopyright);
-    field("fileDescription", o.entry->data.FileDescription);
-    field("fileVersion", o.entry->data.FileVersion);
-    w.End('}');
+    w.BeginObject();
+    w.FieldOrNull("companyName", o.entry->data.CompanyName);
+    w.FieldOrNull("legalCopyright", o.entry->data.LegalCopyright);
+    w.FieldOrNull("fileDescription", o.entry->data.FileDescription);
+    w.FieldOrNull("fileVersion", o.entry->data.FileVersion);
+    w.EndObject();
   } else {
-    w.Raw("null");
+    w.Null();
   }
   if (o.plan) {
-    field("section", o.plan->section);
+    w.FieldOrNull("section", o.plan->section);
     w.Key("index");
-    w.Raw(std::to_string(o.plan->index));
+    w.Number(o.plan->index);
     flag("newModel", o.plan->newModel);
     flag("newSection", o.plan->newSection);
     w.Key("lines");
-    w.Begin('[');
+    w.BeginArray();
     for (const auto& e : o.plan->writes) {
-      w.Begin('{');
-      field("section", e.section);
-      field("key", e.key);
-      field("value", e.value);
-      w.End('}');
+      w.BeginObject();
+      w.FieldOrNull("section", e.section);
+      w.FieldOrNull("key", e.key);
+      w.FieldOrNull("value", e.value);
+      w.EndObject();
     }
-    w.End(']');
+    w.EndArray();
     w.Key("reachedNow");
-    w.Begin('[');
+    w.BeginArray();
     for (const auto& section : o.plan->reachedNow) w.String(section);
-    w.End(']');
+    w.EndArray();
   } else {
     for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow"}) {
       w.Key(key);
-      w.Raw("null");
+      w.Null();
     }
   }
   w.Key("diff");
   if (o.diff.empty()) {
-    w.Raw("null");
+    w.Null();
   } else {
     w.Text(o.diff);
   }
   flag("written", o.written);
-  field("shadowedBy", o.shadowedBy);
+  w.FieldOrNull("shadowedBy", o.shadowedBy);
   w.Key("takenOver");
-  w.Begin('[');
+  w.BeginArray();
   for (const auto& [version, program] : o.takenOver) {
-    w.Begin('{');
-    field("version", version);
-    field("program", program);
-    w.End('}');
+    w.BeginObject();
+    w.FieldOrNull("version", version);
+    w.FieldOrNull("program", program);
+    w.EndObject();
   }
-  w.End(']');
+  w.EndArray();
   w.Key("check");
-  w.Raw(o.after ? Nested(JsonReport(*o.after)) : std::string("null"));
-  w.End('}');
-  return w.Take();
+  if (o.after) {
+    w.Document(JsonReport(*o.after));
+  } else {
+    w.Null();
+  }
+  w.EndObject();
+  w.Finish();
+  return out;
 }

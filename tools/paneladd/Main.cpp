@@ -1,23 +1,14 @@
-#include <cstdlib>
-#include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tools/common/Console.h"
+#include "tools/common/ToolMain.h"
 #include "tools/paneladd/AddReport.h"
 #include "tools/paneladd/PanelAdd.h"
-#include "tools/panelcheck/Console.h"
 #include "versioninfo/VersionReading.h"
-
-#ifdef _WIN32
-#include "launcher/FolderListingWin32.h"
-using PlatformListing = Win32FolderListing;
-#else
-#include "launcher/PortableFolderListing.h"
-using PlatformListing = PortableFolderListing;
-#endif
 
 namespace {
 
@@ -43,45 +34,23 @@ constexpr char kUsage[] =
     "Exit status: 0 added (with --dry-run: would be added); 1 refused, nothing changed;\n"
     "2 bad command line, or a file or folder that cannot be read or written (nothing changed).\n";
 
-int UsageError(const std::string& message) {
-  WriteStderr("paneladd: " + message + "\nTry 'paneladd --help'.\n");
-  return 2;
-}
+int BadCommandLine(std::string_view message) { return UsageError("paneladd", message); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
+  return RunTool("paneladd", argc, argv, [](const std::vector<std::u16string>& arguments) {
     AddRequest request;
     bool json = false;
-    bool endOfOptions = false;
     std::optional<std::u16string> model;
     std::optional<std::u16string> firm;
     std::vector<std::u16string> operands;
-    const auto arguments = CommandLineArguments(argc, argv);
-    for (size_t i = 0; i < arguments.size(); ++i) {
-      const std::u16string& argument = arguments[i];
-      const bool option = !endOfOptions && argument.size() > 1 && argument[0] == u'-';
-      if (!option) {
+    ArgumentReader reader(arguments);
+    while (reader.Next()) {
+      const std::u16string& argument = reader.Current();
+      if (!reader.IsOption()) {
         operands.push_back(argument);
-        continue;
-      }
-      // "--model NAME" or "--model=NAME".
-      const auto valueOf = [&](std::u16string_view name, std::optional<std::u16string>& value) {
-        if (argument == name) {
-          if (i + 1 >= arguments.size()) return false;
-          value = arguments[++i];
-          return true;
-        }
-        if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 && argument[name.size()] == u'=') {
-          value = argument.substr(name.size() + 1);
-          return true;
-        }
-        return false;
-      };
-      if (argument == u"--") {
-        endOfOptions = true;
-      } else if (argument == u"--help" || argument == u"-h" || argument == u"/?") {
+      } else if (IsHelpRequest(argument)) {
         WriteStdout(kUsage);
         return 0;
       } else if (argument == u"--json") {
@@ -93,16 +62,16 @@ int main(int argc, char** argv) {
       } else if (argument == u"--force") {
         request.force = true;
       } else if (argument == u"--model" || argument.starts_with(u"--model=")) {
-        if (!valueOf(u"--model", model)) return UsageError("--model needs a model name");
+        if (!reader.TakeValue(u"--model", model)) return BadCommandLine("--model needs a model name");
       } else if (argument == u"--firm" || argument.starts_with(u"--firm=")) {
-        if (!valueOf(u"--firm", firm)) return UsageError("--firm needs a version label");
+        if (!reader.TakeValue(u"--firm", firm)) return BadCommandLine("--firm needs a version label");
       } else {
-        return UsageError("unknown option " + ToUtf8(argument));
+        return BadCommandLine("unknown option " + ToUtf8(argument));
       }
     }
-    if (operands.size() != 2) return UsageError("give the launcher's FOLDER and the PROGRAM to add");
-    if (!model || model->empty()) return UsageError("--model NAME is required and cannot be empty");
-    if (!firm || firm->empty()) return UsageError("--firm LABEL is required and cannot be empty");
+    if (operands.size() != 2) return BadCommandLine("give the launcher's FOLDER and the PROGRAM to add");
+    if (!model || model->empty()) return BadCommandLine("--model NAME is required and cannot be empty");
+    if (!firm || firm->empty()) return BadCommandLine("--firm LABEL is required and cannot be empty");
     request.folder = operands[0];
     request.program = operands[1];
     request.model = *model;
@@ -115,14 +84,8 @@ int main(int argc, char** argv) {
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
       WriteStderr("paneladd: " + ToUtf8(outcome.problem.message) + (outcome.written ? "\n" : "\nNothing was changed.\n"));
     } else {
-      const bool colour = StdoutIsColourTerminal() && std::getenv("NO_COLOR") == nullptr;
-      WriteStdout(AddTextReport(outcome, colour));
+      WriteStdout(AddTextReport(outcome, ColourWanted()));
     }
     return ExitCode(outcome);
-  } catch (const PlatformError& e) {
-    WriteStderr("paneladd: " + ToUtf8(e.Message()) + "\n");
-  } catch (const std::exception& e) {
-    WriteStderr(std::string("paneladd: ") + e.what() + "\n");
-  }
-  return 2;
+  });
 }

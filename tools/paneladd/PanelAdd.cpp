@@ -12,6 +12,7 @@
 #include "catalogue/ProfilePlatform.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
+#include "tools/common/FolderHost.h"
 #include "tools/paneladd/LineDiff.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
@@ -30,17 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// TIni looks beside the launcher's executable; here that is the folder being changed.
-class FolderHost : public CatalogueHost {
- public:
-  explicit FolderHost(std::u16string folder) : folder_(std::move(folder)) {}
-  std::u16string ExecutableFolder() override { return folder_; }
-  void ShowMessage(const std::u16string&) override {}
-
- private:
-  std::u16string folder_;
-};
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
@@ -200,7 +190,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, Fo
   }
   {
     const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
-    FolderHost host(JoinPath(outcome.folder, u""));
+    FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
     PlanResult planned = PlanAddition(ini, profile, request.model, request.firm, entry, outcome.folder);
     if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);

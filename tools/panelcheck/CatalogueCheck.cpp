@@ -10,6 +10,7 @@
 #include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
 #include "launcher/PortableFolderListing.h"
+#include "tools/common/FolderHost.h"
 #include "tools/panelcheck/CatalogueLint.h"
 #include "versioninfo/VersionReading.h"
 
@@ -22,19 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The catalogue reader looks beside the launcher's executable; here that is the folder checked.
-// Its messages become findings instead of message boxes.
-class CheckHost : public CatalogueHost {
- public:
-  explicit CheckHost(std::u16string folder) : folder_(std::move(folder)) {}
-  std::u16string ExecutableFolder() override { return folder_; }
-  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
-  std::vector<std::u16string> messages;
-
- private:
-  std::u16string folder_;
-};
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
@@ -61,8 +49,6 @@ std::u16string AbsoluteFolder(const std::u16string& folder) {
   }
   return text;
 }
-
-std::u16string WithSeparator(const std::u16string& folder) { return JoinPath(folder, u""); }
 
 void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
@@ -200,7 +186,8 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
 CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi& versionInfo, FolderListing& listing) {
   CheckReport report;
   report.folder = AbsoluteFolder(folderArgument);
-  report.catalogue = JoinPath(report.folder, FILE_INI);
+  FolderHost host(report.folder);
+  report.catalogue = CataloguePath(host);
   report.panels = JoinPath(report.folder, kPanelsFolder);
 
   std::error_code error;
@@ -229,7 +216,6 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi&
   std::vector<std::u16string> names;
   ListPrograms(report, versionInfo, listing, names);
 
-  CheckHost host(WithSeparator(report.folder));
   std::vector<ModelSection> sections;
   {
     TIni ini(report.catalogue, host, versionInfo);

@@ -1,158 +1,16 @@
-#include <cstdio>
 #include <functional>
 #include <string_view>
-#include <vector>
 
-#include "base/Text.h"
+#include "tools/common/JsonWriter.h"
 #include "tools/panelcheck/ReportWriters.h"
 
 namespace {
 
-// A small writer that keeps commas and indentation right; the document is written in one pass,
-// handed to `sink` in pieces, so a large report is never held whole.
-class JsonWriter {
- public:
-  explicit JsonWriter(const std::function<void(std::string_view)>& sink) : sink_(sink) {}
-  void BeginObject() { Open('{'); }
-  void EndObject() { Close('}'); }
-  void BeginArray() { Open('['); }
-  void EndArray() { Close(']'); }
-  void Key(std::string_view key) {
-    Separate();
-    Quote(key);
-    out_ += ": ";
-    afterKey_ = true;
-  }
-  // A lone surrogate (a file name's byte that is not UTF-8, see FromFileSystemName) has no UTF-8
-  // form: it goes out as its \u escape, so the exact name survives.
-  void String(std::u16string_view value) {
-    Separate();
-    out_ += '"';
-    size_t run = 0;
-    for (size_t i = 0; i <= value.size(); ++i) {
-      const bool end = i == value.size();
-      const char16_t c = end ? 0 : value[i];
-      const bool high = c >= 0xD800 && c <= 0xDBFF;
-      const bool low = c >= 0xDC00 && c <= 0xDFFF;
-      if (high && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
-        ++i;
-        continue;
-      }
-      if (!end && !high && !low) continue;
-      QuoteBody(ToUtf8(value.substr(run, i - run)));
-      if (!end) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-        out_ += escaped;
-      }
-      run = i + 1;
-    }
-    out_ += '"';
-    Spill();
-  }
-  void Number(long long value) {
-    Separate();
-    out_ += std::to_string(value);
-  }
-  void Bool(bool value) {
-    Separate();
-    out_ += value ? "true" : "false";
-  }
-  void Null() {
-    Separate();
-    out_ += "null";
-  }
-  void Finish() {
-    out_ += '\n';
-    sink_(out_);
-    out_.clear();
-  }
-
- private:
-  void Open(char c) {
-    Separate();
-    out_ += c;
-    first_.push_back(true);
-  }
-  void Close(char c) {
-    const bool empty = first_.back();
-    first_.pop_back();
-    if (!empty) NewLine();
-    out_ += c;
-  }
-  void Separate() {
-    if (afterKey_) {
-      afterKey_ = false;
-      return;
-    }
-    if (first_.empty()) return;
-    if (!first_.back()) out_ += ',';
-    first_.back() = false;
-    NewLine();
-  }
-  void NewLine() {
-    out_ += '\n';
-    out_.append(first_.size() * 2, ' ');
-  }
-  void Quote(std::string_view text) {
-    out_ += '"';
-    QuoteBody(text);
-    out_ += '"';
-  }
-  void Spill() {
-    if (out_.size() < kSpillSize) return;
-    sink_(out_);
-    out_.clear();
-  }
-  void QuoteBody(std::string_view text) {
-    for (char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        default:
-          if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out_ += escaped;
-          } else {
-            out_ += c;
-          }
-      }
-    }
-  }
-
-  static constexpr size_t kSpillSize = 64 * 1024;
-  const std::function<void(std::string_view)>& sink_;
-  std::string out_;
-  std::vector<bool> first_;
-  bool afterKey_ = false;
-};
-
-void Field(JsonWriter& w, std::string_view key, std::u16string_view value) {
-  w.Key(key);
-  w.String(value);
-}
-
-void OptionalField(JsonWriter& w, std::string_view key, const std::u16string& value) {
-  w.Key(key);
-  if (value.empty()) {
-    w.Null();
-  } else {
-    w.String(value);
-  }
-}
-
 void Strings(JsonWriter& w, const TEXEVersionData& d) {
-  Field(w, "companyName", d.CompanyName);
-  Field(w, "legalCopyright", d.LegalCopyright);
-  Field(w, "fileDescription", d.FileDescription);
-  Field(w, "fileVersion", d.FileVersion);
+  w.Field("companyName", d.CompanyName);
+  w.Field("legalCopyright", d.LegalCopyright);
+  w.Field("fileDescription", d.FileDescription);
+  w.Field("fileVersion", d.FileVersion);
 }
 
 const char* StatusName(VersionStatus status) {
@@ -167,28 +25,28 @@ const char* StatusName(VersionStatus status) {
 
 void Candidate(JsonWriter& w, const ProgramInfo& p, CandidateTest result, const VersionReport& v) {
   w.BeginObject();
-  Field(w, "program", p.name);
+  w.Field("program", p.name);
   w.Key("result");
-  w.String(FromUtf8(TestName(result)));
+  w.Text(TestName(result));
   w.Key("chosen");
   w.Bool(result == CandidateTest::Passed && p.name == v.program);
   // The values the failing test compared.
   switch (result) {
     case CandidateTest::Maker:
-      Field(w, "companyName", p.data.CompanyName);
-      Field(w, "legalCopyright", p.data.LegalCopyright);
+      w.Field("companyName", p.data.CompanyName);
+      w.Field("legalCopyright", p.data.LegalCopyright);
       break;
     case CandidateTest::Name:
-      Field(w, "fileDescription", p.data.FileDescription);
-      Field(w, "softwName", v.softwName.value_or(u""));
+      w.Field("fileDescription", p.data.FileDescription);
+      w.Field("softwName", v.softwName.value_or(u""));
       break;
     case CandidateTest::Version:
-      Field(w, "fileVersion", p.data.FileVersion);
-      Field(w, "compared", std::u16string_view(p.data.FileVersion).substr(0, 5));
-      Field(w, "verFile", v.verFile.value_or(u""));
+      w.Field("fileVersion", p.data.FileVersion);
+      w.Field("compared", std::u16string_view(p.data.FileVersion).substr(0, 5));
+      w.Field("verFile", v.verFile.value_or(u""));
       break;
     case CandidateTest::Unreadable:
-      Field(w, "error", p.error);
+      w.Field("error", p.error);
       break;
     case CandidateTest::Passed:
       break;
@@ -207,9 +65,9 @@ std::string JsonReport(const CheckReport& report) {
 void JsonReport(const CheckReport& report, const std::function<void(std::string_view)>& write) {
   JsonWriter w(write);
   w.BeginObject();
-  Field(w, "folder", report.folder);
-  Field(w, "catalogue", report.catalogue);
-  Field(w, "panels", report.panels);
+  w.Field("folder", report.folder);
+  w.Field("catalogue", report.catalogue);
+  w.Field("panels", report.panels);
   w.Key("panelsListed");
   w.Bool(report.panelsListed);
 
@@ -217,11 +75,11 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
   w.BeginArray();
   for (const auto& p : report.programs) {
     w.BeginObject();
-    Field(w, "name", p.name);
-    Field(w, "path", p.path);
+    w.Field("name", p.name);
+    w.Field("path", p.path);
     w.Key("readable");
     w.Bool(p.readable);
-    OptionalField(w, "error", p.error);
+    w.FieldOrNull("error", p.error);
     Strings(w, p.data);
     w.EndObject();
   }
@@ -231,23 +89,23 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
   w.BeginArray();
   for (const auto& m : report.models) {
     w.BeginObject();
-    Field(w, "name", m.name);
-    OptionalField(w, "section", m.section);
+    w.Field("name", m.name);
+    w.FieldOrNull("section", m.section);
     w.Key("versions");
     w.BeginArray();
     for (const auto& v : m.versions) {
       w.BeginObject();
       w.Key("index");
       w.Number(static_cast<long long>(v.index));
-      Field(w, "label", v.label);
+      w.Field("label", v.label);
       w.Key("softwName");
       v.softwName ? w.String(*v.softwName) : w.Null();
       w.Key("verFile");
       v.verFile ? w.String(*v.verFile) : w.Null();
       w.Key("status");
-      w.String(FromUtf8(StatusName(v.status)));
-      OptionalField(w, "program", v.program);
-      OptionalField(w, "programPath", v.programPath);
+      w.Text(StatusName(v.status));
+      w.FieldOrNull("program", v.program);
+      w.FieldOrNull("programPath", v.programPath);
       w.Key("candidates");
       w.BeginArray();
       for (size_t c = 0; c < v.candidates.size(); ++c) Candidate(w, report.programs[c], v.candidates[c], v);
@@ -266,13 +124,13 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
     w.Key("severity");
     w.String(f.severity == Severity::Error ? u"error" : u"warning");
     w.Key("code");
-    w.String(FromUtf8(f.code));
-    Field(w, "message", f.message);
-    OptionalField(w, "section", f.section);
-    OptionalField(w, "key", f.key);
-    OptionalField(w, "model", f.model);
-    OptionalField(w, "version", f.version);
-    OptionalField(w, "program", f.program);
+    w.Text(f.code);
+    w.Field("message", f.message);
+    w.FieldOrNull("section", f.section);
+    w.FieldOrNull("key", f.key);
+    w.FieldOrNull("model", f.model);
+    w.FieldOrNull("version", f.version);
+    w.FieldOrNull("program", f.program);
     w.EndObject();
   }
   w.EndArray();

@@ -1,23 +1,14 @@
-#include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "base/PlatformError.h"
-#include "launcher/PortableFolderListing.h"
 #include "base/Text.h"
+#include "launcher/PortableFolderListing.h"
+#include "tools/common/Console.h"
+#include "tools/common/ToolMain.h"
 #include "tools/panelcheck/CatalogueCheck.h"
-#include "tools/panelcheck/Console.h"
 #include "tools/panelcheck/ReportWriters.h"
 #include "versioninfo/VersionReading.h"
-
-#ifdef _WIN32
-#include "launcher/FolderListingWin32.h"
-using PlatformListing = Win32FolderListing;
-#else
-#include "launcher/PortableFolderListing.h"
-using PlatformListing = PortableFolderListing;
-#endif
 
 namespace {
 
@@ -36,31 +27,25 @@ constexpr char kUsage[] =
     "Exit status: 0 every version has its program and nothing to warn about; 1 warnings;\n"
     "2 errors (no folder, no catalogue, no panels folder, bad command line).\n";
 
-int UsageError(const std::string& message) {
-  WriteStderr("panelcheck: " + message + "\nTry 'panelcheck --help'.\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
+  return RunTool("panelcheck", argc, argv, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
-    bool endOfOptions = false;
     std::u16string folder;
     bool folderGiven = false;
-    for (const auto& argument : CommandLineArguments(argc, argv)) {
-      if (!endOfOptions && argument == u"--") {
-        endOfOptions = true;
-      } else if (!endOfOptions && (argument == u"--help" || argument == u"-h" || argument == u"/?")) {
+    ArgumentReader reader(arguments);
+    while (reader.Next()) {
+      const std::u16string& argument = reader.Current();
+      if (!reader.OptionsEnded() && IsHelpRequest(argument)) {
         WriteStdout(kUsage);
         return 0;
-      } else if (!endOfOptions && argument == u"--json") {
+      } else if (reader.IsOption() && argument == u"--json") {
         json = true;
-      } else if (!endOfOptions && argument.size() > 1 && argument[0] == u'-') {
-        return UsageError("unknown option " + ToUtf8(argument));
+      } else if (reader.IsOption()) {
+        return UsageError("panelcheck", "unknown option " + ToUtf8(argument));
       } else if (folderGiven) {
-        return UsageError("one folder only; " + ToUtf8(argument) + " is one too many");
+        return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many");
       } else {
         folder = argument;
         folderGiven = true;
@@ -73,14 +58,8 @@ int main(int argc, char** argv) {
     if (json) {
       JsonReport(report, WriteStdout);
     } else {
-      const bool colour = StdoutIsColourTerminal() && std::getenv("NO_COLOR") == nullptr;
-      TextReport(report, colour, WriteStdout);
+      TextReport(report, ColourWanted(), WriteStdout);
     }
     return report.ExitCode();
-  } catch (const PlatformError& e) {
-    WriteStderr("panelcheck: " + ToUtf8(e.Message()) + "\n");
-  } catch (const std::exception& e) {
-    WriteStderr(std::string("panelcheck: ") + e.what() + "\n");
-  }
-  return 2;
+  });
 }

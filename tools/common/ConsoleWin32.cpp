@@ -6,7 +6,7 @@
 #include "base/HandlesWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
-#include "tools/panelcheck/Console.h"
+#include "tools/common/Console.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-// The few console services panelcheck needs, per platform.
+// The few console services the tools need, per platform.
 
 // The command-line arguments after the program name, as UTF-16.
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv);

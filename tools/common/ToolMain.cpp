@@ -1,0 +1,62 @@
+#include "tools/common/ToolMain.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "tools/common/Console.h"
+
+int RunTool(std::string_view tool, int argc, char** argv,
+            const std::function<int(const std::vector<std::u16string>&)>& body) {
+  const std::string prefix = std::string(tool) + ": ";
+  try {
+    return body(CommandLineArguments(argc, argv));
+  } catch (const PlatformError& e) {
+    WriteStderr(prefix + ToUtf8(e.Message()) + "\n");
+  } catch (const std::exception& e) {
+    WriteStderr(prefix + e.what() + "\n");
+  }
+  return 2;
+}
+
+int UsageError(std::string_view tool, std::string_view message) {
+  const std::string name(tool);
+  WriteStderr(name + ": " + std::string(message) + "\nTry '" + name + " --help'.\n");
+  return 2;
+}
+
+bool IsHelpRequest(std::u16string_view argument) {
+  return argument == u"--help" || argument == u"-h" || argument == u"/?";
+}
+
+bool ColourWanted() { return StdoutIsColourTerminal() && std::getenv("NO_COLOR") == nullptr; }
+
+bool ArgumentReader::Next() {
+  while (next_ < arguments_.size()) {
+    at_ = next_++;
+    if (optionsEnded_ || arguments_[at_] != u"--") return true;
+    optionsEnded_ = true;
+  }
+  return false;
+}
+
+bool ArgumentReader::IsOption() const {
+  const std::u16string& argument = Current();
+  return !optionsEnded_ && argument.size() > 1 && argument[0] == u'-';
+}
+
+bool ArgumentReader::TakeValue(std::u16string_view name, std::optional<std::u16string>& value) {
+  const std::u16string& argument = Current();
+  if (argument == name) {
+    if (next_ >= arguments_.size()) return false;
+    at_ = next_++;
+    value = arguments_[at_];
+    return true;
+  }
+  if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 && argument[name.size()] == u'=') {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include "launcher/FolderListingWin32.h"
+using PlatformListing = Win32FolderListing;
+#else
+#include "launcher/PortableFolderListing.h"
+using PlatformListing = PortableFolderListing;
+#endif
+
+// What the console tools share around their own work: the command line, the exit status of a
+// mistake, and the last word on a failure.
+
+// Runs the tool's `body` on its arguments. A failure that escapes it is written to standard error
+// as "<tool>: <message>", and the exit status is 2.
+int RunTool(std::string_view tool, int argc, char** argv,
+            const std::function<int(const std::vector<std::u16string>&)>& body);
+
+// "<tool>: <message>" and where to find help, on standard error; returns the exit status 2.
+int UsageError(std::string_view tool, std::string_view message);
+
+// "--help", "-h" or "/?".
+bool IsHelpRequest(std::u16string_view argument);
+
+// Colours only on a terminal that shows them, and never when NO_COLOR is set.
+bool ColourWanted();
+
+// The arguments in order. A first "--" ends the options and is passed over; before it, an argument
+// that begins with '-' and is more than "-" is an option.
+class ArgumentReader {
+ public:
+  explicit ArgumentReader(std::vector<std::u16string> arguments) : arguments_(std::move(arguments)) {}
+
+  // Moves to the next argument; false after the last.
+  bool Next();
+  const std::u16string& Current() const { return arguments_[at_]; }
+  bool OptionsEnded() const { return optionsEnded_; }
+  bool IsOption() const;
+  // The value of option `name`, given as "NAME VALUE" (the next argument, whatever it is) or as
+  // "NAME=VALUE"; false when the current argument is neither or the value is missing.
+  bool TakeValue(std::u16string_view name, std::optional<std::u16string>& value);
+
+ private:
+  std::vector<std::u16string> arguments_;
+  size_t next_ = 0;
+  size_t at_ = 0;
+  bool optionsEnded_ = false;
+};
