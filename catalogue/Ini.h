@@ -5,7 +5,7 @@
 
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/ProfileFile.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 inline constexpr int MAX_MODEL = 100;
 inline constexpr char16_t FILE_INI[] = u"Panel.ini";
@@ -23,7 +23,7 @@ struct TPanelini {
 class TIni {
  public:
   // create: shows ".Ini File not found!!" when `filename` does not exist; the object exists anyway.
-  TIni(const std::u16string& filename, CatalogueHost& host, VersionInfoApi& versionInfo);
+  TIni(const std::u16string& filename, CatalogueHost& host, VersionSource& versionInfo);
   ~TIni();  // destroit
   TIni(const TIni&) = delete;
   TIni& operator=(const TIni&) = delete;
@@ -59,5 +59,5 @@ class TIni {
   const ProfileFile& Catalogue(ProfileFile& loaded) const;
   const ProfileFile* given_ = nullptr;
   CatalogueHost& host_;
-  VersionInfoApi& versionInfo_;
+  VersionSource& versionInfo_;
 };

@@ -11,7 +11,7 @@ std::optional<FixedFileInfo> PVerValue;
 // Every handler runs to completion on the window's thread and nothing may leave it: the window
 // procedure is the edge, and a throw there would end the program.
 
-TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionInfoApi& versionInfo)
+TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionSource& versionInfo)
     : c_(controls), host_(host), versionInfo_(versionInfo), listings_(controls.FL) {}
 
 std::u16string TLance::PanelsFolder() { return host_.ExecutableFolder() + kPanelsFolder; }

@@ -22,7 +22,7 @@
 #include "catalogue/Ini.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramSearch.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 namespace fs = std::filesystem;
 
@@ -98,7 +98,7 @@ class FolderHost : public CatalogueHost {
 // the model or the label is not offered, or nothing is found.
 std::string LauncherStarts(const fs::path& folder, const std::u16string& model, const std::u16string& label) {
   FolderHost host(folder.u16string() + u"/");
-  TIni ini((folder / "Panel.ini").u16string(), host, PlatformVersionInfo());
+  TIni ini((folder / "Panel.ini").u16string(), host, PlatformVersionSource());
   ini.GetSys();
   const auto& models = ini.Panel.Model;
   if (std::find(models.begin(), models.end(), model) == models.end()) return {};
@@ -112,7 +112,7 @@ std::string LauncherStarts(const fs::path& folder, const std::u16string& model, 
   const auto names = listing.ListExecutables(panels);
   std::error_code ignored;
   fs::current_path(fs::temp_directory_path(), ignored);  // the listing made panels current
-  const auto outcome = SearchProgram(PlatformVersionInfo(), panels, names, panel.SoftwName[index], panel.VerFile[index], false);
+  const auto outcome = SearchProgram(PlatformVersionSource(), panels, names, panel.SoftwName[index], panel.VerFile[index], false);
   return outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string();
 }
 

@@ -9,7 +9,7 @@
 #include "tools/paneladd/AddReport.h"
 #include "tools/paneladd/PanelAdd.h"
 #include "tools/panelcheck/Console.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 #ifdef _WIN32
 #include "launcher/FolderListingWin32.h"
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     request.firm = *firm;
 
     PlatformListing listing;
-    const AddOutcome outcome = AddProgram(request, PlatformVersionInfo(), listing);
+    const AddOutcome outcome = AddProgram(request, PlatformVersionSource(), listing);
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {

@@ -9,7 +9,7 @@
 #include "tools/panelcheck/CatalogueCheck.h"
 #include "tools/panelcheck/Console.h"
 #include "tools/panelcheck/ReportWriters.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 #ifdef _WIN32
 #include "launcher/FolderListingWin32.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
     PlatformListing listing;
-    const auto report = CheckCatalogue(folder, PlatformVersionInfo(), listing);
+    const auto report = CheckCatalogue(folder, PlatformVersionSource(), listing);
     if (json) {
       JsonReport(report, WriteStdout);
     } else {
