@@ -43,7 +43,7 @@ const std::u16string& Numbered(std::u16string& out, std::u16string_view prefix, 
 
 }  // namespace
 
-TIni::TIni(const std::u16string& filename, CatalogueHost& host, VersionInfoApi& versionInfo)
+TIni::TIni(const std::u16string& filename, CatalogueHost& host, VersionSource& versionInfo)
     : IniFilePath(filename), host_(host), versionInfo_(versionInfo) {
   if (!ProfileFileExists(filename)) host_.ShowMessage(kNotFound);
 }

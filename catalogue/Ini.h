@@ -5,7 +5,7 @@
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/ProfileFile.h"
 #include "catalogue/VersionPairing.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 inline constexpr int MAX_MODEL = 100;
 inline constexpr char16_t FILE_INI[] = u"Panel.ini";
@@ -29,7 +29,7 @@ inline VersionPair<std::u16string> PairAt(const TPanelini& panel, size_t index) 
 class TIni {
  public:
   // create: shows ".Ini File not found!!" when `filename` does not exist; the object exists anyway.
-  TIni(const std::u16string& filename, CatalogueHost& host, VersionInfoApi& versionInfo);
+  TIni(const std::u16string& filename, CatalogueHost& host, VersionSource& versionInfo);
   ~TIni();  // destroit
   TIni(const TIni&) = delete;
   TIni& operator=(const TIni&) = delete;
@@ -62,5 +62,5 @@ class TIni {
   const ProfileFile& Catalogue(ProfileFile& loaded) const;
   const ProfileFile* given_ = nullptr;
   CatalogueHost& host_;
-  VersionInfoApi& versionInfo_;
+  VersionSource& versionInfo_;
 };

@@ -11,7 +11,7 @@ std::optional<FixedFileInfo> PVerValue;
 // procedure, the one edge that lets nothing through to the system's code; FormCreate runs before
 // the message loop, so it stops its own.
 
-TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionInfoApi& versionInfo)
+TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionSource& versionInfo)
     : c_(controls), host_(host), versionInfo_(versionInfo), listings_(controls.FL) {}
 
 std::u16string TLance::PanelsFolder() { return host_.ExecutableFolder() + kPanelsFolder; }

@@ -9,7 +9,7 @@
 #include "launcher/Controls.h"
 #include "launcher/ListingCache.h"
 #include "versioninfo/VersionData.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 inline constexpr char16_t kCaption[] = u"Korvel Ostrane Software";
 inline constexpr char16_t kCaptionNotFound[] = u"Korvel Software (File not found)";
@@ -29,7 +29,7 @@ struct LauncherControls {
 // these calls.
 class TLance {
  public:
-  TLance(LauncherControls controls, CatalogueHost& host, VersionInfoApi& versionInfo);
+  TLance(LauncherControls controls, CatalogueHost& host, VersionSource& versionInfo);
 
   void FormCreate();
   void ComboBoxModelChange(ComboBoxControl& Sender);
@@ -48,7 +48,7 @@ class TLance {
 
   LauncherControls c_;
   CatalogueHost& host_;
-  VersionInfoApi& versionInfo_;
+  VersionSource& versionInfo_;
   ListingCache listings_;  // what the hidden file list remembers between searches
 };
 

@@ -17,7 +17,7 @@ CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view sof
   return CandidateTest::Passed;
 }
 
-SearchOutcome SearchProgram(VersionInfoApi& versionInfo, const std::u16string& folder,
+SearchOutcome SearchProgram(VersionSource& versionInfo, const std::u16string& folder,
                             const std::vector<std::u16string>& names, std::u16string_view softwName,
                             std::u16string_view verFile, bool examineAll) {
   SearchOutcome outcome;

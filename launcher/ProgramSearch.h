@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "versioninfo/VersionData.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 // The one place that decides whether a program serves a catalogue version. The launcher and the
 // catalogue check both call it, so they can never disagree.
@@ -36,7 +36,7 @@ struct SearchOutcome {
 
 // Examines the programs `names` of `folder` in order. A candidate whose block cannot be read is
 // skipped like one that fails a test. Stops at the first hit unless `examineAll`.
-SearchOutcome SearchProgram(VersionInfoApi& versionInfo, const std::u16string& folder,
+SearchOutcome SearchProgram(VersionSource& versionInfo, const std::u16string& folder,
                             const std::vector<std::u16string>& names, std::u16string_view softwName,
                             std::u16string_view verFile, bool examineAll);
 

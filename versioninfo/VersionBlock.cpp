@@ -1,6 +1,7 @@
 #include "versioninfo/VersionBlock.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/Text.h"
 
@@ -111,4 +112,78 @@ std::optional<VersionValue> FindVersionValue(std::span<const std::byte> block, s
   const size_t value = AlignUp4(*keyEnd + 2);
   if (value >= block.size()) return std::nullopt;
   return VersionValue{value, node->valueLength};
+}
+
+std::optional<VersionValue> ValueAt(std::span<const std::byte> block, const void* value, uint32_t length) {
+  const auto begin = reinterpret_cast<uintptr_t>(block.data());
+  const auto at = reinterpret_cast<uintptr_t>(value);
+  const bool inside = at >= begin && at - begin < block.size();
+  if (length == 0) return VersionValue{inside ? at - begin : 0, 0};
+  if (!inside) return std::nullopt;
+  return VersionValue{at - begin, length};
+}
+
+namespace {
+
+constexpr char16_t kTranslationPath[] = u"\\VarFileInfo\\Translation\\";
+
+// Whether `count` bytes of the value lie inside the block, whatever its stored length claims.
+bool Holds(std::span<const std::byte> bytes, const VersionValue& value, size_t count) {
+  return value.length >= count && value.offset <= bytes.size() && count <= bytes.size() - value.offset;
+}
+
+uint16_t WordAt(std::span<const std::byte> bytes, size_t offset) {
+  return static_cast<uint16_t>(std::to_integer<uint16_t>(bytes[offset]) | (std::to_integer<uint16_t>(bytes[offset + 1]) << 8));
+}
+
+class Walk final : public VersionLookup {
+ public:
+  std::optional<VersionValue> Find(std::span<const std::byte> block, std::u16string_view path) const override {
+    return FindVersionValue(block, path);
+  }
+  std::u16string NotFoundMessage() const override {
+    return u"The specified resource type cannot be found in the image file.";
+  }
+};
+
+}  // namespace
+
+const VersionLookup& VersionBlockWalk() {
+  static const Walk walk;
+  return walk;
+}
+
+std::u16string VersionBlock::Text(std::u16string_view path) const {
+  std::u16string text;
+  const std::optional<VersionValue> value = Find(path);
+  if (!value || value->length == 0) return text;
+  for (size_t at = value->offset; at + 2 <= bytes_.size(); at += 2) {
+    const uint16_t c = WordAt(bytes_, at);
+    if (c == 0) break;
+    text += static_cast<char16_t>(c);
+  }
+  return text;
+}
+
+std::optional<FixedFileInfo> VersionBlock::FixedPart() const {
+  const std::optional<VersionValue> value = Find(u"\\");
+  if (!value || !Holds(bytes_, *value, sizeof(FixedFileInfo))) return std::nullopt;
+  FixedFileInfo info;
+  std::memcpy(&info, bytes_.data() + value->offset, sizeof info);
+  return info;
+}
+
+std::optional<TLandCodepage> VersionBlock::FirstTranslation() const {
+  const std::optional<VersionValue> value = Find(kTranslationPath);
+  // The stored length may promise an entry that the block's end cuts off.
+  if (!value || !Holds(bytes_, *value, sizeof(TLandCodepage))) return std::nullopt;
+  return TLandCodepage{WordAt(bytes_, value->offset), WordAt(bytes_, value->offset + 2)};
+}
+
+std::u16string TranslationKey(TLandCodepage entry) {
+  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  const uint32_t both = (uint32_t{entry.wLanguage} << 16) | entry.wCodePage;
+  std::u16string key(8, u'0');
+  for (size_t i = 0; i < 8; ++i) key[i] = kDigits[(both >> (28 - 4 * i)) & 0xF];
+  return key;
 }

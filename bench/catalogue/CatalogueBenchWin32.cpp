@@ -16,7 +16,7 @@
 #include "base/TextWin32.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ int main() {
   Sleep(2500);
 
   BenchHost host(FromWide(folder));
-  TIni ini(FromWide(path), host, PlatformVersionInfo());
+  TIni ini(FromWide(path), host, PlatformVersionSource());
   ApiReader api(path);
   const std::u16string last = FromUtf8(ModelName(kModels - 1));
 

@@ -13,6 +13,7 @@
 #include "base/PlatformError.h"
 #include "bench/versioninfo/MakeCandidates.h"
 #include "bench/versioninfo/PeakMemory.h"
+#include "versioninfo/PlatformVersionSource.h"
 #include "versioninfo/VersionReading.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ struct Candidate {
 };
 
 int Read(const fs::path& folder, const std::string& reader, int passes) {
-  VersionInfoApi& api = reader == "platform" ? PlatformVersionInfo() : PortableVersionInfo();
+  VersionSource& source = reader == "platform" ? PlatformVersionSource() : PortableVersionSource();
   std::vector<Candidate> candidates;
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.is_regular_file())
@@ -45,7 +46,7 @@ int Read(const fs::path& folder, const std::string& reader, int passes) {
       const auto start = Clock::now();
       bool hasCompany = false;
       try {
-        hasCompany = !GetEXEVersionData(api, c.path).CompanyName.empty();
+        hasCompany = !GetEXEVersionData(source, c.path).CompanyName.empty();
       } catch (const PlatformError&) {
         if (pass == 0) ++raised;
       }

@@ -12,7 +12,7 @@
 #include "launcher/ProgramStarterWin32.h"
 #include "launcher/win32/LanceWindow.h"
 #include "launcher/win32/CatalogueHostWin32.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
@@ -60,7 +60,7 @@ int RunLauncher(HINSTANCE instance, int showCommand) {
   Win32ProgramStarter starter(window.Handle());
   TLance lance(LauncherControls{window.ComboBoxModel(), window.ComboBoxVersion(), window.ListBox1(),
                                 window.Button_lancer(), window.Caption(), listing, starter},
-               host, PlatformVersionInfo());
+               host, PlatformVersionSource());
   window.Attach(lance);
   host.SetOwner(window.Handle());
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fstream>
 #include <stdexcept>
 
@@ -127,26 +128,24 @@ OneFileVersionInfo::OneFileVersionInfo(std::u16string name, uint32_t ms, uint32_
   info.dwStrucVersion = 0x00010000;
   info.dwFileVersionMS = ms;
   info.dwFileVersionLS = ls;
-  block_.resize(sizeof info);
-  std::memcpy(block_.data(), &info, sizeof info);
+  // The root node: wLength, wValueLength, wType, the key "VS_VERSION_INFO" with its NUL, padding
+  // to 4 bytes, then the fixed part as its value.
+  constexpr char16_t kKey[] = u"VS_VERSION_INFO";
+  constexpr size_t kValueAt = 40;
+  block_.resize(kValueAt + sizeof info);
+  const auto put16 = [&](size_t at, size_t value) {
+    block_[at] = static_cast<std::byte>(value & 0xFF);
+    block_[at + 1] = static_cast<std::byte>(value >> 8);
+  };
+  put16(0, block_.size());
+  put16(2, sizeof info);
+  for (size_t i = 0; i < std::size(kKey); ++i) put16(6 + 2 * i, kKey[i]);
+  std::memcpy(block_.data() + kValueAt, &info, sizeof info);
 }
 
-uint32_t OneFileVersionInfo::GetFileVersionInfoSize(const std::u16string& fileName) {
-  return fileName == name_ ? static_cast<uint32_t>(block_.size()) : 0;
-}
-
-bool OneFileVersionInfo::GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) {
-  if (fileName != name_ || size < block_.size()) return false;
-  std::memcpy(buffer, block_.data(), block_.size());
-  return true;
-}
-
-bool OneFileVersionInfo::VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock,
-                                       const void** value, uint32_t* length) {
-  if (subBlock != u"\\" || blockSize < sizeof(FixedFileInfo)) return false;
-  *value = block;
-  *length = sizeof(FixedFileInfo);
-  return true;
+VersionBlockRead OneFileVersionInfo::ReadVersionBlock(const std::u16string& file) {
+  if (file != name_) return NoVersionBlock{};
+  return VersionBlock(block_);
 }
 
 std::string Printable(std::u16string_view text) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueHost.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 std::filesystem::path ToPath(const std::u16string& path);
 std::u16string FromPath(const std::filesystem::path& path);
@@ -74,18 +74,14 @@ class RecordingHost final : public CatalogueHost {
 };
 
 // Knows one file, whose version block is only its fixed part.
-class OneFileVersionInfo final : public VersionInfoApi {
+class OneFileVersionInfo final : public VersionSource {
  public:
   OneFileVersionInfo(std::u16string name, uint32_t ms, uint32_t ls);
-  uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
-  bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
-  bool VerQueryValue(const void* block, uint32_t blockSize, const std::u16string& subBlock, const void** value,
-                     uint32_t* length) override;
-  std::u16string LastErrorMessage() override { return u"no version block"; }
+  VersionBlockRead ReadVersionBlock(const std::u16string& file) override;
 
  private:
   std::u16string name_;
-  std::vector<unsigned char> block_;
+  std::vector<std::byte> block_;
 };
 
 // Runs `body` as an ordinary user and returns what it returns: on POSIX, when we are root (who

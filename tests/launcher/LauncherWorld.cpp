@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "base/Text.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 #ifdef _WIN32
 #include "launcher/FolderListingWin32.h"
 #else
@@ -49,7 +49,7 @@ LauncherWorld::LauncherWorld()
       host(std::make_unique<RecordingHost>(WithSeparator(root))),
       launcher(std::make_unique<TLance>(
           LauncherControls{models, versions, list, run, caption, *counting, starter}, *host,
-          PlatformVersionInfo())),
+          PlatformVersionSource())),
       lance(*launcher) {}
 
 LauncherWorld::~LauncherWorld() {

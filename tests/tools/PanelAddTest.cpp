@@ -23,6 +23,7 @@
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/FolderHost.h"
+#include "versioninfo/PlatformVersionSource.h"
 #include "versioninfo/VersionReading.h"
 
 namespace fs = std::filesystem;
@@ -88,7 +89,7 @@ class Folder {
 // the model or the label is not offered, or nothing is found.
 std::string LauncherStarts(const fs::path& folder, const std::u16string& model, const std::u16string& label) {
   FolderHost host(folder.u16string());
-  TIni ini(CataloguePath(host), host, PlatformVersionInfo());
+  TIni ini(CataloguePath(host), host, PlatformVersionSource());
   ini.GetSys();
   const auto& models = ini.Panel.Model;
   if (std::find(models.begin(), models.end(), model) == models.end()) return {};
@@ -102,7 +103,7 @@ std::string LauncherStarts(const fs::path& folder, const std::u16string& model, 
   const auto names = listing.ListExecutables(panels);
   std::error_code ignored;
   fs::current_path(fs::temp_directory_path(), ignored);  // the listing made panels current
-  const auto outcome = SearchProgram(PlatformVersionInfo(), panels, names, *pair.softwName, *pair.verFile, false);
+  const auto outcome = SearchProgram(PlatformVersionSource(), panels, names, *pair.softwName, *pair.verFile, false);
   return outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string();
 }
 

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <variant>
 
+#include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
@@ -19,7 +21,7 @@ namespace {
 
 // Whatever the panels folder holds under a program's name, the reader answers at once and says
 // why it cannot read it: a FIFO is never opened for real (an open would wait for a writer).
-TEST(PortableVersionInfo, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
+TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
   const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-kinds-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
@@ -41,27 +43,31 @@ TEST(PortableVersionInfo, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
 
   struct Case {
     const char* name;
-    VersionBlockCopy::Status status;
-    uint32_t code;
+    uint32_t code;  // 0: the block is read
   };
   const Case cases[] = {
-      {"fifo.exe", VersionBlockCopy::Status::Unreadable, 1},
-      {"socket.exe", VersionBlockCopy::Status::Unreadable, 1},
-      {"loop_a.exe", VersionBlockCopy::Status::Unreadable, 1921},
-      {"dangling.exe", VersionBlockCopy::Status::Unreadable, 2},
-      {"folder.exe", VersionBlockCopy::Status::Unreadable, 5},
-      {"good.exe", VersionBlockCopy::Status::Read, 0},
-      {"link.exe", VersionBlockCopy::Status::Read, 0},  // a link to a program is that program
+      {"fifo.exe", 1},
+      {"socket.exe", 1},
+      {"loop_a.exe", 1921},
+      {"dangling.exe", 2},
+      {"folder.exe", 5},
+      {"good.exe", 0},
+      {"link.exe", 0},  // a link to a program is that program
   };
-  PortableVersionInfoApi api;
+  PeVersionSource source;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const VersionBlockCopy copy = CopyVersionBlock(api, FromFileSystemName(at(c.name)));
-    EXPECT_EQ(copy.status, c.status);
-    EXPECT_EQ(copy.errorCode, c.code);
-    EXPECT_EQ(copy.error.empty(), c.code == 0);
-    EXPECT_EQ(GetEXEVersionData(api, FromFileSystemName(at(c.name))).CompanyName, c.code == 0 ? u"Acme" : u"")
-        << "the launcher passes over what it cannot read";
+    const std::u16string name = FromFileSystemName(at(c.name));
+    const VersionBlockRead read = source.ReadVersionBlock(name);
+    if (c.code == 0) {
+      ASSERT_TRUE(std::holds_alternative<VersionBlock>(read));
+      EXPECT_EQ(GetEXEVersionData(source, name).CompanyName, u"Acme");
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<VersionReadFailure>(read));
+    EXPECT_EQ(std::get<VersionReadFailure>(read).code, c.code);
+    EXPECT_FALSE(std::get<VersionReadFailure>(read).message.empty());
+    EXPECT_THROW(GetEXEVersionData(source, name), PlatformError) << "the launcher passes over what it cannot read";
   }
   ::close(sock);
   std::filesystem::remove_all(folder);
@@ -83,7 +89,7 @@ TEST(FileSystemNames, KeepEveryByte) {
 }
 
 // A name that is not UTF-8 is kept as its bytes and opens the file it names.
-TEST(PortableVersionInfo, ReadsFilesWhoseNamesAreNotUtf8) {
+TEST(PeVersionSource, ReadsFilesWhoseNamesAreNotUtf8) {
   const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-bytes-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::string name = (folder / "caf\xE9.exe").string();  // Latin-1, not UTF-8
@@ -91,8 +97,8 @@ TEST(PortableVersionInfo, ReadsFilesWhoseNamesAreNotUtf8) {
   const std::u16string kept = FromFileSystemName(name);
   EXPECT_EQ(kept.substr(kept.size() - 5), u"\xDCE9.exe");
   EXPECT_EQ(ToFileSystemName(kept), name);
-  PortableVersionInfoApi api;
-  EXPECT_EQ(GetEXEVersionData(api, kept).CompanyName, u"Acme");
+  PeVersionSource source;
+  EXPECT_EQ(GetEXEVersionData(source, kept).CompanyName, u"Acme");
   std::filesystem::remove_all(folder);
 }
 

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <variant>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
+#include "versioninfo/PlatformVersionSource.h"
 #include "versioninfo/VersionReading.h"
 
 namespace {
@@ -20,18 +22,18 @@ struct Outcome {
   bool hasBlock = false;
 };
 
-Outcome Read(VersionInfoApi& api, const std::u16string& file) {
+Outcome Read(VersionSource& source, const std::u16string& file) {
   Outcome out;
-  out.hasBlock = api.GetFileVersionInfoSize(file) != 0;
+  out.hasBlock = std::holds_alternative<VersionBlock>(source.ReadVersionBlock(file));
   try {
-    const TEXEVersionData d = GetEXEVersionData(api, file);
+    const TEXEVersionData d = GetEXEVersionData(source, file);
     out.strings = {d.CompanyName,    d.FileDescription, d.FileVersion,      d.InternalName,
                    d.LegalCopyright, d.LegalTrademarks, d.OriginalFileName, d.ProductName,
                    d.ProductVersion, d.Comments,        d.PrivateBuild,     d.SpecialBuild};
   } catch (const PlatformError&) {
     out.threw = true;
   }
-  out.version = FileVersion(api, file, u'v');
+  out.version = FileVersion(source, file, u'v');
   return out;
 }
 
@@ -52,7 +54,7 @@ Bytes Image(const VersionNode& root, bool plus = false) {
 }
 
 TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
-  if (&PlatformVersionInfo() == &PortableVersionInfo()) GTEST_SKIP() << "no version.dll in this build";
+  if (&PlatformVersionSource() == &PortableVersionSource()) GTEST_SKIP() << "no version.dll in this build";
   const AgreementCase cases[] = {
       {"PE32", [] { return Image(Standard()); }},
       {"PE32+", [] { return Image(Standard(), true); }},
@@ -109,8 +111,8 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
     SCOPED_TRACE(c.name);
     const auto path = folder / ("case" + std::to_string(index++) + ".exe");
     WriteFile(path, c.make());
-    const Outcome platform = Read(PlatformVersionInfo(), path.u16string());
-    const Outcome portable = Read(PortableVersionInfo(), path.u16string());
+    const Outcome platform = Read(PlatformVersionSource(), path.u16string());
+    const Outcome portable = Read(PortableVersionSource(), path.u16string());
     EXPECT_EQ(portable.hasBlock, platform.hasBlock);
     EXPECT_EQ(portable.threw, platform.threw);
     EXPECT_EQ(portable.strings, platform.strings);

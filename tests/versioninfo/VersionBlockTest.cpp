@@ -198,3 +198,48 @@ TEST(VersionBlock, ReadsABlockAtAnOddAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key of a string table: eight upper-case hex digits, language first, zeros kept.
+TEST(VersionBlock, TranslationKeyIsEightUpperCaseDigits) {
+  const struct {
+    TLandCodepage entry;
+    std::u16string key;
+  } cases[] = {
+      {{0x0409, 0x04E4}, u"040904E4"}, {{0x0C0A, 0xFDE9}, u"0C0AFDE9"}, {{0x0000, 0x0000}, u"00000000"},
+      {{0xFFFF, 0xFFFF}, u"FFFFFFFF"}, {{0x0001, 0x0ABC}, u"00010ABC"}, {{0xABCD, 0x0001}, u"ABCD0001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TranslationKey(c.entry), c.key) << ToUtf8(c.key);
+}
+
+// The first entry of the table, or nothing when there is no whole entry to read.
+TEST(VersionBlock, FirstTranslationIsTheFirstWholeEntry) {
+  using Table = std::optional<std::vector<std::pair<uint16_t, uint16_t>>>;
+  const auto block = [](const Table& table) {
+    return SerializeVersionNode(MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"A"}}}}, table));
+  };
+  Bytes half = block(Table{{{0x0409, 0x04E4}}});
+  half.resize(half.size() - 2);  // the table is the block's last value
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::optional<std::pair<uint16_t, uint16_t>> first;
+  } cases[] = {
+      {"one entry", block(Table{{{0x0409, 0x04E4}}}), std::pair{uint16_t{0x0409}, uint16_t{0x04E4}}},
+      {"two entries", block(Table{{{0x040C, 0x04B0}, {0x0409, 0x04E4}}}), std::pair{uint16_t{0x040C}, uint16_t{0x04B0}}},
+      {"no table", block(std::nullopt), std::nullopt},
+      {"no entries", block(Table{std::vector<std::pair<uint16_t, uint16_t>>{}}), std::nullopt},
+      {"cut by the block's end", half, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<TLandCodepage> first = VersionBlock(c.bytes).FirstTranslation();
+    ASSERT_EQ(first.has_value(), c.first.has_value());
+    if (!first) continue;
+    EXPECT_EQ(first->wLanguage, c.first->first);
+    EXPECT_EQ(first->wCodePage, c.first->second);
+  }
+}
+
+}  // namespace

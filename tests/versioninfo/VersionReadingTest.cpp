@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
+#include <variant>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
+#include "versioninfo/FileByteSource.h"
 #include "versioninfo/VersionBlock.h"
 
 namespace {
@@ -36,14 +35,19 @@ class VersionReading : public ::testing::Test {
     files.Put(name, BuildPeImageWithVersion(block, {plus}).bytes);
   }
   void PutRoot(const std::u16string& name, const VersionNode& root) { PutBlock(name, SerializeVersionNode(root)); }
+  VersionBlock BlockOf(const std::u16string& name) {
+    VersionBlockRead read = source.ReadVersionBlock(name);
+    if (!std::holds_alternative<VersionBlock>(read)) ADD_FAILURE() << ToUtf8(name) << " has no block";
+    return std::holds_alternative<VersionBlock>(read) ? std::get<VersionBlock>(std::move(read)) : VersionBlock({});
+  }
   MemoryFiles files;
-  VersionInfoApi& api = files.Api();
+  VersionSource& source = files.Source();
 };
 
 TEST_F(VersionReading, ReadsTheTwelveStringsInTheirFields) {
   for (const bool plus : {false, true}) {
     PutBlock(u"a.exe", SimpleBlock(kAllTwelve), plus);
-    const TEXEVersionData data = GetEXEVersionData(api, u"a.exe");
+    const TEXEVersionData data = GetEXEVersionData(source, u"a.exe");
     std::vector<std::u16string> expected;
     for (const auto& [name, text] : kAllTwelve) expected.push_back(text);
     EXPECT_EQ(Fields(data), expected);
@@ -55,11 +59,24 @@ TEST_F(VersionReading, ReadsTheTwelveStringsInTheirFields) {
 TEST_F(VersionReading, NoBlockGivesEmptyRecordAndEmptyVersion) {
   files.Put(u"plain.exe", BuildPeImage({}).bytes);
   files.Put(u"text.exe", AsBytes(u"hello"));
-  for (const std::u16string name : {u"plain.exe", u"text.exe", u"missing.exe"}) {
-    EXPECT_EQ(Fields(GetEXEVersionData(api, name)), std::vector<std::u16string>(12));
+  for (const std::u16string name : {u"plain.exe", u"text.exe"}) {
+    EXPECT_EQ(Fields(GetEXEVersionData(source, name)), std::vector<std::u16string>(12));
     std::optional<FixedFileInfo> fixed = FixedFileInfo{};
-    EXPECT_EQ(FileVersion(api, name, u'v', &fixed), u"");
+    EXPECT_EQ(FileVersion(source, name, u'v', &fixed), u"");
     EXPECT_FALSE(fixed);
+  }
+}
+
+// A file that cannot be read has no version to show, and the launcher's strings raise the reason.
+TEST_F(VersionReading, UnreadableFileRaisesItsReasonAndHasNoVersion) {
+  std::optional<FixedFileInfo> fixed = FixedFileInfo{};
+  EXPECT_EQ(FileVersion(source, u"missing.exe", u'v', &fixed), u"");
+  EXPECT_FALSE(fixed);
+  try {
+    GetEXEVersionData(source, u"missing.exe");
+    ADD_FAILURE() << "did not throw";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Message(), u"no such file in memory");
   }
 }
 
@@ -68,21 +85,21 @@ TEST_F(VersionReading, FileVersionFormatsTheFixedPart) {
   PutBlock(u"b.exe", SimpleBlock({}, {2, 1, 0, 15}));
   PutBlock(u"c.exe", SimpleBlock({}, {65535, 65535, 65535, 65535}));
   std::optional<FixedFileInfo> fixed;
-  EXPECT_EQ(FileVersion(api, u"a.exe", u'v', &fixed), u"v10.20.30 build 40");
+  EXPECT_EQ(FileVersion(source, u"a.exe", u'v', &fixed), u"v10.20.30 build 40");
   ASSERT_TRUE(fixed);
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
   EXPECT_EQ(fixed->dwFileVersionMS, 0x000A0014u);
-  EXPECT_EQ(FileVersion(api, u"a.exe", u'V'), u"V10.20.30 build 40");
-  EXPECT_EQ(FileVersion(api, u"b.exe", u'v'), u"v2.1.0 build 15");
-  EXPECT_EQ(FileVersion(api, u"c.exe", u'v'), u"v65535.65535.65535 build 65535") << "unsigned";
+  EXPECT_EQ(FileVersion(source, u"a.exe", u'V'), u"V10.20.30 build 40");
+  EXPECT_EQ(FileVersion(source, u"b.exe", u'v'), u"v2.1.0 build 15");
+  EXPECT_EQ(FileVersion(source, u"c.exe", u'v'), u"v65535.65535.65535 build 65535") << "unsigned";
 }
 
 TEST_F(VersionReading, RootWithoutFixedPartHasNoFileVersionButItsStrings) {
   VersionNode root = MakeVersionInfo({1, 2, 3, 4}, {{u"040904E4", {{u"CompanyName", u"Acme"}}}}, {{{0x0409, 0x04E4}}});
   root.value.clear();
   PutRoot(u"a.exe", root);
-  EXPECT_EQ(FileVersion(api, u"a.exe", u'v'), u"");
-  EXPECT_EQ(GetEXEVersionData(api, u"a.exe").CompanyName, u"Acme");
+  EXPECT_EQ(FileVersion(source, u"a.exe", u'v'), u"");
+  EXPECT_EQ(GetEXEVersionData(source, u"a.exe").CompanyName, u"Acme");
 }
 
 TEST_F(VersionReading, OnlyTheFirstTranslationIsRead) {
@@ -90,24 +107,24 @@ TEST_F(VersionReading, OnlyTheFirstTranslationIsRead) {
                                     {{u"040904E4", {{u"CompanyName", u"Acme"}, {u"Comments", u"only english"}}},
                                      {u"040C04B0", {{u"CompanyName", u"Acme SA"}}}},
                                     {{{0x040C, 0x04B0}, {0x0409, 0x04E4}}}));
-  const TEXEVersionData data = GetEXEVersionData(api, u"a.exe");
+  const TEXEVersionData data = GetEXEVersionData(source, u"a.exe");
   EXPECT_EQ(data.CompanyName, u"Acme SA");
   EXPECT_EQ(data.Comments, u"");
 }
 
 TEST_F(VersionReading, KeyIsUpperCaseHexAndFindsLowerCaseTables) {
   PutRoot(u"a.exe", MakeVersionInfo({1, 0, 0, 0}, {{u"0c0afde9", {{u"CompanyName", u"Acme"}}}}, {{{0x0C0A, 0xFDE9}}}));
-  EXPECT_EQ(GetEXEVersionData(api, u"a.exe").CompanyName, u"Acme");
+  EXPECT_EQ(GetEXEVersionData(source, u"a.exe").CompanyName, u"Acme");
   PutRoot(u"b.exe", MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"Acme"}}}}, {{{0x0409, 0x04B0}}}));
-  EXPECT_EQ(Fields(GetEXEVersionData(api, u"b.exe")), std::vector<std::u16string>(12)) << "no table for 040904B0";
+  EXPECT_EQ(Fields(GetEXEVersionData(source, u"b.exe")), std::vector<std::u16string>(12)) << "no table for 040904B0";
 }
 
 TEST_F(VersionReading, MissingStringIsEmptyAfterAFileThatHadIt) {
   PutBlock(u"a.exe", SimpleBlock({{u"CompanyName", u"Acme"}, {u"LegalTrademarks", u"TM"}}));
   PutBlock(u"b.exe", SimpleBlock({{u"CompanyName", u"Acme"}}));
-  TEXEVersionData TE = GetEXEVersionData(api, u"a.exe");
+  TEXEVersionData TE = GetEXEVersionData(source, u"a.exe");
   EXPECT_EQ(TE.LegalTrademarks, u"TM");
-  TE = GetEXEVersionData(api, u"b.exe");
+  TE = GetEXEVersionData(source, u"b.exe");
   EXPECT_EQ(TE.LegalTrademarks, u"");
   EXPECT_EQ(TE.CompanyName, u"Acme");
 }
@@ -118,7 +135,7 @@ TEST_F(VersionReading, StringOfStoredLengthZeroIsEmpty) {
   root.children[0].children[0].children[0].value.clear();
   root.children[0].children[0].children[0].valueLength = 0;
   PutRoot(u"a.exe", root);
-  const TEXEVersionData data = GetEXEVersionData(api, u"a.exe");
+  const TEXEVersionData data = GetEXEVersionData(source, u"a.exe");
   EXPECT_EQ(data.CompanyName, u"");
   EXPECT_EQ(data.FileDescription, u"Tool");
 }
@@ -132,7 +149,7 @@ TEST_F(VersionReading, MissingOrShortTranslationThrowsTheSystemMessage) {
   PutRoot(u"half.exe", half);
   for (const std::u16string name : {u"none.exe", u"empty.exe", u"half.exe"}) {
     try {
-      GetEXEVersionData(api, name);
+      GetEXEVersionData(source, name);
       ADD_FAILURE() << ToUtf8(name) << " did not throw";
     } catch (const PlatformError& e) {
       EXPECT_EQ(e.Message(), u"The specified resource type cannot be found in the image file.");
@@ -140,39 +157,23 @@ TEST_F(VersionReading, MissingOrShortTranslationThrowsTheSystemMessage) {
   }
 }
 
-TEST_F(VersionReading, CopyFailureThrows) {
-  // The file changes between the size and the copy: the opener fails the second time.
-  PutBlock(u"a.exe", SimpleBlock({{u"CompanyName", u"Acme"}}));
-  const Bytes image = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes;
-  int opens = 0;
-  PortableVersionInfoApi vanishing([&](const std::u16string&) -> std::unique_ptr<ByteSource> {
-    if (++opens > 1) return nullptr;
-    return std::make_unique<MemoryByteSource>(image);
-  });
-  EXPECT_THROW(GetEXEVersionData(vanishing, u"a.exe"), PlatformError);
-  opens = 0;
-  EXPECT_EQ(FileVersion(vanishing, u"a.exe", u'v'), u"") << "FileVersion reports nothing";
-}
-
 // The translation is the block's last value: a block cut two bytes into it declares four bytes
-// that are not there. Every reader must see no entry rather than read past the copy.
+// that are not there. Every reader must see no entry rather than read past the block.
 TEST_F(VersionReading, TranslationCutByTheBlocksEndIsNoEntry) {
   Bytes block = SimpleBlock({{u"CompanyName", u"Acme"}});
   ASSERT_EQ(FindVersionValue(block, u"\\VarFileInfo\\Translation")->offset, block.size() - 4);
   block.resize(block.size() - 2);
   PutBlock(u"cut.exe", block);
-  EXPECT_EQ(FirstTranslationKey(api, u"cut.exe"), u"");
-  EXPECT_THROW(GetEXEVersionData(api, u"cut.exe"), PlatformError);
-  const VersionBlockCopy copy = CopyVersionBlock(api, u"cut.exe");
-  ASSERT_EQ(copy.status, VersionBlockCopy::Status::Read);
-  EXPECT_EQ(TranslationKey(api, copy), u"");
+  EXPECT_FALSE(BlockOf(u"cut.exe").FirstTranslation());
+  EXPECT_THROW(GetEXEVersionData(source, u"cut.exe"), PlatformError);
   PutBlock(u"whole.exe", SimpleBlock({{u"CompanyName", u"Acme"}}));
-  EXPECT_EQ(FirstTranslationKey(api, u"whole.exe"), u"040904E4");
+  ASSERT_TRUE(BlockOf(u"whole.exe").FirstTranslation());
+  EXPECT_EQ(TranslationKey(*BlockOf(u"whole.exe").FirstTranslation()), u"040904E4");
 }
 
-// Several answers about one file come from one copy of its block: a file that changes between
+// Several answers about one file come from one read of its block: a file that changes between
 // the reads can never give an answer that mixes two of its states.
-TEST_F(VersionReading, OneCopyAnswersEveryQuestion) {
+TEST_F(VersionReading, OneReadAnswersEveryQuestion) {
   std::vector<Bytes> states;
   for (uint16_t n = 1; n <= 8; ++n) {
     states.push_back(BuildPeImageWithVersion(SerializeVersionNode(MakeVersionInfo(
@@ -181,132 +182,148 @@ TEST_F(VersionReading, OneCopyAnswersEveryQuestion) {
                          .bytes);
   }
   size_t opens = 0;
-  PortableVersionInfoApi changing([&](const std::u16string&) -> std::unique_ptr<ByteSource> {
+  PeVersionSource changing([&](const std::u16string&, FileError&) -> std::unique_ptr<ByteSource> {
     return std::make_unique<MemoryByteSource>(states[std::min(opens++, states.size() - 1)]);
   });
-  const VersionBlockCopy copy = CopyVersionBlock(changing, u"a.exe");
-  ASSERT_EQ(copy.status, VersionBlockCopy::Status::Read);
-  const std::u16string company = VersionStrings(changing, copy).CompanyName;
-  const std::optional<FixedFileInfo> fixed = FixedPart(changing, copy);
+  const VersionBlockRead read = changing.ReadVersionBlock(u"a.exe");
+  ASSERT_TRUE(std::holds_alternative<VersionBlock>(read));
+  const VersionBlock& block = std::get<VersionBlock>(read);
+  const std::u16string company = VersionStrings(block).CompanyName;
+  const std::optional<FixedFileInfo> fixed = block.FixedPart();
   ASSERT_TRUE(fixed);
   EXPECT_EQ(company, u"state " + ToU16(fixed->dwFileVersionMS >> 16));
-  EXPECT_EQ(TranslationKey(changing, copy), u"040904E4");
-  EXPECT_LE(opens, 2u) << "measured and copied, nothing more";
+  EXPECT_EQ(TranslationKey(*block.FirstTranslation()), u"040904E4");
+  EXPECT_EQ(opens, 1u) << "the file is opened once per read";
 }
 
-TEST_F(VersionReading, CopyTellsNoBlockFromUnreadable) {
+// No block, a block, and a file that cannot be read are three answers; the block is the
+// resource's own bytes.
+TEST_F(VersionReading, ReadTellsNoBlockFromFailure) {
   files.Put(u"text.exe", AsBytes(u"hello"));
-  PutBlock(u"good.exe", SimpleBlock({{u"CompanyName", u"Acme"}}));
-  EXPECT_EQ(CopyVersionBlock(api, u"good.exe").status, VersionBlockCopy::Status::Read);
-  EXPECT_EQ(CopyVersionBlock(api, u"text.exe").status, VersionBlockCopy::Status::NoBlock);
-  const VersionBlockCopy missing = CopyVersionBlock(api, u"missing.exe");
-  EXPECT_EQ(missing.status, VersionBlockCopy::Status::Unreadable);
-  EXPECT_EQ(missing.errorCode, 2u);
-  EXPECT_EQ(missing.error, u"The system cannot find the file specified.");
+  files.Put(u"plain.exe", BuildPeImage({}).bytes);
+  const Bytes block = SimpleBlock({{u"CompanyName", u"Acme"}});
+  PutBlock(u"good.exe", block);
+  const VersionBlockRead good = source.ReadVersionBlock(u"good.exe");
+  ASSERT_TRUE(std::holds_alternative<VersionBlock>(good));
+  const auto bytes = std::get<VersionBlock>(good).Bytes();
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), block.begin(), block.end()));
+  EXPECT_TRUE(std::holds_alternative<NoVersionBlock>(source.ReadVersionBlock(u"text.exe")));
+  EXPECT_TRUE(std::holds_alternative<NoVersionBlock>(source.ReadVersionBlock(u"plain.exe")));
+  const VersionBlockRead missing = source.ReadVersionBlock(u"missing.exe");
+  ASSERT_TRUE(std::holds_alternative<VersionReadFailure>(missing));
+  EXPECT_EQ(std::get<VersionReadFailure>(missing).code, 2u);
+  EXPECT_EQ(std::get<VersionReadFailure>(missing).message, u"no such file in memory");
 }
 
-// Stands for version.dll, which trusts the block: it hands back pointers we must not follow blindly.
-class ScriptedApi final : public VersionInfoApi {
- public:
-  uint32_t size = 16;
-  Bytes block;
-  std::function<bool(const std::byte* buffer, const std::u16string& path, const void** value, uint32_t* length)> query;
+// A file that opens but fails a read (a disk error, a file cut short under us) is a failure with
+// the read fault's code, never a block of whatever the buffer held.
+TEST(PeVersionSource, ReadThatFailsIsAFailure) {
+  const Bytes image = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes;
+  // Fails every read that reaches beyond `good` bytes: the headers, then the block.
+  class Failing final : public ByteSource {
+   public:
+    Failing(const Bytes& bytes, size_t good) : bytes_(bytes), good_(good) {}
+    uint64_t Size() const override { return bytes_.size(); }
+    bool Read(uint64_t offset, std::span<std::byte> out) override {
+      return offset + out.size() <= good_ && MemoryByteSource(bytes_).Read(offset, out);
+    }
 
-  uint32_t GetFileVersionInfoSize(const std::u16string&) override { return size; }
-  bool GetFileVersionInfo(const std::u16string&, uint32_t n, void* buffer) override {
-    std::memcpy(buffer, block.data(), std::min<size_t>(n, block.size()));
-    return true;
+   private:
+    const Bytes& bytes_;
+    size_t good_;
+  };
+  const VersionResourceResult found = [&] {
+    MemoryByteSource whole(image);
+    return FindVersionResource(whole);
+  }();
+  ASSERT_EQ(found.error, VersionResourceError::None);
+  for (const size_t good : {size_t{0}, static_cast<size_t>(found.resource.fileOffset)}) {
+    SCOPED_TRACE(good);
+    PeVersionSource failing([&](const std::u16string&, FileError&) -> std::unique_ptr<ByteSource> {
+      return std::make_unique<Failing>(image, good);
+    });
+    const VersionBlockRead read = failing.ReadVersionBlock(u"a.exe");
+    ASSERT_TRUE(std::holds_alternative<VersionReadFailure>(read));
+    EXPECT_EQ(std::get<VersionReadFailure>(read).code, 30u);
+    EXPECT_FALSE(std::get<VersionReadFailure>(read).message.empty());
+    EXPECT_THROW(GetEXEVersionData(failing, u"a.exe"), PlatformError);
   }
-  bool VerQueryValue(const void* b, uint32_t, const std::u16string& path, const void** value,
-                     uint32_t* length) override {
-    return query(static_cast<const std::byte*>(b), path, value, length);
+}
+
+// Stands for version.dll's lookup, which trusts the block: its answers are bounded by the block.
+class ScriptedLookup final : public VersionLookup {
+ public:
+  std::function<std::optional<VersionValue>(std::u16string_view path)> find;
+  std::optional<VersionValue> Find(std::span<const std::byte>, std::u16string_view path) const override {
+    return find(path);
   }
-  std::u16string LastErrorMessage() override { return u"scripted failure"; }
+  std::u16string NotFoundMessage() const override { return u"scripted failure"; }
 };
 
-TEST(VersionReadingBounds, StringsAndTablesAreReadInsideTheBuffer) {
-  ScriptedApi api;
-  api.block = AsBytes(u"..ABCDEFG");  // a translation entry, then text without a NUL
-  Put16(api.block, 0, 0x0409);
-  Put16(api.block, 2, 0x04E4);
-  api.size = static_cast<uint32_t>(api.block.size());
-  api.query = [&](const std::byte* b, const std::u16string& path, const void** value, uint32_t* length) {
-    if (path == u"\\VarFileInfo\\Translation\\") {
-      *value = b;
-      *length = 4;
-    } else if (path.ends_with(u"CompanyName")) {
-      *value = b + 4;  // runs to the end of the buffer without a NUL
-      *length = 5;
-    } else if (path.ends_with(u"FileDescription")) {
-      *value = b + 4;  // stored length 0: wine's pointer at whatever follows
-      *length = 0;
-    } else if (path.ends_with(u"Comments")) {
-      *value = b + api.size + 64;  // outside the buffer
-      *length = 3;
-    } else {
-      return false;
-    }
-    return true;
+TEST(VersionBlockBounds, StringsAndTablesAreReadInsideTheBlock) {
+  Bytes bytes = AsBytes(u"..ABCDEFG");  // a translation entry, then text without a NUL
+  Put16(bytes, 0, 0x0409);
+  Put16(bytes, 2, 0x04E4);
+  ScriptedLookup lookup;
+  lookup.find = [&](std::u16string_view path) -> std::optional<VersionValue> {
+    if (path == u"\\VarFileInfo\\Translation\\") return VersionValue{0, 4};
+    if (path.ends_with(u"CompanyName")) return VersionValue{4, 5};      // runs to the end without a NUL
+    if (path.ends_with(u"FileDescription")) return VersionValue{4, 0};  // stored length 0
+    return std::nullopt;
   };
-  const TEXEVersionData data = GetEXEVersionData(api, u"x.exe");
+  const VersionBlock block(bytes, lookup);
+  const TEXEVersionData data = VersionStrings(block);
   EXPECT_EQ(data.CompanyName, u"ABCDEFG");
   EXPECT_EQ(data.FileDescription, u"");
   EXPECT_EQ(data.Comments, u"");
 
-  // A translation pointer whose entry does not fit in the buffer counts as missing.
-  api.query = [&](const std::byte* b, const std::u16string&, const void** value, uint32_t* length) {
-    *value = b + api.size - 2;
-    *length = 4;
-    return true;
-  };
-  EXPECT_THROW(GetEXEVersionData(api, u"x.exe"), PlatformError);
-  EXPECT_EQ(FirstTranslationKey(api, u"x.exe"), u"");
-  // Nor may the fixed part be read past the end.
-  EXPECT_EQ(FileVersion(api, u"x.exe", u'v'), u"");
-  // Failures carry the provider's message.
-  api.query = [](const std::byte*, const std::u16string&, const void**, uint32_t*) { return false; };
+  // A translation or a fixed part that claims more than the block holds counts as missing.
+  lookup.find = [&](std::u16string_view) -> std::optional<VersionValue> { return VersionValue{bytes.size() - 2, 52}; };
+  EXPECT_FALSE(block.FirstTranslation());
+  EXPECT_FALSE(block.FixedPart());
+  // The failure carries the lookup's words.
+  lookup.find = [](std::u16string_view) -> std::optional<VersionValue> { return std::nullopt; };
   try {
-    GetEXEVersionData(api, u"x.exe");
+    VersionStrings(block);
     ADD_FAILURE();
   } catch (const PlatformError& e) {
     EXPECT_EQ(e.Message(), u"scripted failure");
   }
 }
 
-TEST(PortableVersionInfo, SizeIsTheResourceSizeAndTheCopyCanBeCut) {
-  MemoryFiles files;
-  const Bytes block = SimpleBlock({{u"CompanyName", u"Acme"}});
-  files.Put(u"a.exe", BuildPeImageWithVersion(block).bytes);
-  PortableVersionInfoApi& api = files.Api();
-  ASSERT_EQ(api.GetFileVersionInfoSize(u"a.exe"), block.size());
-  Bytes copy(block.size() + 8, std::byte{0x55});
-  ASSERT_TRUE(api.GetFileVersionInfo(u"a.exe", static_cast<uint32_t>(copy.size()), copy.data()));
-  EXPECT_TRUE(std::equal(block.begin(), block.end(), copy.begin()));
-  Bytes small(40);
-  ASSERT_TRUE(api.GetFileVersionInfo(u"a.exe", 40, small.data()));
-  EXPECT_TRUE(std::equal(small.begin(), small.end(), block.begin()));
-  const void* value = nullptr;
-  uint32_t length = 0;
-  EXPECT_FALSE(api.VerQueryValue(small.data(), 40, u"\\", &value, &length)) << "the fixed part was cut off";
-  EXPECT_EQ(api.LastError(), 1813u);
-}
-
-TEST(PortableVersionInfo, ErrorCodesFollowThePlatform) {
-  MemoryFiles files;
-  files.Put(u"text.exe", AsBytes(u"hello"));
-  PortableVersionInfoApi& api = files.Api();
-  EXPECT_EQ(api.GetFileVersionInfoSize(u"missing.exe"), 0u);
-  EXPECT_EQ(api.LastError(), 2u);
-  EXPECT_EQ(api.LastErrorMessage(), u"The system cannot find the file specified.");
-  EXPECT_EQ(api.GetFileVersionInfoSize(u"text.exe"), 0u);
-  EXPECT_EQ(api.LastError(), 1812u);
-  Bytes buffer(16);
-  EXPECT_FALSE(api.GetFileVersionInfo(u"text.exe", 16, buffer.data()));
-  EXPECT_EQ(api.LastError(), 1812u);
+// Where version.dll points: inside the block gives the offset; outside (before it, at its end,
+// past it) gives nothing, unless the value is empty, which may point anywhere.
+TEST(VersionBlockBounds, PointersFromVersionDllBecomeOffsetsInsideTheBlock) {
+  const Bytes bytes(16);
+  const std::byte* begin = bytes.data();
+  struct Case {
+    const char* name;
+    const void* pointer;
+    uint32_t length;
+    std::optional<size_t> offset;
+  };
+  const Case cases[] = {
+      {"first byte", begin, 4, 0},
+      {"last byte", begin + 15, 1, 15},
+      {"at the end", begin + 16, 4, std::nullopt},
+      {"past the end", begin + 64, 4, std::nullopt},
+      {"before the block", reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(begin) - 4), 4, std::nullopt},
+      {"null", nullptr, 4, std::nullopt},
+      {"empty inside", begin + 8, 0, 8},
+      {"empty outside", begin + 64, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<VersionValue> value = ValueAt(bytes, c.pointer, c.length);
+    ASSERT_EQ(value.has_value(), c.offset.has_value());
+    if (!value) continue;
+    EXPECT_EQ(value->offset, *c.offset);
+    EXPECT_EQ(value->length, c.length);
+  }
 }
 
 // The same reader over real files, including a name that is not ASCII.
-TEST(PortableVersionInfo, ReadsRealFiles) {
+TEST(PeVersionSource, ReadsRealFiles) {
   const auto folder = std::filesystem::temp_directory_path() / "versioninfo-tests";
   std::filesystem::create_directories(folder);
   const std::u16string fileName = u"Pan\u00e9l \u043b.exe";
@@ -314,13 +331,15 @@ TEST(PortableVersionInfo, ReadsRealFiles) {
   WriteFile(path, BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}}, {10, 20, 30, 40})).bytes);
   const auto textPath = folder / "text.exe";
   WriteFile(textPath, AsBytes(u"not a program"));
-  PortableVersionInfoApi api;
+  PeVersionSource source;
   const std::u16string full = path.u16string();
-  EXPECT_EQ(GetEXEVersionData(api, full).CompanyName, u"Acme");
-  EXPECT_EQ(FileVersion(api, full, u'v'), u"v10.20.30 build 40");
-  EXPECT_EQ(GetEXEVersionData(api, textPath.u16string()).CompanyName, u"");
-  EXPECT_EQ(api.GetFileVersionInfoSize(textPath.u16string()), 0u);
-  EXPECT_EQ(api.GetFileVersionInfoSize(folder.u16string()), 0u) << "a folder";
+  EXPECT_EQ(GetEXEVersionData(source, full).CompanyName, u"Acme");
+  EXPECT_EQ(FileVersion(source, full, u'v'), u"v10.20.30 build 40");
+  EXPECT_EQ(GetEXEVersionData(source, textPath.u16string()).CompanyName, u"");
+  EXPECT_TRUE(std::holds_alternative<NoVersionBlock>(source.ReadVersionBlock(textPath.u16string())));
+  const VersionBlockRead folderRead = source.ReadVersionBlock(folder.u16string());
+  ASSERT_TRUE(std::holds_alternative<VersionReadFailure>(folderRead)) << "a folder";
+  EXPECT_EQ(std::get<VersionReadFailure>(folderRead).code, 5u);
   std::filesystem::remove_all(folder);
 }
 
@@ -337,7 +356,8 @@ TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
     Bytes bytes(fileSize);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>((i * 7919) >> 3);
     WriteFile(path, bytes);
-    std::unique_ptr<FileByteSource> file = FileByteSource::Open(path.u16string());
+    FileError error;
+    std::unique_ptr<FileByteSource> file = FileByteSource::Open(path.u16string(), error);
     ASSERT_TRUE(file);
     ASSERT_EQ(file->Size(), bytes.size());
     MemoryByteSource memory(bytes);
@@ -363,8 +383,8 @@ TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
   std::filesystem::remove(path);
 }
 
-// The copy call may use the block read by the size call, but never once the file has changed.
-TEST(PortableVersionInfo, CopyAfterTheFileChangedReadsItAgain) {
+// Each read looks at the file as it is now: nothing of an earlier read of the same name is kept.
+TEST(PeVersionSource, ReadAfterTheFileChangedSeesTheChange) {
   const auto folder = std::filesystem::temp_directory_path() / "versioninfo-changes";
   std::filesystem::create_directories(folder);
   const auto path = folder / "a.exe";
@@ -376,18 +396,11 @@ TEST(PortableVersionInfo, CopyAfterTheFileChangedReadsItAgain) {
   struct Change {
     const char* name;
     std::function<void()> apply;
-    std::u16string expected;
+    std::u16string expected;  // "" when the file is gone
   };
   const Change changes[] = {
       {"nothing", [] {}, u"Acme"},
       {"rewritten with another size", [&] { WriteFile(path, longer); }, u"Gamma Corp"},
-      {"same size, later time",
-       [&] {
-         const auto time = std::filesystem::last_write_time(path);
-         WriteFile(path, sameSize);
-         std::filesystem::last_write_time(path, time + std::chrono::hours(1));
-       },
-       u"Beta"},
       {"same size, time put back",
        [&] {
          const auto time = std::filesystem::last_write_time(path);
@@ -404,37 +417,21 @@ TEST(PortableVersionInfo, CopyAfterTheFileChangedReadsItAgain) {
        u"Beta"},
       {"removed", [&] { std::filesystem::remove(path); }, u""},
   };
+  PeVersionSource source;
+  const std::u16string name = path.u16string();
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
     WriteFile(path, before);
-    PortableVersionInfoApi api;
-    const std::u16string name = path.u16string();
-    const uint32_t size = api.GetFileVersionInfoSize(name);
-    ASSERT_GT(size, 0u);
-    // Time stamps of some file systems tick coarsely: let the change land on a later tick.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(GetEXEVersionData(source, name).CompanyName, u"Acme");
     c.apply();
-    Bytes block(size);
-    const bool copied = api.GetFileVersionInfo(name, size, block.data());
-    EXPECT_EQ(copied, !c.expected.empty());
-    if (!copied) continue;
-    const void* value = nullptr;
-    uint32_t length = 0;
-    ASSERT_TRUE(api.VerQueryValue(block.data(), size, u"\\StringFileInfo\\040904E4\\CompanyName", &value, &length));
-    const std::u16string text(static_cast<const char16_t*>(value),
-                              std::min<size_t>(length, (block.data() + size - static_cast<const std::byte*>(value)) / 2));
-    EXPECT_EQ(std::u16string(text.c_str()), c.expected);
+    const VersionBlockRead read = source.ReadVersionBlock(name);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(std::holds_alternative<VersionReadFailure>(read));
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<VersionBlock>(read));
+    EXPECT_EQ(VersionStrings(std::get<VersionBlock>(read)).CompanyName, c.expected);
   }
-  // Measuring one file and copying another never hands out the first one's block.
-  WriteFile(path, before);
-  WriteFile(other, longer);
-  PortableVersionInfoApi api;
-  const uint32_t size = api.GetFileVersionInfoSize(path.u16string());
-  Bytes block(size);
-  ASSERT_TRUE(api.GetFileVersionInfo(other.u16string(), size, block.data()));
-  Bytes expected = SimpleBlock({{u"CompanyName", u"Gamma Corp"}});
-  expected.resize(size);
-  EXPECT_EQ(block, expected);
   std::filesystem::remove_all(folder);
 }
 

@@ -6,20 +6,23 @@
 
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "versioninfo/ByteSource.h"
-#include "versioninfo/PortableVersionInfo.h"
+#include "versioninfo/PeVersionSource.h"
 
 // The portable reader over named in-memory files; a name not in the map cannot be opened.
 class MemoryFiles {
  public:
   void Put(const std::u16string& name, Bytes bytes) { files_[name] = std::move(bytes); }
   void Remove(const std::u16string& name) { files_.erase(name); }
-  PortableVersionInfoApi& Api() { return api_; }
+  PeVersionSource& Source() { return source_; }
 
  private:
   std::map<std::u16string, Bytes> files_;
-  PortableVersionInfoApi api_{[this](const std::u16string& name) -> std::unique_ptr<ByteSource> {
+  PeVersionSource source_{[this](const std::u16string& name, FileError& error) -> std::unique_ptr<ByteSource> {
     const auto found = files_.find(name);
-    if (found == files_.end()) return nullptr;
+    if (found == files_.end()) {
+      error = {2, u"no such file in memory"};
+      return nullptr;
+    }
     return std::make_unique<MemoryByteSource>(found->second);
   }};
 };

@@ -8,6 +8,7 @@
 #include "tools/common/ToolMain.h"
 #include "tools/paneladd/AddReport.h"
 #include "tools/paneladd/PanelAdd.h"
+#include "versioninfo/PlatformVersionSource.h"
 #include "versioninfo/VersionReading.h"
 
 namespace {
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     request.firm = *firm;
 
     PlatformListing listing;
-    const AddOutcome outcome = AddProgram(request, PlatformVersionInfo(), listing);
+    const AddOutcome outcome = AddProgram(request, PlatformVersionSource(), listing);
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {

@@ -114,7 +114,7 @@ const VersionReport* FindVersion(const CheckReport& report, const std::u16string
 
 }  // namespace
 
-AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, FolderListing& listing) {
+AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   AddOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;

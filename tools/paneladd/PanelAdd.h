@@ -8,7 +8,7 @@
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"
 #include "tools/panelcheck/CheckReport.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 // Adds a program to a launcher folder's catalogue as a version of a model: reads the program as
 // the launcher does, decides where the entry goes as the launcher reads the catalogue, makes sure
@@ -54,7 +54,7 @@ struct AddOutcome {
   std::optional<CheckReport> after;
 };
 
-AddOutcome AddProgram(const AddRequest& request, VersionInfoApi& versionInfo, FolderListing& listing);
+AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
 
 // 0 added (or, with --dry-run, would be); 1 refused; 2 a file that cannot be read or written.
 int ExitCode(const AddOutcome& outcome);

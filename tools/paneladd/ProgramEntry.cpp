@@ -1,5 +1,7 @@
 #include "tools/paneladd/ProgramEntry.h"
 
+#include <variant>
+
 #include "base/PlatformError.h"
 #include "launcher/ProgramSearch.h"
 #include "versioninfo/VersionReading.h"
@@ -12,18 +14,23 @@ ProgramReading Refused(std::string code, std::u16string message) { return {std::
 
 }  // namespace
 
-ProgramReading ReadProgramEntry(VersionInfoApi& versionInfo, const std::u16string& path, const std::u16string& name) {
+ProgramReading ReadProgramEntry(VersionSource& versionInfo, const std::u16string& path, const std::u16string& name) {
+  const VersionBlockRead read = versionInfo.ReadVersionBlock(path);
   // The launcher reads a program without a block as twelve empty strings, which never name the maker.
-  if (versionInfo.GetFileVersionInfoSize(path) == 0) {
+  if (std::holds_alternative<NoVersionBlock>(read)) {
     return Refused("no-version-block",
                    name + u" has no version block: the launcher reads every field of it as empty and never picks it");
   }
+  const auto unreadable = [&](const std::u16string& why) {
+    return Refused("unreadable-version-block",
+                   name + u": its version block cannot be read (" + why + u"), so the launcher passes over it");
+  };
+  if (const auto* failure = std::get_if<VersionReadFailure>(&read)) return unreadable(failure->message);
   ProgramEntry entry;
   try {
-    entry.data = GetEXEVersionData(versionInfo, path);
+    entry.data = VersionStrings(std::get<VersionBlock>(read));
   } catch (const PlatformError& e) {
-    return Refused("unreadable-version-block", name + u": its version block cannot be read (" + e.Message() +
-                                                   u"), so the launcher passes over it");
+    return unreadable(e.Message());
   }
   const TEXEVersionData& d = entry.data;
   entry.softwName = d.FileDescription;

@@ -4,7 +4,7 @@
 
 #include "tools/paneladd/Refusal.h"
 #include "versioninfo/VersionData.h"
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 // What the catalogue has to say for the launcher to pick one program: read off the program's
 // version block exactly as the launcher reads it.
@@ -20,4 +20,4 @@ struct ProgramReading {
 };
 
 // `name` is how messages call the program.
-ProgramReading ReadProgramEntry(VersionInfoApi& versionInfo, const std::u16string& path, const std::u16string& name);
+ProgramReading ReadProgramEntry(VersionSource& versionInfo, const std::u16string& path, const std::u16string& name);

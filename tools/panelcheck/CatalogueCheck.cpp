@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <variant>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
@@ -50,7 +51,7 @@ std::u16string AbsoluteFolder(const std::u16string& folder) {
   return text;
 }
 
-void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListing& listing,
+void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
   std::error_code error;
   if (!fs::is_directory(FileSystemPath(report.panels), error)) {
@@ -70,17 +71,17 @@ void ListPrograms(CheckReport& report, VersionInfoApi& versionInfo, FolderListin
     ProgramInfo program;
     program.name = name;
     program.path = JoinPath(report.panels, name);
-    const VersionBlockCopy copy = CopyVersionBlock(versionInfo, program.path);
-    if (copy.status == VersionBlockCopy::Status::Unreadable) {
+    const VersionBlockRead read = versionInfo.ReadVersionBlock(program.path);
+    if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
       // Not a program that fails the maker test: a file that cannot be read at all.
       program.readable = false;
-      program.error = copy.error;
+      program.error = failure->message;
       auto& f = Add(report, Severity::Warning, "unreadable-program",
-                    name + u": the file cannot be read (" + copy.error + u"); it can never be started");
+                    name + u": the file cannot be read (" + failure->message + u"); it can never be started");
       f.program = name;
-    } else {
+    } else if (const auto* block = std::get_if<VersionBlock>(&read)) {
       try {
-        program.data = VersionStrings(versionInfo, copy);
+        program.data = VersionStrings(*block);
       } catch (const PlatformError& e) {
         program.readable = false;
         program.error = e.Message();
@@ -183,7 +184,7 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
 
 }  // namespace
 
-CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionInfoApi& versionInfo, FolderListing& listing) {
+CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing) {
   CheckReport report;
   report.folder = AbsoluteFolder(folderArgument);
   FolderHost host(report.folder);

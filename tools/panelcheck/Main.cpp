@@ -8,7 +8,7 @@
 #include "tools/common/ToolMain.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 #include "tools/panelcheck/ReportWriters.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
     PlatformListing listing;
-    const auto report = CheckCatalogue(folder, PlatformVersionInfo(), listing);
+    const auto report = CheckCatalogue(folder, PlatformVersionSource(), listing);
     if (json) {
       JsonReport(report, WriteStdout);
     } else {

@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "tools/verinfo/VersionJson.h"
-#include "versioninfo/VersionReading.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 int VerInfoMain(const std::vector<std::u16string>& args, const std::function<void(const std::string&)>& writeLine) {
-  VersionInfoApi* api = &PlatformVersionInfo();
+  VersionSource* source = &PlatformVersionSource();
   std::vector<std::u16string> files;
   for (const auto& arg : args) {
     if (arg == u"--portable")
-      api = &PortableVersionInfo();
+      source = &PortableVersionSource();
     else
       files.push_back(arg);
   }
@@ -23,7 +23,7 @@ int VerInfoMain(const std::vector<std::u16string>& args, const std::function<voi
   // Unexpected failures become a line of their own, so one bad file never hides the rest.
   for (const auto& file : files) {
     try {
-      writeLine(VersionJsonLine(*api, file));
+      writeLine(VersionJsonLine(*source, file));
     } catch (const std::exception& e) {
       writeLine("{\"file\":" + JsonQuote(file) + ",\"error\":" + JsonQuote(std::u16string(e.what(), e.what() + std::char_traits<char>::length(e.what()))) + "}");
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "base/PlatformError.h"
@@ -53,31 +54,27 @@ std::string JsonQuote(std::u16string_view text) {
   return out;
 }
 
-std::string VersionJsonLine(VersionInfoApi& api, const std::u16string& fileName) {
+std::string VersionJsonLine(VersionSource& source, const std::u16string& fileName) {
   TEXEVersionData data;
   std::optional<std::u16string> error;
   std::optional<FixedFileInfo> fixed;
   std::string translation;
-  // One copy of the block answers the whole line: a file rewritten meanwhile gives one state of
+  // One read of the block answers the whole line: a file rewritten meanwhile gives one state of
   // it, never a mix of two.
-  const VersionBlockCopy copy = CopyVersionBlock(api, fileName);
-  switch (copy.status) {
-    case VersionBlockCopy::Status::NoBlock:
-      error = u"no version block";
-      break;
-    case VersionBlockCopy::Status::Unreadable:
-      // The system's words: missing, access denied, not a file... told apart from "no block".
-      error = copy.error.empty() ? u"the file cannot be read" : copy.error;
-      break;
-    case VersionBlockCopy::Status::Read:
-      try {
-        data = VersionStrings(api, copy);
-      } catch (const PlatformError& e) {
-        error = e.Message().empty() ? u"unreadable version block" : e.Message();
-      }
-      fixed = FixedPart(api, copy);
-      translation = ToUtf8(TranslationKey(api, copy));
-      break;
+  const VersionBlockRead read = source.ReadVersionBlock(fileName);
+  if (std::holds_alternative<NoVersionBlock>(read)) {
+    error = u"no version block";
+  } else if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
+    // The system's words: missing, access denied, not a file... told apart from "no block".
+    error = failure->message.empty() ? u"the file cannot be read" : failure->message;
+  } else if (const auto* block = std::get_if<VersionBlock>(&read)) {
+    try {
+      data = VersionStrings(*block);
+    } catch (const PlatformError& e) {
+      error = e.Message().empty() ? u"unreadable version block" : e.Message();
+    }
+    fixed = block->FixedPart();
+    if (const std::optional<TLandCodepage> first = block->FirstTranslation()) translation = ToUtf8(TranslationKey(*first));
   }
 
   std::string out = "{\"file\":" + JsonQuote(fileName);

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "versioninfo/VersionInfoApi.h"
+#include "versioninfo/VersionSource.h"
 
 // `text` as a JSON string literal, quotes included, in UTF-8. Control characters, quotes,
 // backslashes and unpaired surrogates are written as escapes.
@@ -13,4 +13,4 @@ std::string JsonQuote(std::u16string_view text);
 // block is missing or cannot be read, "error": "no version block" for a file read that has none,
 // the system's message for a file that cannot be read (missing, access denied, not a file).
 // The block is read once for the whole line.
-std::string VersionJsonLine(VersionInfoApi& api, const std::u16string& fileName);
+std::string VersionJsonLine(VersionSource& source, const std::u16string& fileName);

@@ -1,7 +1,7 @@
 // libFuzzer target: the input is both a whole file for the portable reader and a bare version
 // block for the lookup walk. Every reader the launcher and the tools use runs on it: through
-// memory and through a real file (which must agree), the one-copy readers, verinfo's line. Every
-// value found is read to its end, so ASan sees any overrun.
+// memory and through a real file (which must agree), the block's own readers, verinfo's line.
+// Every value found is read to its end, so ASan sees any overrun.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/PlatformError.h"
@@ -17,7 +18,7 @@
 #include "tools/verinfo/VersionJson.h"
 #include "versioninfo/ByteSource.h"
 #include "versioninfo/PeVersionReader.h"
-#include "versioninfo/PortableVersionInfo.h"
+#include "versioninfo/PeVersionSource.h"
 #include "versioninfo/VersionBlock.h"
 #include "versioninfo/VersionReading.h"
 
@@ -55,31 +56,37 @@ void LookUpEverything(std::span<const std::byte> block) {
   }
 }
 
-// Everything the launcher, panelcheck and verinfo ask about one file, as one comparable text.
-std::string AskEverything(VersionInfoApi& api, const std::u16string& name) {
+// Everything the launcher, panelcheck, paneladd and verinfo ask about one file, as one
+// comparable text.
+std::string AskEverything(VersionSource& source, const std::u16string& name) {
   std::u16string out;
   try {
-    const TEXEVersionData te = GetEXEVersionData(api, name);
+    const TEXEVersionData te = GetEXEVersionData(source, name);
     out += te.CompanyName + u"|" + te.FileDescription + u"|" + te.FileVersion + u"|" + te.LegalCopyright + u"|" +
            te.SpecialBuild;
   } catch (const PlatformError& e) {
     out += u"error " + e.Message();
   }
   std::optional<FixedFileInfo> fixed;
-  out += u"|" + FileVersion(api, name, u'v', &fixed) + u"|" + FirstTranslationKey(api, name);
+  out += u"|" + FileVersion(source, name, u'v', &fixed);
 
-  const VersionBlockCopy copy = CopyVersionBlock(api, name);
-  out += u"|" + ToU16(static_cast<int>(copy.status));
-  try {
-    out += u"|" + VersionStrings(api, copy).ProductName;
-  } catch (const PlatformError& e) {
-    out += u"|error " + e.Message();
+  const VersionBlockRead read = source.ReadVersionBlock(name);
+  out += u"|" + ToU16(static_cast<int>(read.index()));
+  std::optional<FixedFileInfo> part;
+  if (const auto* block = std::get_if<VersionBlock>(&read)) {
+    try {
+      out += u"|" + VersionStrings(*block).ProductName;
+    } catch (const PlatformError& e) {
+      out += u"|error " + e.Message();
+    }
+    part = block->FixedPart();
+    const std::optional<TLandCodepage> first = block->FirstTranslation();
+    out += u"|" + (part ? ToU16Unsigned(part->dwFileVersionLS) : u"-") + u"|" + (first ? TranslationKey(*first) : u"-");
+    for (const char16_t* path : kPaths) out += u"|" + block->Text(path);
   }
-  const std::optional<FixedFileInfo> part = FixedPart(api, copy);
-  out += u"|" + (part ? ToU16Unsigned(part->dwFileVersionLS) : u"-") + u"|" + TranslationKey(api, copy);
   // Whether the fixed part reads must not depend on the reader used.
   if (part.has_value() != fixed.has_value()) std::abort();
-  const std::string line = VersionJsonLine(api, name);
+  const std::string line = VersionJsonLine(source, name);
   return ToUtf8(out) + "\n" + line.substr(line.find(','));  // the line without the file's name
 }
 
@@ -96,17 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::byte> bytes(reinterpret_cast<const std::byte*>(data),
                                      reinterpret_cast<const std::byte*>(data) + size);
 
-  PortableVersionInfoApi api([&](const std::u16string&) -> std::unique_ptr<ByteSource> {
+  PeVersionSource memory([&](const std::u16string&, FileError&) -> std::unique_ptr<ByteSource> {
     return std::make_unique<MemoryByteSource>(bytes);
   });
-  const std::string fromMemory = AskEverything(api, u"fuzz.exe");
+  const std::string fromMemory = AskEverything(memory, u"fuzz.exe");
 
-  // The same bytes through the file reader (its window, its whole-file read, its remembered block).
+  // The same bytes through the file reader (its window, its whole-file read).
   if (FILE* file = std::fopen(ScratchFile().c_str(), "wb")) {
     const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) == 0 && written) {
-      PortableVersionInfoApi fileApi;
-      const std::string fromFile = AskEverything(fileApi, FromFileSystemName(ScratchFile()));
+      PeVersionSource files;
+      const std::string fromFile = AskEverything(files, FromFileSystemName(ScratchFile()));
       if (fromFile != fromMemory) {
         std::fprintf(stderr, "memory:\n%s\nfile:\n%s\n", fromMemory.c_str(), fromFile.c_str());
         std::abort();

@@ -1,4 +1,0 @@
-#include "versioninfo/VersionReading.h"
-
-// Without version.dll the portable reader answers the calls.
-VersionInfoApi& PlatformVersionInfo() { return PortableVersionInfo(); }
