@@ -6,6 +6,7 @@
 #include <span>
 
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 using namespace std::string_literals;

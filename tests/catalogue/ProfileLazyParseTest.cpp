@@ -32,7 +32,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The rules of ProfileFile.cpp, read line by line from the top for every read (ASCII files).
+// The rules of ProfileLines.cpp, read line by line from the top for every read (ASCII files).
 std::string ReferenceRead(const std::string& file, std::string section, std::string key) {
   section = Trim(section, [](char c) { return c == ' '; });
   key = Trim(key, [](char c) { return c == ' '; });

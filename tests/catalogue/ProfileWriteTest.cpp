@@ -7,6 +7,7 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/catalogue/ProfileCases.h"
 

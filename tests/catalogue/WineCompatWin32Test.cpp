@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/catalogue/ProfileCases.h"
 
