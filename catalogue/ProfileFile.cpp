@@ -1,7 +1,6 @@
 #include "catalogue/ProfileFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -27,35 +26,6 @@ uint32_t NameHash(std::u16string_view name) {
   return h;
 }
 
-// A small Bloom filter of the keys of a section: two of 256 bits per key.
-void SetKeyBits(uint64_t (&bits)[4], uint32_t hash) {
-  bits[(hash >> 6) & 3] |= uint64_t{1} << (hash & 63);
-  bits[(hash >> 14) & 3] |= uint64_t{1} << ((hash >> 8) & 63);
-}
-
-bool HasKeyBits(const uint64_t (&bits)[4], uint32_t hash) {
-  return (bits[(hash >> 6) & 3] >> (hash & 63) & 1) != 0 && (bits[(hash >> 14) & 3] >> ((hash >> 8) & 63) & 1) != 0;
-}
-
-// The first byte `c` in [from, to), or `to`: a machine word at a time (the C library's memchr of
-// the Windows build goes byte by byte).
-size_t FindByte(const std::byte* data, size_t from, size_t to, uint8_t c) {
-  constexpr size_t kWord = sizeof(uintptr_t);
-  constexpr uintptr_t kOnes = ~uintptr_t{0} / 0xFF;  // 0x0101...
-  const uintptr_t pattern = kOnes * c;
-  size_t i = from;
-  for (; i + kWord <= to; i += kWord) {
-    uintptr_t word;
-    std::memcpy(&word, data + i, kWord);
-    const uintptr_t x = word ^ pattern;
-    if (((x - kOnes) & ~x & (kOnes << 7)) != 0) break;  // a zero byte in x: `c` in this word
-  }
-  for (; i < to; ++i) {
-    if (static_cast<uint8_t>(data[i]) == c) return i;
-  }
-  return to;
-}
-
 }  // namespace
 
 // A section header is a line whose first character that is not a blank is '['. Rather than
@@ -68,16 +38,12 @@ bool ProfileFile::FindNextSection() const {
   const std::span<const std::byte> bytes(bytes_);
   const size_t unit = UnitSize(encoding_);
   while (scanned_ < dataEnd_) {
-    size_t bracket = dataEnd_;
+    size_t bracket = scanned_;
     if (unit == 1) {
-      bracket = FindByte(bytes_.data(), scanned_, dataEnd_, '[');
+      bracket = static_cast<size_t>(std::find(bytes.begin() + scanned_, bytes.begin() + dataEnd_, std::byte{'['}) -
+                                    bytes.begin());
     } else {
-      for (size_t i = scanned_; i < dataEnd_; i += 2) {
-        if (UnitAt(bytes, i, encoding_) == u'[') {
-          bracket = i;
-          break;
-        }
-      }
+      while (bracket < dataEnd_ && UnitAt(bytes, bracket, encoding_) != u'[') bracket += 2;
     }
     if (bracket == dataEnd_) break;
     size_t lineStart = bracket;
@@ -190,7 +156,6 @@ const ProfileFile::EntryRecord* ProfileFile::ParseNextLine(SectionRecord& s) con
   e.value = {info.value.empty() ? nullptr : info.value.data(), static_cast<uint32_t>(info.value.size())};
   e.hasEquals = info.hasEquals;
   EntryRecord* added = &entries_.emplace_back(e);
-  SetKeyBits(s.keyBits, e.keyHash);
   if (s.last != nullptr) {
     s.last->next = added;
   } else {
@@ -207,10 +172,8 @@ const ProfileFile::EntryRecord* ProfileFile::FindEntry(SectionRecord& s, std::u1
   auto matches = [&](const EntryRecord& e) {
     return e.keyHash == hash && e.key.length == key.size() && EqualsIgnoreCase(e.key.View(), key);
   };
-  if (HasKeyBits(s.keyBits, hash)) {
-    for (const EntryRecord* e = s.first; e != nullptr; e = e->next) {
-      if (matches(*e)) return e;
-    }
+  for (const EntryRecord* e = s.first; e != nullptr; e = e->next) {
+    if (matches(*e)) return e;
   }
   // Parse on only as far as the key: the first line of that name is the one read.
   while (s.next < s.end) {

@@ -77,7 +77,6 @@ class ProfileFile {
     size_t end = 0;     // byte offset where the section's lines end, once the next header is found
     const EntryRecord* first = nullptr;  // the entries parsed so far, in file order
     EntryRecord* last = nullptr;
-    uint64_t keyBits[4] = {};  // two bits per parsed key, from its hash: most misses need no walk
   };
 
   // Finds the next section header, if any, and appends its record. False at the end of the file.

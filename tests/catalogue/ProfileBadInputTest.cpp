@@ -13,8 +13,6 @@ using namespace std::string_literals;
 
 namespace {
 
-std::span<const std::byte> AsBytes(const std::string& s) { return std::as_bytes(std::span<const char>(s)); }
-
 std::string Garbage(size_t size, unsigned seed) {
   std::mt19937 random(seed);
   std::string out(size, '\0');
