@@ -41,40 +41,55 @@ std::string EncodeUtf8(std::u16string_view text, bool escapedBytes) {
   return out;
 }
 
+// The character that starts at text[i] and its length in bytes, or 0 when no valid sequence
+// starts there: overlong forms, surrogates and values past U+10FFFF are invalid.
+size_t NextCharacter(std::string_view text, size_t i, char32_t& c) {
+  const auto b0 = static_cast<unsigned char>(text[i]);
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  }
+  const size_t extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
+  if (extra == 0 || extra >= text.size() - i) return 0;
+  c = extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
+  for (size_t k = 1; k <= extra; ++k) {
+    const auto b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
+  return extra + 1;
+}
+
 // `escapeBytes`: each byte of an invalid sequence becomes U+DC00 + byte instead of U+FFFD.
-std::u16string DecodeUtf8(std::string_view text, bool escapeBytes) {
-  std::u16string out;
-  out.reserve(text.size());
+size_t DecodeUtf8(std::string_view text, char16_t* out, bool escapeBytes) {
+  char16_t* const first = out;
   size_t i = 0;
   while (i < text.size()) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    char32_t c = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
-    bool valid = extra >= 0 && static_cast<size_t>(extra) < text.size() - i;
-    for (int k = 1; valid && k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-      if ((b & 0xC0) != 0x80) valid = false;
-      c = (c << 6) | (b & 0x3F);
-    }
-    // Reject overlong forms, surrogates and values past U+10FFFF.
-    if (valid && ((extra == 1 && c < 0x80) || (extra == 2 && c < 0x800) || (extra == 3 && c < 0x10000) ||
-                  (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) {
-      valid = false;
-    }
-    if (!valid) {
-      out += escapeBytes ? static_cast<char16_t>(0xDC00 + b0) : u'\xFFFD';
+    char32_t c = 0;
+    const size_t length = NextCharacter(text, i, c);
+    if (length == 0) {
+      const auto b0 = static_cast<unsigned char>(text[i]);
+      *out++ = escapeBytes ? static_cast<char16_t>(0xDC00 + b0) : u'\xFFFD';
       ++i;
       continue;
     }
     if (c >= 0x10000) {
       c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     } else {
-      out += static_cast<char16_t>(c);
+      *out++ = static_cast<char16_t>(c);
     }
-    i += static_cast<size_t>(extra) + 1;
+    i += length;
   }
+  return static_cast<size_t>(out - first);
+}
+
+std::u16string DecodeUtf8(std::string_view text, bool escapeBytes) {
+  std::u16string out(text.size(), u'\0');
+  out.resize(DecodeUtf8(text, out.data(), escapeBytes));
   return out;
 }
 
@@ -82,6 +97,17 @@ std::u16string DecodeUtf8(std::string_view text, bool escapeBytes) {
 
 std::string ToUtf8(std::u16string_view text) { return EncodeUtf8(text, false); }
 std::u16string FromUtf8(std::string_view text) { return DecodeUtf8(text, false); }
+size_t FromUtf8(std::string_view text, char16_t* out) { return DecodeUtf8(text, out, false); }
+
+bool IsValidUtf8(std::string_view text) {
+  char32_t c = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = NextCharacter(text, i, c);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 std::string ToFileSystemName(std::u16string_view name) { return EncodeUtf8(name, true); }
 std::u16string FromFileSystemName(std::string_view bytes) { return DecodeUtf8(bytes, true); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -6,6 +7,11 @@
 std::string ToUtf8(std::u16string_view text);
 // Invalid UTF-8 sequences become U+FFFD.
 std::u16string FromUtf8(std::string_view text);
+// The same into a caller's buffer with room for text.size() code units (a character never takes
+// more units than bytes); returns the number written.
+size_t FromUtf8(std::string_view text, char16_t* out);
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no sequence cut short.
+bool IsValidUtf8(std::string_view text);
 // File names on POSIX systems are bytes, usually but not always UTF-8. FromFileSystemName keeps
 // every byte of an invalid sequence as a lone surrogate U+DC80..U+DCFF (one per byte), which no
 // valid UTF-8 can produce; ToFileSystemName turns those back into the bytes, so a name read from a

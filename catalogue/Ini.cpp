@@ -4,13 +4,14 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "catalogue/ProfileWriter.h"
 #include "versioninfo/VersionReading.h"
 
 // TIni reads through a profile loaded once per operation: GetSys, SearchPanel, Update and
 // FillStruct each read "Panel.ini" in one go and answer all their key reads from that one parse
 // (lazy: each line is parsed at most once, and only as far as the reads need), instead of one
 // GetPrivateProfileStringW call per key, each of which would open the file again; the rules of
-// the answers are the same (see ProfileFile.cpp).
+// the answers are the same (see ProfileLines.cpp).
 //
 // "A failure raised while reading" is then a failure to load a catalogue that exists but cannot
 // be read (no read access, locked by another program, a read error, too large) or memory running

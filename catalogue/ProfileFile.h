@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
-// A profile (INI) file parsed once, answering reads with the rules of GetPrivateProfileStringW
-// (docs/platform.md says where Windows and wine differ and which we follow), and a writer
-// with the rules of WritePrivateProfileStringW that keeps every other line byte for byte.
+#include "catalogue/ProfileEncoding.h"
 
-// How the bytes of a profile file are text. Without a byte-order mark a file is Utf8 when it is
-// valid UTF-8 and holds at least one non-ASCII byte, otherwise Ansi (the system ANSI code page on
-// Windows, Windows-1252 elsewhere); pure ASCII reads the same either way and is written as ANSI.
-enum class ProfileEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
+// A profile (INI) file parsed once, answering reads with the rules of GetPrivateProfileStringW
+// (docs/platform.md says where Windows and wine differ and which we follow; ProfileLines.cpp
+// lists the rules). ProfileWriter.h writes entries.
 
 struct ProfileEntry {
   std::u16string key;    // as written, blanks around it removed
@@ -80,7 +77,6 @@ class ProfileFile {
     size_t end = 0;     // byte offset where the section's lines end, once the next header is found
     const EntryRecord* first = nullptr;  // the entries parsed so far, in file order
     EntryRecord* last = nullptr;
-    uint64_t keyBits[4] = {};  // two bits per parsed key, from its hash: most misses need no walk
   };
 
   // Finds the next section header, if any, and appends its record. False at the end of the file.
@@ -119,36 +115,3 @@ ProfileFile LoadProfile(const std::u16string& path);
 
 // True when `path` names an existing file that is not a folder (Delphi's FileExists).
 bool ProfileFileExists(const std::u16string& path);
-
-// Writes `key`=`value` into `section` of the profile at `path` as WritePrivateProfileStringW does,
-// with the promises of docs/catalogue.md ("Writing the catalogue"):
-// an existing key gets its value replaced in place (its line keeps the key as written there), a
-// new key goes after the last key of the first section of that name, a new section goes at the
-// end of the file; a missing file is created (ANSI). Names are written without the spaces around
-// them, the value exactly as given. Every other line stays byte for byte and the file keeps its
-// encoding and its line ends. A write never changes how another entry reads, and the value
-// written reads back: an entry that would break that (a line break or NUL in the value, ']' in a
-// section name, '=' in a key or a key beginning with '[' or ';', a value the file's encoding
-// cannot hold, a write that would flip a file without a byte-order mark between UTF-8 and ANSI)
-// is refused and nothing changes. The new content goes to a temporary file beside it that then
-// replaces the file (see ReplaceFileContents). Throws PlatformError("Unable to write to <path>")
-// when the platform refuses, and "Unable to write to <path>: <why>" when the entry is refused.
-void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
-                        std::u16string_view value);
-
-// The pure part of WriteProfileEntry: the new content of a file whose current content is `bytes`
-// (empty for a missing file).
-std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
-                                          std::u16string_view key, std::u16string_view value);
-
-// Why an entry cannot be written to any profile, or "" when it can.
-std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_view key, std::u16string_view value);
-
-// Why the content `after` (UpdateProfileBytes of `before`) must not replace `before`, or "": the
-// value written must read back as any read of it gives it (blanks around it and one pair of
-// quotes removed), and every other entry must read as before, which also rules out an encoding
-// of the file that changes with the write.
-std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<const std::byte> after,
-                                  std::u16string_view section, std::u16string_view key, std::u16string_view value);
-
-ProfileEncoding DetectProfileEncoding(std::span<const std::byte> bytes);

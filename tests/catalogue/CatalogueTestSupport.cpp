@@ -85,6 +85,12 @@ std::u16string TempFolder::WithSeparator() const {
   return FromPath(path_) + static_cast<char16_t>(std::filesystem::path::preferred_separator);
 }
 
+size_t TempFolder::EntryCount() const {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_)) ++n;
+  return n;
+}
+
 void WriteBytes(const std::u16string& path, const std::string& bytes) {
   std::ofstream out(ToPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -100,6 +106,23 @@ std::string ReadBytes(const std::u16string& path) {
 bool Exists(const std::u16string& path) {
   std::error_code ignored;
   return std::filesystem::exists(ToPath(path), ignored);
+}
+
+std::span<const std::byte> AsBytes(const std::string& bytes) { return std::as_bytes(std::span<const char>(bytes)); }
+
+std::string EscapedBytes(const std::string& bytes) {
+  std::string out;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += ch;
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", b);
+      out += buf;
+    }
+  }
+  return out;
 }
 
 std::string Utf16LEFile(std::u16string_view text) {

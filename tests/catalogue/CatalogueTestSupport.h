@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class TempFolder {
   // The folder with its trailing separator, as CatalogueHost::ExecutableFolder gives it.
   std::u16string WithSeparator() const;
   std::u16string File(const std::u16string& name) const { return WithSeparator() + name; }
+  // Files and folders in it: a write that leaves its temporary behind shows here.
+  size_t EntryCount() const;
 
  private:
   std::filesystem::path path_;
@@ -56,6 +59,9 @@ class UnreadableFile {
 void WriteBytes(const std::u16string& path, const std::string& bytes);
 std::string ReadBytes(const std::u16string& path);
 bool Exists(const std::u16string& path);
+std::span<const std::byte> AsBytes(const std::string& bytes);
+// File bytes for test output: printable ASCII as it is, any other byte (and '\\') as \xNN.
+std::string EscapedBytes(const std::string& bytes);
 
 // Text as file bytes: UTF-16LE/BE with their byte-order marks, UTF-8 with and without one.
 std::string Utf16LEFile(std::u16string_view text);

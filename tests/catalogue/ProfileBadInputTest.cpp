@@ -6,13 +6,12 @@
 #include <span>
 
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-std::span<const std::byte> AsBytes(const std::string& s) { return std::as_bytes(std::span<const char>(s)); }
 
 std::string Garbage(size_t size, unsigned seed) {
   std::mt19937 random(seed);

@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 #include "tests/catalogue/ProfileCases.h"
 
@@ -25,21 +26,6 @@ std::u16string ReadThroughWindows(const std::u16string& path, const std::u16stri
   const DWORD n = GetPrivateProfileStringW(ToWide(section).c_str(), ToWide(key).c_str(), L"", buffer, 2048,
                                            ToWide(path).c_str());
   return FromWide(std::wstring_view(buffer, n));
-}
-
-std::string Escaped(const std::string& bytes) {
-  std::string out;
-  for (const char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7F && b != '\\') {
-      out += ch;
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", b);
-      out += buf;
-    }
-  }
-  return out;
 }
 
 // One folder for the whole table; each row gets files of its own name (wine caches profiles by
@@ -86,12 +72,12 @@ TEST_P(WineCompatWrite, SameBytesAsWritePrivateProfileStringW) {
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ToWide(theirs).c_str());  // flush wine's cache
   const std::string ourBytes = ReadBytes(ours);
   const std::string theirBytes = ReadBytes(theirs);
-  EXPECT_EQ(Escaped(ourBytes), Escaped(c.expected)) << "our writer";
+  EXPECT_EQ(EscapedBytes(ourBytes), EscapedBytes(c.expected)) << "our writer";
   if (c.wineDiffers == nullptr) {
-    EXPECT_EQ(Escaped(theirBytes), Escaped(ourBytes)) << "WritePrivateProfileStringW";
+    EXPECT_EQ(EscapedBytes(theirBytes), EscapedBytes(ourBytes)) << "WritePrivateProfileStringW";
   } else {
-    std::printf("[ wine differs ] %s: %s (wine wrote \"%s\")\n", c.name, c.wineDiffers, Escaped(theirBytes).c_str());
-    EXPECT_NE(Escaped(theirBytes), Escaped(ourBytes)) << "wine now agrees; remove the note: " << c.wineDiffers;
+    std::printf("[ wine differs ] %s: %s (wine wrote \"%s\")\n", c.name, c.wineDiffers, EscapedBytes(theirBytes).c_str());
+    EXPECT_NE(EscapedBytes(theirBytes), EscapedBytes(ourBytes)) << "wine now agrees; remove the note: " << c.wineDiffers;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "base/Text.h"
+
 namespace {
 
 class Parser {
@@ -118,24 +120,6 @@ class Parser {
     return value;
   }
 
-  void AppendUtf8(std::string& out, unsigned c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-
   std::string StringBody() {
     Expect('"');
     std::string out;
@@ -160,14 +144,14 @@ class Parser {
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case 'u': {
-          unsigned c1 = Hex4();
-          if (c1 >= 0xD800 && c1 <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
+          // A lone surrogate (an escaped byte of a file name) comes out as U+FFFD.
+          std::u16string units(1, static_cast<char16_t>(Hex4()));
+          if (units[0] >= 0xD800 && units[0] <= 0xDBFF && text_.substr(pos_, 2) == "\\u") {
             pos_ += 2;
-            const unsigned c2 = Hex4();
-            if (c2 < 0xDC00 || c2 > 0xDFFF) Fail("bad surrogate pair");
-            c1 = 0x10000 + ((c1 - 0xD800) << 10) + (c2 - 0xDC00);
+            units += static_cast<char16_t>(Hex4());
+            if (units[1] < 0xDC00 || units[1] > 0xDFFF) Fail("bad surrogate pair");
           }
-          AppendUtf8(out, c1);
+          out += ToUtf8(units);
           break;
         }
         default: Fail("bad escape");

@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileWriter.h"
 
 // GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
 // (a known false positive of that version).

@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileWriter.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/FolderHost.h"

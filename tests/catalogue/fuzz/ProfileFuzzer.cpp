@@ -20,6 +20,7 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 
 namespace {
 

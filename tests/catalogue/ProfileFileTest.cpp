@@ -1,20 +1,20 @@
-// Our reader parses lazily (headers as far as a read needs, a section's lines as far as the key).
-// These tests hold it against a plain, eager reading of the same rules on many random files, in
-// random orders of reads, and check that the views it hands out stay valid.
+// Our reader loads a file in one go and parses it lazily (headers as far as a read needs, a
+// section's lines as far as the key). These tests hold it against a plain, eager reading of the
+// same rules on many random files, in random orders of reads, and check that the views it hands
+// out stay valid; then the whole walk of Sections() and the loading of files.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <random>
 #include <span>
 
+#include "base/PlatformError.h"
 #include "catalogue/ProfileFile.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 using namespace std::string_literals;
 
 namespace {
-
-std::span<const std::byte> AsBytes(const std::string& s) { return std::as_bytes(std::span<const char>(s)); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
 
@@ -32,7 +32,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// The rules of ProfileFile.cpp, read line by line from the top for every read (ASCII files).
+// The rules of ProfileLines.cpp, read line by line from the top for every read (ASCII files).
 std::string ReferenceRead(const std::string& file, std::string section, std::string key) {
   section = Trim(section, [](char c) { return c == ' '; });
   key = Trim(key, [](char c) { return c == ' '; });
@@ -164,6 +164,42 @@ TEST(ProfileLazyParse, BracketsInsideValuesAreNoHeaders) {
   EXPECT_EQ(profile.ReadString(u"B", u"k"), u"");
   EXPECT_EQ(profile.ReadString(u"C", u"j"), u"1");
   EXPECT_EQ(profile.Sections().size(), 2u);
+}
+
+TEST(ProfileSections, KeepFileOrderAndDuplicates) {
+  const std::string file = "x=0\r\n[A]\r\nk=1\r\n;c\r\nk=2\r\nbare\r\n[a]\r\nj=\"q\"\r\n";
+  const auto sections = ProfileFile::Parse(AsBytes(file)).Sections();
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].name, u"A");
+  ASSERT_EQ(sections[0].entries.size(), 3u);
+  EXPECT_EQ(sections[0].entries[0].key, u"k");
+  EXPECT_EQ(sections[0].entries[1].value, u"2");
+  EXPECT_EQ(sections[0].entries[2].key, u"bare");
+  EXPECT_FALSE(sections[0].entries[2].hasEquals);
+  EXPECT_EQ(sections[1].name, u"a");
+  EXPECT_EQ(sections[1].entries[0].value, u"q");
+}
+
+TEST(ProfileLoad, MissingFileIsAnEmptyProfile) {
+  TempFolder dir;
+  const ProfileFile profile = LoadProfile(dir.File(u"none.ini"));
+  EXPECT_TRUE(profile.Sections().empty());
+  const ProfileFile inMissingFolder = LoadProfile(dir.File(u"no-such-folder/none.ini"));
+  EXPECT_TRUE(inMissingFolder.Sections().empty());
+}
+
+TEST(ProfileLoad, ReadsTheFileInOneGo) {
+  TempFolder dir;
+  WriteBytes(dir.File(u"p.ini"), "[M]\r\nk=v\r\n");
+  EXPECT_EQ(LoadProfile(dir.File(u"p.ini")).ReadString(u"M", u"k"), u"v");
+  EXPECT_TRUE(ProfileFileExists(dir.File(u"p.ini")));
+}
+
+TEST(ProfileLoad, FolderOfThatNameThrows) {
+  TempFolder dir;
+  std::filesystem::create_directory(ToPath(dir.File(u"p.ini")));
+  EXPECT_THROW(LoadProfile(dir.File(u"p.ini")), PlatformError);
+  EXPECT_FALSE(ProfileFileExists(dir.File(u"p.ini")));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -26,12 +27,6 @@ struct stat StatOf(const std::u16string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(ToUtf8(path).c_str(), &st), 0);
   return st;
-}
-
-size_t FileCount(const fs::path& folder) {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
-  return n;
 }
 
 // 0: written; 1: refused with "Unable to write to <path>"; 2: another error.
@@ -53,12 +48,12 @@ TEST(ProfileWritePosix, WritesThroughASymbolicLink) {
   WriteProfileEntry(link, u"A", u"k", u"2");
   EXPECT_TRUE(fs::is_symlink(ToPath(link)));
   EXPECT_EQ(ReadBytes(target), "[A]\r\nk=2\r\n");
-  EXPECT_EQ(FileCount(dir.Path()), 2u);
+  EXPECT_EQ(dir.EntryCount(), 2u);
   // A link to nowhere is refused, and no file appears.
   const std::u16string dangling = dir.File(u"dangling.ini");
   fs::create_symlink("nowhere.ini", ToPath(dangling));
   EXPECT_EQ(TryWrite(dangling, u"1"), 1);
-  EXPECT_EQ(FileCount(dir.Path()), 3u);
+  EXPECT_EQ(dir.EntryCount(), 3u);
 }
 
 TEST(ProfileWritePosix, KeepsOwnerAndMode) {
@@ -107,7 +102,7 @@ TEST(ProfileWritePosix, TheSystemDecidesWhoMayWrite) {
     const struct stat after = StatOf(path);
     EXPECT_EQ(after.st_uid, 0u) << "the owner stays";
     EXPECT_EQ(after.st_mode & 07777, c.fileMode);
-    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    EXPECT_EQ(dir.EntryCount(), 1u);
     ::chmod(dir.Path().c_str(), 0755);
   }
 }
@@ -152,7 +147,7 @@ TEST(ProfileWritePosix, FailedWriteLeavesTheOldFileAndNoTemporary) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << "refused with Unable to write to";
   EXPECT_EQ(ReadBytes(path), "[A]\r\nk=1\r\n");
-  EXPECT_EQ(FileCount(dir.Path()), 1u);
+  EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(ProfileWritePosix, FifoIsRefusedWithoutWaiting) {
@@ -161,7 +156,7 @@ TEST(ProfileWritePosix, FifoIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(ToUtf8(path).c_str(), 0666), 0);
   EXPECT_EQ(TryWrite(path, u"1"), 1);
   EXPECT_THROW(LoadProfile(path), PlatformError);
-  EXPECT_EQ(FileCount(dir.Path()), 1u);
+  EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 }  // namespace
