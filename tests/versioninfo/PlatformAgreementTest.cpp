@@ -7,6 +7,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tests/support/TempFolder.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/VersionReading.h"
@@ -102,8 +103,8 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
          return bytes;
        }},
   };
-  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-agreement";
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-agreement");
+  const auto& folder = temp.Path();
   int index = 0;
   for (const AgreementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +117,6 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
     EXPECT_EQ(portable.strings, platform.strings);
     EXPECT_EQ(ToUtf8(portable.version), ToUtf8(platform.version));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tests/support/TempFolder.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/VersionBlock.h"
@@ -307,8 +308,8 @@ TEST(PortableVersionInfo, ErrorCodesFollowThePlatform) {
 
 // The same reader over real files, including a name that is not ASCII.
 TEST(PortableVersionInfo, ReadsRealFiles) {
-  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-tests";
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-files");
+  const auto& folder = temp.Path();
   const std::u16string fileName = u"Pan\u00e9l \u043b.exe";
   const auto path = folder / std::filesystem::path(fileName);
   WriteFile(path, BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}}, {10, 20, 30, 40})).bytes);
@@ -321,13 +322,13 @@ TEST(PortableVersionInfo, ReadsRealFiles) {
   EXPECT_EQ(GetEXEVersionData(api, textPath.u16string()).CompanyName, u"");
   EXPECT_EQ(api.GetFileVersionInfoSize(textPath.u16string()), 0u);
   EXPECT_EQ(api.GetFileVersionInfoSize(folder.u16string()), 0u) << "a folder";
-  std::filesystem::remove_all(folder);
 }
 
 // The file reader's window must hand out exactly the bytes a plain copy holds, wherever a piece
 // starts or ends relative to the window.
 TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
-  const auto path = std::filesystem::temp_directory_path() / "versioninfo-window.bin";
+  const TempFolder temp("versioninfo-window");
+  const auto path = temp.Path() / "window.bin";
   struct Piece {
     uint64_t offset;
     size_t size;
@@ -360,13 +361,12 @@ TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
     }
     file.reset();
   }
-  std::filesystem::remove(path);
 }
 
 // The copy call may use the block read by the size call, but never once the file has changed.
 TEST(PortableVersionInfo, CopyAfterTheFileChangedReadsItAgain) {
-  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-changes";
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-changes");
+  const auto& folder = temp.Path();
   const auto path = folder / "a.exe";
   const auto other = folder / "b.exe";
   const Bytes before = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes;
@@ -435,7 +435,6 @@ TEST(PortableVersionInfo, CopyAfterTheFileChangedReadsItAgain) {
   Bytes expected = SimpleBlock({{u"CompanyName", u"Gamma Corp"}});
   expected.resize(size);
   EXPECT_EQ(block, expected);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
