@@ -1,7 +1,9 @@
 // TIni on real files in a temporary folder that plays the executable's folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "base/PlatformError.h"
 #include "catalogue/Ini.h"
@@ -141,76 +143,75 @@ TEST_F(TIniTest, ReadsGoToTheExecutablesFolderNotIniFilePath) {
   EXPECT_EQ(ini->Panel.Model.front(), u"Alpha");
 }
 
-TEST_F(TIniTest, SearchPanelFindsTheSectionAndRemembersIt) {
-  WriteCatalogue(kCatalogue);
+// SearchPanel: the section of a model, what it remembers of the hit, and what Update then reads.
+struct SearchPanelCase {
+  const char* name = "";
+  std::string catalogue;
+  std::optional<std::u16string> askedBefore = {};  // a model asked first, on the same reader
+  bool unreadableThen = false;                     // the catalogue cannot be read when `model` is asked
+  std::u16string model;
+  std::u16string section;                          // SearchPanel's answer
+  std::optional<std::u16string> rememberedPan = {};
+  std::optional<std::u16string> rememberedPanel = {};
+  std::optional<int> maxModelPanel = {};           // after the search, and after Update when asked
+  std::optional<Strings> versions = {};            // FirmVer after Update(model)
+};
+
+const SearchPanelCase kSearchPanelCases[] = {
+    {.name = "FindsTheSectionAndRemembersIt", .catalogue = kCatalogue, .model = u"Beta", .section = u"PAN1",
+     .rememberedPan = u"PAN1", .rememberedPanel = u"Beta", .maxModelPanel = 1},
+    // PAN0, PAN1, PAN2 and PAN4: Gamma, only in PAN4, is never reached.
+    {.name = "StopsAtTheFirstMissingSection", .catalogue = kCatalogue, .model = u"Gamma", .section = u""},
+    {.name = "StopsAtPan2WhenOnlyPan0Pan1Pan3Exist",
+     .catalogue = "[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=D\r\nFIRM0=1\r\n",
+     .model = u"D", .section = u"", .versions = Strings{}},
+    {.name = "ComparesTheModelWithRegardToCaseLower", .catalogue = kCatalogue, .model = u"alpha", .section = u""},
+    {.name = "ComparesTheModelWithRegardToCaseUpper", .catalogue = kCatalogue, .model = u"ALPHA", .section = u""},
+    {.name = "TakesTheLowerNumberedOfTwoSectionsWithTheSameMod", .catalogue = kCatalogue, .model = u"Alpha",
+     .section = u"PAN0", .versions = Strings{u"1.0", u"1.1"}},
+    {.name = "MissKeepsTheLastHit", .catalogue = kCatalogue, .askedBefore = u"Beta", .model = u"Nobody",
+     .section = u"", .rememberedPan = u"PAN1", .rememberedPanel = u"Beta", .maxModelPanel = 1},
+    {.name = "FindsLowerCaseSectionAndKeyNames", .catalogue = "[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n",
+     .model = u"Alpha", .section = u"PAN0"},
+    // A read that fails says nothing and leaves no section for Update to read.
+    {.name = "FailureSetsMaxModelPanelToZero", .catalogue = kCatalogue, .askedBefore = u"Beta",
+     .unreadableThen = true, .model = u"Beta", .section = u"", .maxModelPanel = 0, .versions = Strings{}},
+};
+
+class TIniSearchPanel : public TIniTest, public testing::WithParamInterface<SearchPanelCase> {};
+
+TEST_P(TIniSearchPanel, AnswersAndRemembers) {
+  const SearchPanelCase& c = GetParam();
+  WriteCatalogue(c.catalogue);
   auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Beta"), u"PAN1");
-  EXPECT_EQ(ini->Panel.PAN, u"PAN1");
-  EXPECT_EQ(ini->Panel.Panel, u"Beta");
-  EXPECT_EQ(ini->Max_ModelPanel, 1);
+  if (c.askedBefore) ini->SearchPanel(*c.askedBefore);
+  std::optional<UnreadableFile> unreadable;
+  if (c.unreadableThen) {
+    std::filesystem::remove(ToPath(CataloguePath()));
+    unreadable.emplace(CataloguePath(), UnreadableKind::TooLarge);
+  }
+  EXPECT_EQ(ini->SearchPanel(c.model), c.section);
+  if (c.rememberedPan) {
+    EXPECT_EQ(ini->Panel.PAN, *c.rememberedPan);
+  }
+  if (c.rememberedPanel) {
+    EXPECT_EQ(ini->Panel.Panel, *c.rememberedPanel);
+  }
+  if (c.maxModelPanel) {
+    EXPECT_EQ(ini->Max_ModelPanel, *c.maxModelPanel);
+  }
+  if (c.versions) {
+    ini->Update(c.model);
+    EXPECT_EQ(ini->Panel.FirmVer, *c.versions);
+    if (c.maxModelPanel) {
+      EXPECT_EQ(ini->Max_ModelPanel, *c.maxModelPanel) << "after Update";
+    }
+  }
+  EXPECT_TRUE(host.messages.empty()) << "the catalogue exists";
 }
 
-TEST_F(TIniTest, SearchPanelStopsAtTheFirstMissingSection) {
-  // PAN0, PAN1, PAN2 and PAN4: Gamma, only in PAN4, is never reached.
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Gamma"), u"");
-}
-
-TEST_F(TIniTest, SearchPanelStopsAtPan2WhenOnlyPan0Pan1Pan3Exist) {
-  WriteCatalogue("[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=D\r\nFIRM0=1\r\n");
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"D"), u"");
-  ini->Update(u"D");
-  EXPECT_TRUE(ini->Panel.FirmVer.empty());
-}
-
-TEST_F(TIniTest, SearchPanelComparesTheModelWithRegardToCase) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"alpha"), u"");
-  EXPECT_EQ(ini->SearchPanel(u"ALPHA"), u"");
-  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
-}
-
-TEST_F(TIniTest, SearchPanelTakesTheLowerNumberedOfTwoSectionsWithTheSameMod) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
-  ini->Update(u"Alpha");
-  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"1.0", u"1.1"}));
-}
-
-TEST_F(TIniTest, SearchPanelMissKeepsTheLastHit) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  ini->SearchPanel(u"Beta");
-  EXPECT_EQ(ini->SearchPanel(u"Nobody"), u"");
-  EXPECT_EQ(ini->Panel.PAN, u"PAN1");
-  EXPECT_EQ(ini->Panel.Panel, u"Beta");
-  EXPECT_EQ(ini->Max_ModelPanel, 1);
-}
-
-TEST_F(TIniTest, SearchPanelFindsLowerCaseSectionAndKeyNames) {
-  WriteCatalogue("[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n");
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
-}
-
-TEST_F(TIniTest, SearchPanelFailureSetsMaxModelPanelToZero) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  ini->SearchPanel(u"Beta");
-  std::filesystem::remove(ToPath(CataloguePath()));
-  const UnreadableFile unreadable(CataloguePath(), UnreadableKind::TooLarge);
-  host.messages.clear();
-  EXPECT_EQ(ini->SearchPanel(u"Beta"), u"");
-  EXPECT_EQ(ini->Max_ModelPanel, 0);
-  ini->Update(u"Beta");
-  EXPECT_TRUE(ini->Panel.FirmVer.empty());
-  EXPECT_EQ(ini->Max_ModelPanel, 0);
-  EXPECT_TRUE(host.messages.empty());
-}
+INSTANTIATE_TEST_SUITE_P(Table, TIniSearchPanel, testing::ValuesIn(kSearchPanelCases),
+                         [](const testing::TestParamInfo<SearchPanelCase>& row) { return std::string(row.param.name); });
 
 TEST_F(TIniTest, UpdatePairsFullListsOneToOne) {
   WriteCatalogue(kCatalogue);
