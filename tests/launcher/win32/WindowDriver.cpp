@@ -34,7 +34,10 @@ std::wstring ItemText(HWND control, UINT lengthMessage, UINT textMessage, LRESUL
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kReplyTimeoutMs, &result)) {
+  // Not SMTO_ABORTIFHUNG: that gives up at once on a thread that has not looked at its queue for
+  // five seconds, which a launcher starting on a loaded machine may not have; the deadline is
+  // the bound.
+  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kReplyTimeoutMs, &result)) {
     ++unanswered;
     std::printf("no answer to message 0x%04X within %lu ms\n", message, static_cast<unsigned long>(kReplyTimeoutMs));
     std::fflush(stdout);
