@@ -1,7 +1,5 @@
 #include "tests/catalogue/CatalogueTestSupport.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -38,57 +36,6 @@ int AsOrdinaryUser(const std::function<int()>& body) {
   }
 #endif
   return body();
-}
-
-std::filesystem::path ToPath(const std::u16string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(std::wstring(path.begin(), path.end()));
-#else
-  return std::filesystem::path(ToUtf8(path));
-#endif
-}
-
-std::u16string FromPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::wstring w = path.wstring();
-  return std::u16string(w.begin(), w.end());
-#else
-  return FromUtf8(path.string());
-#endif
-}
-
-TempFolder::TempFolder() {
-  static std::atomic<unsigned> counter{0};
-  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  const auto base = std::filesystem::temp_directory_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = base / ("catalogue-test-" + std::to_string(tick) + "-" + std::to_string(counter++));
-    if (std::filesystem::create_directory(candidate)) {
-      path_ = candidate;
-      return;
-    }
-  }
-  throw std::runtime_error("cannot make a temporary folder");
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  // Read-only files left by a test must not stop the clean-up.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ignored);
-  }
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::u16string TempFolder::WithSeparator() const {
-  return FromPath(path_) + static_cast<char16_t>(std::filesystem::path::preferred_separator);
-}
-
-size_t TempFolder::EntryCount() const {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_)) ++n;
-  return n;
 }
 
 void WriteBytes(const std::u16string& path, const std::string& bytes) {

@@ -1,36 +1,16 @@
 #pragma once
-// Shared by the catalogue's tests: temporary folders, files as bytes, a host that records the
-// messages, and a version-information provider that knows one file.
-#include <filesystem>
+// Shared by the catalogue's tests: files as bytes, files that cannot be read, and a
+// version-information provider that knows one file; with the temporary folder and the recording
+// host every test program shares.
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueHost.h"
+#include "tests/support/RecordingHost.h"
+#include "tests/support/TempFolder.h"
 #include "versioninfo/VersionSource.h"
-
-std::filesystem::path ToPath(const std::u16string& path);
-std::u16string FromPath(const std::filesystem::path& path);
-
-// A new empty folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  // The folder with its trailing separator, as CatalogueHost::ExecutableFolder gives it.
-  std::u16string WithSeparator() const;
-  std::u16string File(const std::u16string& name) const { return WithSeparator() + name; }
-  // Files and folders in it: a write that leaves its temporary behind shows here.
-  size_t EntryCount() const;
-
- private:
-  std::filesystem::path path_;
-};
 
 // A file that exists and cannot be read, for as long as the object lives: larger than the reader
 // takes (a sparse file, every build); held open by another handle that shares nothing (Windows);
@@ -67,17 +47,6 @@ std::string EscapedBytes(const std::string& bytes);
 std::string Utf16LEFile(std::u16string_view text);
 std::string Utf16BEFile(std::u16string_view text);
 std::string Utf8Bytes(std::u16string_view text);
-
-class RecordingHost final : public CatalogueHost {
- public:
-  explicit RecordingHost(std::u16string folder) : folder_(std::move(folder)) {}
-  std::u16string ExecutableFolder() override { return folder_; }
-  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
-  std::vector<std::u16string> messages;
-
- private:
-  std::u16string folder_;
-};
 
 // Knows one file, whose version block is only its fixed part.
 class OneFileVersionInfo final : public VersionSource {

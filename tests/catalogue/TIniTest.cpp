@@ -1,7 +1,9 @@
 // TIni on real files in a temporary folder that plays the executable's folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "base/PlatformError.h"
 #include "catalogue/Ini.h"
@@ -139,68 +141,60 @@ TEST_F(TIniTest, ReadsGoToTheExecutablesFolderNotIniFilePath) {
   EXPECT_EQ(ini->Panel.Model.front(), u"Alpha");
 }
 
-TEST_F(TIniTest, SearchPanelFindsTheSection) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Beta"), u"PAN1");
-}
+// SearchPanel: the section of a model, what it remembers of the hit, and what Update then reads.
+struct SearchPanelCase {
+  const char* name = "";
+  std::string catalogue;
+  std::optional<std::u16string> askedBefore = {};  // a model asked first, on the same reader
+  bool unreadableThen = false;                     // the catalogue cannot be read when `model` is asked
+  std::u16string model;
+  std::u16string section;                          // SearchPanel's answer
+  std::optional<Strings> versions = {};            // FirmVer after Update(model)
+};
 
-TEST_F(TIniTest, SearchPanelStopsAtTheFirstMissingSection) {
-  // PAN0, PAN1, PAN2 and PAN4: Gamma, only in PAN4, is never reached.
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Gamma"), u"");
-}
+const SearchPanelCase kSearchPanelCases[] = {
+    {.name = "FindsTheSection", .catalogue = kCatalogue, .model = u"Beta", .section = u"PAN1"},
+    // PAN0, PAN1, PAN2 and PAN4: Gamma, only in PAN4, is never reached.
+    {.name = "StopsAtTheFirstMissingSection", .catalogue = kCatalogue, .model = u"Gamma", .section = u""},
+    {.name = "StopsAtPan2WhenOnlyPan0Pan1Pan3Exist",
+     .catalogue = "[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=D\r\nFIRM0=1\r\n",
+     .model = u"D", .section = u"", .versions = Strings{}},
+    {.name = "ComparesTheModelWithRegardToCaseLower", .catalogue = kCatalogue, .model = u"alpha", .section = u""},
+    {.name = "ComparesTheModelWithRegardToCaseUpper", .catalogue = kCatalogue, .model = u"ALPHA", .section = u""},
+    {.name = "TakesTheLowerNumberedOfTwoSectionsWithTheSameMod", .catalogue = kCatalogue, .model = u"Alpha",
+     .section = u"PAN0", .versions = Strings{u"1.0", u"1.1"}},
+    {.name = "MissAfterAHitFindsNothing", .catalogue = kCatalogue, .askedBefore = u"Beta", .model = u"Nobody",
+     .section = u""},
+    {.name = "FindsLowerCaseSectionAndKeyNames", .catalogue = "[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n",
+     .model = u"Alpha", .section = u"PAN0"},
+    // A read that fails says nothing and leaves no section for Update to read.
+    {.name = "FailureFindsNothingWithoutAMessage", .catalogue = kCatalogue, .askedBefore = u"Beta",
+     .unreadableThen = true, .model = u"Beta", .section = u"", .versions = Strings{}},
+};
 
-TEST_F(TIniTest, SearchPanelStopsAtPan2WhenOnlyPan0Pan1Pan3Exist) {
-  WriteCatalogue("[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=D\r\nFIRM0=1\r\n");
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"D"), u"");
-  ini->Update(u"D");
-  EXPECT_TRUE(ini->Panel.FirmVer.empty());
-}
+class TIniSearchPanel : public TIniTest, public testing::WithParamInterface<SearchPanelCase> {};
 
-TEST_F(TIniTest, SearchPanelComparesTheModelWithRegardToCase) {
-  WriteCatalogue(kCatalogue);
+TEST_P(TIniSearchPanel, AnswersAndRemembers) {
+  const SearchPanelCase& c = GetParam();
+  WriteCatalogue(c.catalogue);
   auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"alpha"), u"");
-  EXPECT_EQ(ini->SearchPanel(u"ALPHA"), u"");
-  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
-}
-
-TEST_F(TIniTest, SearchPanelTakesTheLowerNumberedOfTwoSectionsWithTheSameMod) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
-  ini->Update(u"Alpha");
-  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"1.0", u"1.1"}));
-}
-
-TEST_F(TIniTest, SearchPanelMissAfterAHitFindsNothing) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  ini->SearchPanel(u"Beta");
-  EXPECT_EQ(ini->SearchPanel(u"Nobody"), u"");
-}
-
-TEST_F(TIniTest, SearchPanelFindsLowerCaseSectionAndKeyNames) {
-  WriteCatalogue("[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n");
-  auto ini = Make();
-  EXPECT_EQ(ini->SearchPanel(u"Alpha"), u"PAN0");
-}
-
-TEST_F(TIniTest, SearchPanelFailureFindsNothingWithoutAMessage) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  ini->SearchPanel(u"Beta");
-  std::filesystem::remove(ToPath(CataloguePath()));
-  const UnreadableFile unreadable(CataloguePath(), UnreadableKind::TooLarge);
+  if (c.askedBefore) ini->SearchPanel(*c.askedBefore);
+  std::optional<UnreadableFile> unreadable;
+  if (c.unreadableThen) {
+    std::filesystem::remove(ToPath(CataloguePath()));
+    unreadable.emplace(CataloguePath(), UnreadableKind::TooLarge);
+  }
   host.messages.clear();
-  EXPECT_EQ(ini->SearchPanel(u"Beta"), u"");
-  ini->Update(u"Beta");
-  EXPECT_TRUE(ini->Panel.FirmVer.empty());
-  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(ini->SearchPanel(c.model), c.section);
+  if (c.versions) {
+    ini->Update(c.model);
+    EXPECT_EQ(ini->Panel.FirmVer, *c.versions);
+  }
+  EXPECT_TRUE(host.messages.empty()) << "the catalogue exists";
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, TIniSearchPanel, testing::ValuesIn(kSearchPanelCases),
+                         [](const testing::TestParamInfo<SearchPanelCase>& row) { return std::string(row.param.name); });
 
 TEST_F(TIniTest, UpdatePairsFullListsOneToOne) {
   WriteCatalogue(kCatalogue);

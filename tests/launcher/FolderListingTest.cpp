@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "launcher/ListingCache.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
+#include "tests/support/TempFolder.h"
 #ifdef _WIN32
 #include <windows.h>
 
@@ -77,24 +76,7 @@ TEST(SelectProgramNames, NamesEqualWithoutCaseKeepTheirOrder) {
   EXPECT_EQ(SelectProgramNames({{u"cfg.EXE"}, {u"b.exe"}, {u"CFG.exe"}}), U({"b.exe", "cfg.EXE", "CFG.exe"}));
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<int> counter{0};
-    path = fs::temp_directory_path() /
-           ("launcher-listing-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-            "-" + std::to_string(counter++));
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code error;
-    fs::current_path(fs::temp_directory_path(), error);
-    fs::remove_all(path, error);
-  }
-  void Touch(const std::string& name) const { std::ofstream(path / name) << "x"; }
-  std::u16string Text() const { return path.u16string(); }
-  fs::path path;
-};
+void Touch(const TempFolder& folder, const std::string& name) { std::ofstream(folder.Path() / name) << "x"; }
 
 // The listing of this build: the Win32 one under Windows, std::filesystem elsewhere.
 std::unique_ptr<FolderListing> PlatformListing() {
@@ -108,44 +90,44 @@ std::unique_ptr<FolderListing> PlatformListing() {
 void MakeHidden(const TempFolder& folder, const std::string& visibleName, const std::string& hiddenName) {
 #ifdef _WIN32
   (void)hiddenName;
-  folder.Touch(visibleName);
-  SetFileAttributesW((folder.path / visibleName).wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
+  Touch(folder, visibleName);
+  SetFileAttributesW((folder.Path() / visibleName).wstring().c_str(), FILE_ATTRIBUTE_HIDDEN);
 #else
   (void)visibleName;
-  folder.Touch(hiddenName);
+  Touch(folder, hiddenName);
 #endif
 }
 
 TEST(FolderListing, ListsProgramsSortedAndMakesFolderCurrent) {
   TempFolder folder;
   for (const char* name : {"zeta.exe", "Alpha.EXE", "beta.exe", "x.exe1", "y.exec", "readme.txt"}) {
-    folder.Touch(name);
+    Touch(folder, name);
   }
-  fs::create_directories(folder.path / "dir.exe");
+  fs::create_directories(folder.Path() / "dir.exe");
   MakeHidden(folder, "secret.exe", ".secret.exe");
 
-  const auto names = PlatformListing()->ListExecutables(folder.Text());
+  const auto names = PlatformListing()->ListExecutables(FromPath(folder.Path()));
   EXPECT_EQ(names, U({"Alpha.EXE", "beta.exe", "zeta.exe"}));
-  EXPECT_TRUE(fs::equivalent(fs::current_path(), folder.path));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), folder.Path()));
 }
 
 TEST(FolderListing, EmptyFolderGivesNoNames) {
   TempFolder folder;
-  EXPECT_TRUE(PlatformListing()->ListExecutables(folder.Text()).empty());
+  EXPECT_TRUE(PlatformListing()->ListExecutables(FromPath(folder.Path())).empty());
 }
 
 TEST(FolderListing, MissingFolderOrFileIsAFailure) {
   TempFolder folder;
-  folder.Touch("file.exe");
+  Touch(folder, "file.exe");
   const auto listing = PlatformListing();
-  EXPECT_THROW(listing->ListExecutables((folder.path / "missing").u16string()), PlatformError);
-  EXPECT_THROW(listing->ListExecutables((folder.path / "file.exe").u16string()), PlatformError);
+  EXPECT_THROW(listing->ListExecutables((folder.Path() / "missing").u16string()), PlatformError);
+  EXPECT_THROW(listing->ListExecutables((folder.Path() / "file.exe").u16string()), PlatformError);
 }
 
 TEST(FolderListing, PortableListingAgreesInEveryBuild) {
   TempFolder folder;
-  for (const char* name : {"b.exe", "A.exe", "c.txt"}) folder.Touch(name);
-  EXPECT_EQ(PortableFolderListing().ListExecutables(folder.Text()), U({"A.exe", "b.exe"}));
+  for (const char* name : {"b.exe", "A.exe", "c.txt"}) Touch(folder, name);
+  EXPECT_EQ(PortableFolderListing().ListExecutables(FromPath(folder.Path())), U({"A.exe", "b.exe"}));
 }
 
 class ScriptedListing : public FolderListing {

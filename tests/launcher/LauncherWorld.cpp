@@ -1,7 +1,5 @@
 #include "LauncherWorld.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -17,15 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FreshFolder() {
-  static std::atomic<int> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  fs::path folder = fs::temp_directory_path() /
-                    ("launcher-world-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-  fs::create_directories(folder / "panels");
-  return folder;
-}
-
 std::unique_ptr<FolderListing> PlatformListing() {
 #ifdef _WIN32
   return std::make_unique<Win32FolderListing>();
@@ -34,30 +23,23 @@ std::unique_ptr<FolderListing> PlatformListing() {
 #endif
 }
 
-std::u16string WithSeparator(const fs::path& folder) {
-  std::u16string text = folder.u16string();
-  text += static_cast<char16_t>(fs::path::preferred_separator);
-  return text;
-}
-
 }  // namespace
 
 LauncherWorld::LauncherWorld()
-    : root(FreshFolder()),
+    : folder("launcher-world"),
+      root(folder.Path()),
       listing(PlatformListing()),
       counting(std::make_unique<CountingListing>(*listing)),
-      host(std::make_unique<RecordingHost>(WithSeparator(root))),
+      host(std::make_unique<RecordingHost>(folder.WithSeparator())),
       launcher(std::make_unique<TLance>(
           LauncherControls{models, versions, list, run, caption, *counting, starter}, *host,
           PlatformVersionSource())),
-      lance(*launcher) {}
-
-LauncherWorld::~LauncherWorld() {
-  std::error_code error;
-  // The listing made the panels folder current; Windows cannot remove a current folder.
-  fs::current_path(fs::temp_directory_path(), error);
-  fs::remove_all(root, error);
+      lance(*launcher) {
+  fs::create_directories(root / "panels");
 }
+
+// The folder goes last (declared first), with everything the launcher left in it.
+LauncherWorld::~LauncherWorld() = default;
 
 void LauncherWorld::WriteCatalogue(const std::string& text) {
   std::ofstream out(root / "Panel.ini", std::ios::binary | std::ios::trunc);

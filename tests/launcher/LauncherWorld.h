@@ -6,6 +6,7 @@
 
 #include "MemoryControls.h"
 #include "launcher/Lance.h"
+#include "tests/support/TempFolder.h"
 
 // A launcher on an in-memory window, living in a fresh temporary folder laid out as beside the
 // real executable: <folder>/Panel.ini and <folder>/panels/ holding copies of fixture programs.
@@ -30,6 +31,7 @@ class LauncherWorld {
   std::u16string PanelPath(const std::string& name) const;
   static std::filesystem::path FixturePath(const std::string& fixture);
 
+  TempFolder folder;
   std::filesystem::path root;
   MemoryFocus focus;
   MemoryComboBox models{focus};

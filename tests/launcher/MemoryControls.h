@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/CatalogueHost.h"
 #include "launcher/Controls.h"
 #include "launcher/Lance.h"
+#include "tests/support/RecordingHost.h"
 
 // In-memory backends of the control layer. Like CB_SETCURSEL, nothing here raises an event: a test
 // calls the handler itself, as the window procedure would for the user's choice.
@@ -88,19 +88,6 @@ class RecordingStarter : public ProgramStarter {
   }
 
   std::vector<Start> starts;
-};
-
-// The launcher's folder is a test's folder; messages are recorded, not shown.
-class RecordingHost : public CatalogueHost {
- public:
-  explicit RecordingHost(std::u16string folder) : folder_(std::move(folder)) {}
-  std::u16string ExecutableFolder() override { return folder_; }
-  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
-
-  std::vector<std::u16string> messages;
-
- private:
-  std::u16string folder_;
 };
 
 // Counts how often the folder is really listed.

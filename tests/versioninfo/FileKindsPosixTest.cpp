@@ -13,6 +13,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tests/support/TempFolder.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/VersionReading.h"
@@ -22,9 +23,8 @@ namespace {
 // Whatever the panels folder holds under a program's name, the reader answers at once and says
 // why it cannot read it: a FIFO is never opened for real (an open would wait for a writer).
 TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
-  const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-kinds-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-kinds");
+  const auto& folder = temp.Path();
   const auto at = [&](const char* name) { return (folder / name).string(); };
   ASSERT_EQ(::mkfifo(at("fifo.exe").c_str(), 0644), 0);
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -70,7 +70,6 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
     EXPECT_THROW(GetEXEVersionData(source, name), PlatformError) << "the launcher passes over what it cannot read";
   }
   ::close(sock);
-  std::filesystem::remove_all(folder);
 }
 
 // Every byte string survives the way into a name and back, whatever is wrong with it as UTF-8.
@@ -90,8 +89,8 @@ TEST(FileSystemNames, KeepEveryByte) {
 
 // A name that is not UTF-8 is kept as its bytes and opens the file it names.
 TEST(PeVersionSource, ReadsFilesWhoseNamesAreNotUtf8) {
-  const auto folder = std::filesystem::temp_directory_path() / ("versioninfo-bytes-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-bytes");
+  const auto& folder = temp.Path();
   const std::string name = (folder / "caf\xE9.exe").string();  // Latin-1, not UTF-8
   WriteFile(name, BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes);
   const std::u16string kept = FromFileSystemName(name);
@@ -99,7 +98,6 @@ TEST(PeVersionSource, ReadsFilesWhoseNamesAreNotUtf8) {
   EXPECT_EQ(ToFileSystemName(kept), name);
   PeVersionSource source;
   EXPECT_EQ(GetEXEVersionData(source, kept).CompanyName, u"Acme");
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tests/support/TempFolder.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/PlatformVersionSource.h"
@@ -104,8 +105,8 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
          return bytes;
        }},
   };
-  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-agreement";
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-agreement");
+  const auto& folder = temp.Path();
   int index = 0;
   for (const AgreementCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +119,6 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
     EXPECT_EQ(portable.strings, platform.strings);
     EXPECT_EQ(ToUtf8(portable.version), ToUtf8(platform.version));
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

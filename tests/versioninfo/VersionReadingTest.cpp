@@ -9,6 +9,7 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tests/support/TempFolder.h"
 #include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/FileByteSource.h"
@@ -324,8 +325,8 @@ TEST(VersionBlockBounds, PointersFromVersionDllBecomeOffsetsInsideTheBlock) {
 
 // The same reader over real files, including a name that is not ASCII.
 TEST(PeVersionSource, ReadsRealFiles) {
-  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-tests";
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-files");
+  const auto& folder = temp.Path();
   const std::u16string fileName = u"Pan\u00e9l \u043b.exe";
   const auto path = folder / std::filesystem::path(fileName);
   WriteFile(path, BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}}, {10, 20, 30, 40})).bytes);
@@ -340,13 +341,13 @@ TEST(PeVersionSource, ReadsRealFiles) {
   const VersionBlockRead folderRead = source.ReadVersionBlock(folder.u16string());
   ASSERT_TRUE(std::holds_alternative<VersionReadFailure>(folderRead)) << "a folder";
   EXPECT_EQ(std::get<VersionReadFailure>(folderRead).code, 5u);
-  std::filesystem::remove_all(folder);
 }
 
 // The file reader's window must hand out exactly the bytes a plain copy holds, wherever a piece
 // starts or ends relative to the window.
 TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
-  const auto path = std::filesystem::temp_directory_path() / "versioninfo-window.bin";
+  const TempFolder temp("versioninfo-window");
+  const auto path = temp.Path() / "window.bin";
   struct Piece {
     uint64_t offset;
     size_t size;
@@ -380,13 +381,12 @@ TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
     }
     file.reset();
   }
-  std::filesystem::remove(path);
 }
 
 // Each read looks at the file as it is now: nothing of an earlier read of the same name is kept.
 TEST(PeVersionSource, ReadAfterTheFileChangedSeesTheChange) {
-  const auto folder = std::filesystem::temp_directory_path() / "versioninfo-changes";
-  std::filesystem::create_directories(folder);
+  const TempFolder temp("versioninfo-changes");
+  const auto& folder = temp.Path();
   const auto path = folder / "a.exe";
   const auto other = folder / "b.exe";
   const Bytes before = BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes;
@@ -432,7 +432,6 @@ TEST(PeVersionSource, ReadAfterTheFileChangedSeesTheChange) {
     ASSERT_TRUE(std::holds_alternative<VersionBlock>(read));
     EXPECT_EQ(VersionStrings(std::get<VersionBlock>(read)).CompanyName, c.expected);
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -12,32 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
+#include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
+#include "tests/launcher/win32/LauncherProcess.h"
+#include "tests/launcher/win32/WindowDriver.h"
+#include "tests/launcher/win32/WindowFinder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-constexpr DWORD kWindowTimeoutMs = 900000;  // a process start, generous for slow, busy machines
-constexpr DWORD kHandlerTimeoutMs = 120000;
 constexpr wchar_t kCaption[] = L"Korvel Ostrane Software";
 constexpr wchar_t kCaptionNotFound[] = L"Korvel Software (File not found)";
+constexpr wchar_t kMessageBoxClass[] = L"#32770";
 
 int failures = 0;
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
 
 void Check(bool ok, const std::string& what, const std::wstring& detail = {}) {
   std::printf("%s %s%s%s\n", ok ? "ok  " : "FAIL", what.c_str(), detail.empty() ? "" : ": ", Narrow(detail).c_str());
@@ -47,45 +36,6 @@ void Check(bool ok, const std::string& what, const std::wstring& detail = {}) {
 
 void CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
   Check(actual == expected, what, L"\"" + actual + L"\"" + (actual == expected ? L"" : L", expected \"" + expected + L"\""));
-}
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  ~Handle() {
-    if (handle_) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      if (handle_) CloseHandle(handle_);
-      handle_ = other.handle_;
-      other.handle_ = nullptr;
-    }
-    return *this;
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-struct Launcher {
-  Handle process;
-  DWORD id = 0;
-  ULONGLONG startedMs = 0;
-};
-
-// Paths may come from a Unix build tree; under wine drive Z: is its root.
-std::wstring WindowsPath(std::wstring path) {
-  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-  for (auto& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-  return path;
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) { return folder + L"\\" + name; }
@@ -107,179 +57,16 @@ std::string ReadFile(const std::wstring& path) {
   return text.str();
 }
 
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(Join(folder, L"*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = Join(folder, name);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
-Launcher Start(const std::wstring& exe, const std::wstring& currentFolder) {
-  std::wstring commandLine = L"\"" + exe + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  Launcher launcher;
-  launcher.startedMs = GetTickCount64();
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder.c_str(),
-                      &startup, &info)) {
-    Check(false, "start " + Narrow(exe), L"error " + std::to_wstring(GetLastError()));
-    return launcher;
-  }
-  CloseHandle(info.hThread);
-  launcher.process = Handle(info.hProcess);
-  launcher.id = info.dwProcessId;
+LauncherProcess Start(const std::wstring& exe, const std::wstring& currentFolder) {
+  LauncherProcess launcher(exe, currentFolder);
+  if (!launcher.Started()) Check(false, "start " + Narrow(exe), L"error " + std::to_wstring(launcher.StartError()));
   return launcher;
 }
 
-std::wstring ClassOf(HWND window) {
-  wchar_t name[256] = {};
-  GetClassNameW(window, name, 256);
-  return name;
-}
-
-std::wstring TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kHandlerTimeoutMs, &length)) return L"?";
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                      kHandlerTimeoutMs, &copied);
-  text.resize(copied);
-  return text;
-}
-
-struct TopSearch {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchTopWindow(HWND window, LPARAM param) {
-  auto* s = reinterpret_cast<TopSearch*>(param);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner != s->processId || !IsWindowVisible(window) || ClassOf(window) != s->className) return TRUE;
-  s->found = window;
-  return FALSE;
-}
-
-// A visible top-level window of the process with the class given.
-HWND FindTopWindow(DWORD processId, const wchar_t* className) {
-  TopSearch search{processId, className, nullptr};
-  EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Polls until the window appears, or the process ends, or the time is up.
-HWND WaitForTopWindow(const Launcher& launcher, const wchar_t* className) {
-  const ULONGLONG deadline = GetTickCount64() + kWindowTimeoutMs;
-  while (GetTickCount64() < deadline) {
-    if (HWND window = FindTopWindow(launcher.id, className)) return window;
-    if (WaitForSingleObject(launcher.process.get(), 50) == WAIT_OBJECT_0) return nullptr;
-  }
-  return nullptr;
-}
-
-struct ControlSearch {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND child, LPARAM param) {
-  auto* s = reinterpret_cast<ControlSearch*>(param);
-  if (GetDlgCtrlID(child) != s->id) return TRUE;
-  s->found = child;
-  return FALSE;
-}
-
-// Any descendant with the control ID: some controls sit in the group box.
-HWND FindControl(HWND window, int id) {
-  ControlSearch search{id, nullptr};
-  EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The message box's text: the one static control with text (the other holds the icon).
-BOOL CALLBACK CollectStaticText(HWND child, LPARAM param) {
-  auto* found = reinterpret_cast<std::wstring*>(param);
-  if (CompareStringOrdinal(ClassOf(child).c_str(), -1, L"Static", -1, TRUE) == CSTR_EQUAL) {
-    const std::wstring text = TextOf(child);
-    if (!text.empty()) *found = text;
-  }
-  return TRUE;
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  DWORD_PTR result = 0;
-  if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kHandlerTimeoutMs, &result)) {
-    Check(false, "message " + std::to_string(message) + " answered");
-  }
-  return static_cast<LRESULT>(result);
-}
-
-std::vector<std::wstring> ComboItems(HWND combo) {
-  std::vector<std::wstring> items;
-  const auto count = Send(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    const auto length = Send(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (length < 0) {
-      items.push_back(L"?");
-      continue;
-    }
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    const auto copied = Send(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied < 0 ? 0 : static_cast<size_t>(copied));
-    items.push_back(text);
-  }
-  return items;
-}
-
-std::vector<std::wstring> ListLines(HWND list) {
-  std::vector<std::wstring> lines;
-  const auto count = Send(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    const auto length = Send(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::wstring text(length < 0 ? 1 : static_cast<size_t>(length) + 1, L'\0');
-    const auto copied = Send(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied < 0 ? 0 : static_cast<size_t>(copied));
-    lines.push_back(text);
-  }
-  return lines;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& items) {
-  std::wstring text;
-  for (const auto& item : items) text += (text.empty() ? L"" : L"|") + item;
-  return text;
-}
-
-// What the user does: pick an entry in the drop-down list; the list tells its parent.
-void Choose(HWND combo, int index) {
-  Send(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  Send(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
-
-bool WaitForExit(const Launcher& launcher, DWORD timeoutMs, const std::string& what) {
-  const bool ended = WaitForSingleObject(launcher.process.get(), timeoutMs) == WAIT_OBJECT_0;
-  DWORD code = STILL_ACTIVE;
-  if (ended) GetExitCodeProcess(launcher.process.get(), &code);
-  Check(ended && code == 0, what, L"exit code " + std::to_wstring(code));
-  if (!ended) TerminateProcess(launcher.process.get(), 1);
-  return ended;
+bool WaitForExit(const LauncherProcess& launcher, DWORD timeoutMs, const std::string& what) {
+  const std::optional<DWORD> code = launcher.WaitForExit(timeoutMs);
+  Check(code == 0u, what, code ? L"exit code " + std::to_wstring(*code) : L"still running");
+  return code.has_value();
 }
 
 bool SameFile(const std::wstring& a, const std::wstring& b) {
@@ -316,11 +103,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring launcherExe = WindowsPath(argv[1]);
   const std::wstring fixtures = WindowsPath(argv[2]);
 
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, temp);
-  const std::wstring root = Join(WindowsPath(temp), L"launcher-e2e-" + std::to_wstring(GetCurrentProcessId()));
-  RemoveTree(root);
-  CreateDirectoryW(root.c_str(), nullptr);
+  TempFolder rootFolder("launcher-e2e");
+  const std::wstring root = ToWide(FromPath(rootFolder.Path()));
   const std::wstring elsewhere = Join(root, L"elsewhere");
   CreateDirectoryW(elsewhere.c_str(), nullptr);
   const std::wstring record = Join(root, L"record.txt");
@@ -339,9 +123,10 @@ int wmain(int argc, wchar_t** argv) {
   const Layout folderOnly = MakeLayout(root, L"app-folder", launcherExe);
   CreateDirectoryW(Join(folderOnly.app, L"Panel.ini").c_str(), nullptr);
 
-  Launcher launcher = Start(Join(full.app, L"PanelLauncher.exe"), elsewhere);
-  HWND window = launcher.id ? WaitForTopWindow(launcher, kLanceWindowClass) : nullptr;
-  const ULONGLONG startupMs = GetTickCount64() - launcher.startedMs;
+  const ULONGLONG startedMs = GetTickCount64();
+  LauncherProcess launcher = Start(Join(full.app, L"PanelLauncher.exe"), elsewhere);
+  HWND window = launcher.WaitForWindow(kLanceWindowClass, kStartTimeoutMs);
+  const ULONGLONG startupMs = GetTickCount64() - startedMs;
   Check(window != nullptr, "launcher window shown");
   std::printf("startup-ms %llu (process start to window shown)\n", startupMs);
   bool ran = false;
@@ -354,7 +139,7 @@ int wmain(int argc, wchar_t** argv) {
     if (models && versions && list && run) {
       CheckText(TextOf(window), kCaption, "caption at start");
       CheckText(Joined(ComboItems(models)), L"KP400|Ghost", "models");
-      Check(Send(models, CB_GETCURSEL, 0, 0) == CB_ERR, "no model selected at start");
+      Check(Send(models, CB_GETCURSEL) == CB_ERR, "no model selected at start");
       Check(!IsWindowEnabled(run), "Run disabled at start");
 
       Choose(models, 1);
@@ -364,7 +149,7 @@ int wmain(int argc, wchar_t** argv) {
 
       Choose(models, 0);
       CheckText(Joined(ComboItems(versions)), L"V2.0|V2.1", "KP400 versions");
-      Check(Send(versions, CB_GETCURSEL, 0, 0) == 0, "first version selected");
+      Check(Send(versions, CB_GETCURSEL) == 0, "first version selected");
       CheckText(Joined(ListLines(list)), L"", "no program for V2.0");
       Check(!IsWindowEnabled(run), "Run disabled for V2.0");
 
@@ -376,11 +161,11 @@ int wmain(int argc, wchar_t** argv) {
       if (IsWindowEnabled(run)) {
         // The launcher ends inside the click, so the click is posted rather than sent.
         PostMessageW(run, BM_CLICK, 0, 0);
-        ran = WaitForExit(launcher, kHandlerTimeoutMs, "launcher ended with exit code 0 after Run");
+        ran = WaitForExit(launcher, kReplyTimeoutMs, "launcher ended with exit code 0 after Run");
       }
     }
   }
-  if (!ran) TerminateProcess(launcher.process.get(), 1);
+  launcher.End();
 
   // The started program takes its time to come up; the other launchers run meanwhile.
   struct NoCatalogue {
@@ -388,61 +173,53 @@ int wmain(int argc, wchar_t** argv) {
     const char* what;
   };
   const NoCatalogue noCatalogues[] = {{bare, "without a catalogue"}, {folderOnly, "with a folder named Panel.ini"}};
-  std::vector<Launcher> bareLaunchers;
+  std::vector<LauncherProcess> bareLaunchers;
   for (const NoCatalogue& c : noCatalogues) bareLaunchers.push_back(Start(Join(c.layout.app, L"PanelLauncher.exe"), elsewhere));
   for (size_t i = 0; i < bareLaunchers.size(); ++i) {
-    const Launcher& bareLauncher = bareLaunchers[i];
+    LauncherProcess& bareLauncher = bareLaunchers[i];
     const std::string what = noCatalogues[i].what;
-    HWND box = bareLauncher.id ? WaitForTopWindow(bareLauncher, L"#32770") : nullptr;
+    HWND box = bareLauncher.WaitForWindow(kMessageBoxClass, kStartTimeoutMs);
     Check(box != nullptr, "message box shown " + what);
     if (box) {
-      std::wstring text;
-      EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-      CheckText(text, L".Ini File not found!!", "message text " + what);
+      CheckText(MessageBoxText(box), L".Ini File not found!!", "message text " + what);
       HWND ok = GetDlgItem(box, IDOK);
       Check(ok != nullptr, "message box has OK");
       if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
     }
     // One message for one problem: the next thing shown is the window, not a second box.
-    HWND next = nullptr;
-    const ULONGLONG deadline = GetTickCount64() + kWindowTimeoutMs;
-    while (next == nullptr && GetTickCount64() < deadline &&
-           WaitForSingleObject(bareLauncher.process.get(), 50) == WAIT_TIMEOUT) {
-      if (HWND again = FindTopWindow(bareLauncher.id, L"#32770"); again != nullptr && again != box) next = again;
-      if (next == nullptr) next = FindTopWindow(bareLauncher.id, kLanceWindowClass);
-    }
+    HWND next = bareLauncher.WaitForWindow(
+        [&]() -> HWND {
+          if (HWND again = FindTopWindow(kMessageBoxClass, bareLauncher.Id()); again != nullptr && again != box) return again;
+          return FindTopWindow(kLanceWindowClass, bareLauncher.Id());
+        },
+        kStartTimeoutMs);
     Check(next != nullptr && ClassOf(next) == kLanceWindowClass, "the window opens after the one message " + what,
-          next != nullptr && ClassOf(next) == L"#32770" ? L"a second message box" : L"");
+          next != nullptr && ClassOf(next) == kMessageBoxClass ? L"a second message box" : L"");
     if (next != nullptr && ClassOf(next) == kLanceWindowClass) {
       HWND models = FindControl(next, kIdComboBoxModel);
-      Check(models && Send(models, CB_GETCOUNT, 0, 0) == 0, "no models " + what);
+      Check(models && Send(models, CB_GETCOUNT) == 0, "no models " + what);
       CheckText(TextOf(next), kCaption, "caption " + what);
       PostMessageW(next, WM_CLOSE, 0, 0);
-      WaitForExit(bareLauncher, kHandlerTimeoutMs, "closing the window ends the launcher with exit code 0");
-    } else if (bareLauncher.id) {
-      TerminateProcess(bareLauncher.process.get(), 1);
+      WaitForExit(bareLauncher, kReplyTimeoutMs, "closing the window ends the launcher with exit code 0");
     }
+    bareLauncher.End();
   }
 
   if (ran) {
     // The stub writes "<own path>\t<current folder>\n" once started.
     std::string line;
-    const ULONGLONG deadline = GetTickCount64() + kWindowTimeoutMs;
-    while (GetTickCount64() < deadline) {
-      line = ReadFile(record);
-      if (line.find('\n') != std::string::npos) break;
-      Sleep(100);
-    }
+    WaitUntil([&] { return (line = ReadFile(record)).find('\n') != std::string::npos; }, kStartTimeoutMs);
     const auto tab = line.find('\t');
     const auto end = line.find_first_of("\t\r\n", tab == std::string::npos ? 0 : tab + 1);
-    const std::wstring path = Widen(line.substr(0, tab));
-    const std::wstring folder = tab == std::string::npos ? L"" : Widen(line.substr(tab + 1, end - tab - 1));
+    const std::wstring path = ToWide(FromUtf8(line.substr(0, tab)));
+    const std::wstring folder = tab == std::string::npos ? L"" : ToWide(FromUtf8(line.substr(tab + 1, end - tab - 1)));
     Check(SameFile(path, expectedProgram), "started program", path);
     Check(SameFile(folder, full.panels), "its current folder is the panels folder", folder);
     Check(std::count(line.begin(), line.end(), '\n') == 1, "started once");
   }
+  Check(UnansweredMessages() == 0, "every message answered");
 
-  if (failures == 0) RemoveTree(root);
+  if (failures != 0) rootFolder.Keep();
   std::printf("%s: %d failure(s)%s\n", failures ? "FAILED" : "PASSED", failures,
               failures ? (", files kept in " + Narrow(root)).c_str() : "");
   return failures ? 1 : 0;

@@ -23,6 +23,8 @@
 #include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
+#include "tests/launcher/win32/LauncherProcess.h"
+#include "tests/launcher/win32/WindowDriver.h"
 #include "tools/winshot/win32/Screenshot.h"
 
 #ifndef WM_DPICHANGED
@@ -31,18 +33,8 @@
 
 namespace {
 
-constexpr DWORD kStartTimeoutMs = 600000;  // a process start, generous where 32-bit code is emulated
-constexpr DWORD kReplyTimeoutMs = 60000;
-
-// Paths from the build tree are Unix paths; under wine drive Z: is the root.
-std::wstring WindowsPath(const char* unixPath) {
-  std::wstring path = ToWide(FromUtf8(unixPath));
-  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-  for (wchar_t& c : path) {
-    if (c == L'/') c = L'\\';
-  }
-  return path;
-}
+// Paths from the build tree: the demo setup and this test's output folder.
+std::wstring BuildPath(const char* unixPath) { return WindowsPath(ToWide(FromUtf8(unixPath))); }
 
 }  // namespace
 
@@ -194,7 +186,7 @@ std::string ResourceBytes(HMODULE module, int id, const wchar_t* type) {
   return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), SizeofResource(module, found));
 }
 
-std::wstring LauncherExe() { return WindowsPath(LANCE_DEMO_DIR) + L"\\PanelLauncher.exe"; }
+std::wstring LauncherExe() { return BuildPath(LANCE_DEMO_DIR) + L"\\PanelLauncher.exe"; }
 
 }  // namespace
 
@@ -265,81 +257,6 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
 
 namespace {
 
-class LauncherProcess {
- public:
-  // Starts the demo's launcher from another current folder, with the panel programs' record file.
-  LauncherProcess(const std::wstring& exe, const std::wstring& currentFolder, const std::wstring& record) {
-    SetEnvironmentVariableW(L"PANEL_STUB_RECORD", record.c_str());
-    std::wstring commandLine = L"\"" + exe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder.c_str(),
-                       &startup, &info_)) {
-      CloseHandle(info_.hThread);
-      info_.hThread = nullptr;
-    }
-    SetEnvironmentVariableW(L"PANEL_STUB_RECORD", nullptr);
-  }
-  ~LauncherProcess() {
-    if (info_.hProcess == nullptr) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
-    CloseHandle(info_.hProcess);
-  }
-  LauncherProcess(const LauncherProcess&) = delete;
-  LauncherProcess& operator=(const LauncherProcess&) = delete;
-
-  bool started() const { return info_.hProcess != nullptr; }
-  DWORD id() const { return info_.dwProcessId; }
-  // The exit code once the process has ended within the time given.
-  std::optional<DWORD> WaitForExit(DWORD timeoutMs) const {
-    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-  DWORD_PTR result = 0;
-  SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kReplyTimeoutMs, &result);
-  return static_cast<LRESULT>(result);
-}
-
-std::wstring TextOf(HWND window) {
-  const LRESULT length = Send(window, WM_GETTEXTLENGTH);
-  std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-  const LRESULT copied = Send(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-  return text;
-}
-
-std::wstring ComboItems(HWND combo) {
-  std::wstring joined;
-  const LRESULT count = Send(combo, CB_GETCOUNT);
-  for (LRESULT i = 0; i < count; ++i) {
-    const LRESULT length = Send(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i));
-    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const LRESULT copied = Send(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    joined += (i == 0 ? L"" : L"|") + text;
-  }
-  return joined;
-}
-
-std::wstring ListLine(HWND list, int index) {
-  const LRESULT length = Send(list, LB_GETTEXTLEN, static_cast<WPARAM>(index));
-  if (length < 0) return L"";
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const LRESULT copied = Send(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-  return text;
-}
-
-std::string Narrow(const std::wstring& text) { return ToUtf8(FromWide(text)); }
-
 LayoutRect ClientRectOf(HWND window, HWND control) {
   RECT rect{};
   GetWindowRect(control, &rect);
@@ -360,53 +277,6 @@ int WindowDpi(HWND window) {
   return getDpiForWindow != nullptr ? static_cast<int>(getDpiForWindow(window)) : 0;
 }
 
-HWND FocusOf(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
-}
-
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kReplyTimeoutMs) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start > timeoutMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
-// A key press as the keyboard delivers it: into the launcher's queue, for the control with focus.
-void PressKey(HWND window, WORD key) {
-  HWND target = FocusOf(window);
-  if (target == nullptr) target = window;
-  PostMessageW(target, WM_KEYDOWN, key, 1);
-  PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-}
-
-// A pixel of the window's client area, read through the window's own device context (not the
-// screen's, so no other window can cover it). The launcher paints on its own thread and the
-// display shows it a moment later, so this waits for the state the test expects, not for a
-// time: each read that fails (CLR_INVALID) or shows something else is said and retried, and the
-// last good read is returned for the assertion to describe.
-std::optional<COLORREF> WaitForWindowPixel(HWND window, int x, int y, const std::function<bool(COLORREF)>& expected) {
-  std::optional<COLORREF> last;
-  int failedReads = 0;
-  WaitUntil([&] {
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kReplyTimeoutMs, &ignored);
-    const WindowDc dc(window);
-    const COLORREF colour = dc.Get() != nullptr ? GetPixel(dc.Get(), x, y) : CLR_INVALID;
-    if (colour == CLR_INVALID) {
-      if (failedReads++ == 0) std::printf("reading pixel (%d,%d) of the window failed; retrying\n", x, y);
-      return false;
-    }
-    last = colour;
-    return expected(colour);
-  });
-  if (failedReads > 0) std::printf("pixel (%d,%d): %d failed read(s)\n", x, y, failedReads);
-  return last;
-}
-
 bool Near(COLORREF a, COLORREF b, int tolerance) {
   return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
          std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
@@ -420,8 +290,8 @@ std::string ReadRecord(const std::wstring& path) {
 }
 
 struct Demo {
-  std::wstring folder = WindowsPath(LANCE_DEMO_DIR);
-  std::wstring output = WindowsPath(LANCE_OUTPUT_DIR);
+  std::wstring folder = BuildPath(LANCE_DEMO_DIR);
+  std::wstring output = BuildPath(LANCE_OUTPUT_DIR);
   std::wstring Exe() const { return folder + L"\\PanelLauncher.exe"; }
 };
 
@@ -495,7 +365,7 @@ void CheckWindow(HWND window, int dpi) {
   EXPECT_EQ(tabStops, (std::vector<int>{kIdComboBoxModel, kIdComboBoxVersion, kIdButtonLancer, kIdListBox1}));
 
   // The catalogue's models, in catalogue order (not sorted), none chosen yet.
-  EXPECT_EQ(ComboItems(GetDlgItem(window, kIdComboBoxModel)), L"TouchLine 7|KP-300|KP-500");
+  EXPECT_EQ(Joined(ComboItems(GetDlgItem(window, kIdComboBoxModel))), L"TouchLine 7|KP-300|KP-500");
   EXPECT_EQ(Send(GetDlgItem(window, kIdComboBoxModel), CB_GETCURSEL), CB_ERR);
   EXPECT_EQ(Send(GetDlgItem(window, kIdComboBoxVersion), CB_GETCOUNT), 0);
 
@@ -512,10 +382,14 @@ void CheckWindow(HWND window, int dpi) {
   EXPECT_TRUE(faded(*bottom)) << "bottom of the picture: " << std::hex << *bottom << ", window colour " << face;
 }
 
+// A picture of the window for people to look at, beside the build files. No result depends on it.
 void SaveShot(HWND window, const std::wstring& path) {
   std::wstring error;
-  EXPECT_TRUE(SaveWindowPng(window, path, error)) << Narrow(error);
-  std::printf("screenshot: %s\n", Narrow(path).c_str());
+  if (SaveWindowPng(window, path, error)) {
+    std::printf("screenshot: %s\n", Narrow(path).c_str());
+  } else {
+    std::printf("screenshot %s not saved: %s\n", Narrow(path).c_str(), Narrow(error).c_str());
+  }
 }
 
 // The density this session's programs get. Wine fixes it when its server starts (changing the
@@ -533,14 +407,19 @@ void RunLauncherAt(int dpi, Finish finish) {
   DeleteFileW(record.c_str());
 
   const ULONGLONG startedAt = GetTickCount64();
-  LauncherProcess launcher(demo.Exe(), demo.output, record);
-  ASSERT_TRUE(launcher.started()) << Narrow(demo.Exe());
-  HWND window = WaitForTopWindow(kLanceWindowClass, launcher.id(), kStartTimeoutMs);
+  // The panel programs say where they were started through this variable; the launcher passes
+  // its environment on.
+  SetEnvironmentVariableW(L"PANEL_STUB_RECORD", record.c_str());
+  LauncherProcess launcher(demo.Exe(), demo.output);
+  SetEnvironmentVariableW(L"PANEL_STUB_RECORD", nullptr);
+  ASSERT_TRUE(launcher.Started()) << Narrow(demo.Exe()) << ": error " << launcher.StartError();
+  HWND window = launcher.WaitForWindow(kLanceWindowClass, kStartTimeoutMs);
   ASSERT_NE(window, nullptr) << "the launcher's window did not appear";
   std::printf("window shown %llu ms after the start\n", GetTickCount64() - startedAt);
 
-  SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi.png");
   CheckWindow(window, dpi);
+  // After CheckWindow saw the picture painted.
+  SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi.png");
 
   HWND models = GetDlgItem(window, kIdComboBoxModel);
   HWND versions = GetDlgItem(window, kIdComboBoxVersion);
@@ -565,15 +444,16 @@ void RunLauncherAt(int dpi, Finish finish) {
   // Down arrow picks the first model; its first version's program is found at once.
   PressKey(window, VK_DOWN);
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(run) != FALSE; })) << "Run enabled after a model was chosen";
-  EXPECT_EQ(ComboItems(versions), L"V7.4|V7.5");
+  EXPECT_EQ(Joined(ComboItems(versions)), L"V7.4|V7.5");
   const std::wstring expected = demo.folder + L"\\panels\\touchline_designer_74.exe";
-  EXPECT_EQ(ListLine(list, 0), expected);
+  EXPECT_EQ(Joined(ListLines(list)), expected);
   SaveShot(window, demo.output + L"\\lance-" + std::to_wstring(dpi) + L"dpi-found.png");
 
   // Tab reaches the enabled "Run"; the mouse wheel over "Vers." then starts a search, which
   // disables "Run" for its time: the focus goes to the version list instead of nowhere, so the
   // arrows and Enter go on working.
   PressKey(window, VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == versions; })) << "Tab goes to the version list";
   PressKey(window, VK_TAB);
   EXPECT_TRUE(WaitUntil([&] { return FocusOf(window) == run; })) << "Tab reaches the enabled Run";
   RECT versionsRect{};
@@ -584,7 +464,7 @@ void RunLauncherAt(int dpi, Finish finish) {
       << "the wheel chose V7.5 and its program was found";
   EXPECT_EQ(FocusOf(window), versions) << "the focus went to the version list";
   PressKey(window, VK_UP);
-  EXPECT_TRUE(WaitUntil([&] { return Send(versions, CB_GETCURSEL) == 0 && ListLine(list, 0) == expected; }))
+  EXPECT_TRUE(WaitUntil([&] { return Send(versions, CB_GETCURSEL) == 0 && Joined(ListLines(list)) == expected; }))
       << "Up arrow in the version list chose V7.4 again";
 
   // Enter presses the default button: the program starts and the launcher ends with code 0.
@@ -643,9 +523,15 @@ TEST(LanceWindowInProcess, DpiChangesKeepTheScaledClientAreaAndTheBottomDock) {
   }
 }
 
-TEST(LanceWindow, At96DpiLaysOutAndRunsTheFoundProgramOnEnter) { RunLauncherAt(96, Finish::EnterRunsProgram); }
+TEST(LanceWindow, At96DpiLaysOutAndRunsTheFoundProgramOnEnter) {
+  RunLauncherAt(96, Finish::EnterRunsProgram);
+  EXPECT_EQ(UnansweredMessages(), 0) << "messages the launcher did not answer";
+}
 
-TEST(LanceWindow, At144DpiScalesEverythingAndClosesOnEscape) { RunLauncherAt(144, Finish::EscapeCloses); }
+TEST(LanceWindow, At144DpiScalesEverythingAndClosesOnEscape) {
+  RunLauncherAt(144, Finish::EscapeCloses);
+  EXPECT_EQ(UnansweredMessages(), 0) << "messages the launcher did not answer";
+}
 
 int main(int argc, char** argv) {
   // Coordinates of the launcher's windows come back unscaled only to a DPI-aware caller.

@@ -9,24 +9,6 @@
 
 namespace {
 
-struct Search {
-  const wchar_t* className;
-  DWORD processId;
-  HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<Search*>(parameter);
-  wchar_t name[256] = {};
-  if (GetClassNameW(window, name, 256) == 0 || lstrcmpW(name, search.className) != 0) return TRUE;
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (search.processId != 0 && owner != search.processId) return TRUE;
-  if (!IsWindowVisible(window)) return TRUE;
-  search.found = window;
-  return FALSE;
-}
-
 std::wstring Reason(const wchar_t* what, HRESULT hr) {
   wchar_t code[16];
   wsprintfW(code, L"0x%08X", static_cast<unsigned>(hr));
@@ -40,32 +22,19 @@ bool Fail(std::wstring& error, const wchar_t* what, HRESULT hr) {
 
 }  // namespace
 
-HWND FindTopWindow(const wchar_t* className, DWORD processId) noexcept {
-  Search search{className, processId, nullptr};
-  EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND WaitForTopWindow(const wchar_t* className, DWORD processId, DWORD timeoutMs) noexcept {
-  const ULONGLONG start = GetTickCount64();
-  for (;;) {
-    HWND window = FindTopWindow(className, processId);
-    if (window != nullptr) {
-      // Idle means every message so far, paint included, has been handled.
-      DWORD owner = 0;
-      GetWindowThreadProcessId(window, &owner);
-      const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, owner));
-      if (process) WaitForInputIdle(process.Get(), 30000);
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-      SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
-      Sleep(1500);  // let the display server show what was painted
-      return window;
-    }
-    if (GetTickCount64() - start > timeoutMs) return nullptr;
-    Sleep(200);
-  }
+void WaitUntilOnScreen(HWND window) noexcept {
+  // Idle means every message so far, paint included, has been handled.
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  const UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, owner));
+  if (process) WaitForInputIdle(process.Get(), 30000);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+  // Nothing tells when the display server has shown what was painted; the picture is for people
+  // to look at and no test result depends on it, so a pause does.
+  Sleep(1500);
 }
 
 bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) noexcept {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "launcher/win32/GdiHandles.h"
+#include "tests/launcher/win32/WindowFinder.h"
 #include "tools/winshot/win32/Screenshot.h"
 
 namespace {
@@ -94,7 +95,8 @@ int wmain(int argc, wchar_t** argv) {
   const UniqueKernelHandle started(process.hProcess);
   const UniqueKernelHandle startedThread(process.hThread);
   int result = 1;
-  HWND window = WaitForTopWindow(options.className.c_str(), process.dwProcessId, options.timeoutMs);
+  HWND window = WaitForTopWindow(options.className.c_str(), process.dwProcessId, started.Get(), options.timeoutMs);
+  if (window != nullptr) WaitUntilOnScreen(window);
   std::wstring error;
   if (window == nullptr) {
     std::fwprintf(stderr, L"winshot: no window of class %ls appeared\n", options.className.c_str());
