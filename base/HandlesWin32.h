@@ -29,6 +29,14 @@ struct FindHandleTraits {
 };
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 
+// A module loaded with LoadLibraryExW (a program opened as data, for its resources).
+struct ModuleTraits {
+  using Type = HMODULE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type module) noexcept { FreeLibrary(module); }
+};
+using UniqueModule = UniqueHandle<ModuleTraits>;
+
 // Memory the system allocated for us with LocalAlloc (FormatMessageW, CommandLineToArgvW).
 template <typename T>
 struct LocalMemoryTraits {

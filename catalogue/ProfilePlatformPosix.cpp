@@ -11,32 +11,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfilePlatform.h"
 
 namespace profile_platform {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and reports whether the close succeeded (a write error can show up only here).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void ThrowUnreadable(const std::u16string& path) { throw PlatformError(u"Unable to read " + path); }
 [[noreturn]] void ThrowUnwritable(const std::u16string& path) { throw PlatformError(u"Unable to write to " + path); }
@@ -65,7 +46,7 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) 
   }
   if (!S_ISREG(st.st_mode)) ThrowUnreadable(path);  // a folder or a device is not a profile
   // O_NONBLOCK: should the name have become a FIFO since, the open must not wait for a writer.
-  Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (fd.Get() < 0) ThrowUnreadable(path);
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) ThrowUnreadable(path);
   if (static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) ThrowUnreadable(path);
@@ -146,7 +127,7 @@ void RewriteInPlace(int fd, std::span<const std::byte> bytes, const std::u16stri
 }
 
 void SyncFolder(const std::string& folder) {
-  const Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.Get() >= 0) ::fsync(dir.Get());  // some file systems cannot; the rename is done anyway
 }
 
@@ -164,7 +145,7 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
   }
   // Whether the file may be written is the system's decision: it is opened for writing (nothing
   // is changed by that open). A FIFO does not block here and is turned away below.
-  Fd existing(::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const UniqueFileDescriptor existing(::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   struct stat st {};
   const bool existed = existing.Get() >= 0;
   if (existed) {
@@ -189,7 +170,7 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
     if (existed && (errno == EACCES || errno == EPERM || errno == EROFS)) return RewriteInPlace(existing.Get(), bytes, path);
     ThrowUnwritable(path);
   }
-  Fd fd(raw);
+  UniqueFileDescriptor fd(raw);
   bool inPlace = false;
   bool written = WriteAll(fd.Get(), bytes);
   if (written && existed) {
@@ -202,7 +183,8 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
     }
   }
   written = written && (inPlace || ::fsync(fd.Get()) == 0);
-  const bool closed = fd.Close();
+  // Closed here, not by the owner: a write error can show up only in the close.
+  const bool closed = ::close(fd.Release()) == 0;
   if (inPlace) {
     ::unlink(temp.c_str());
     return RewriteInPlace(existing.Get(), bytes, path);

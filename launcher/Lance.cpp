@@ -5,7 +5,6 @@
 #include "versioninfo/VersionReading.h"
 
 std::unique_ptr<TIni> Ini;
-std::optional<FixedFileInfo> PVerValue;
 
 // The handlers run on the window's thread. A failure they do not expect goes up to the window
 // procedure, the one edge that lets nothing through to the system's code; FormCreate runs before
@@ -48,7 +47,7 @@ void TLance::ComboBoxModelChange(ComboBoxControl& Sender) {
 }
 
 std::u16string TLance::FileVersion(const std::u16string& FileName) {
-  return ::FileVersion(versionInfo_, FileName, u'v', &PVerValue);
+  return ::FileVersion(versionInfo_, FileName, u'v');
 }
 
 TEXEVersionData TLance::GetEXEVersionData(const std::u16string& FileName) {

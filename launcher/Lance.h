@@ -54,4 +54,3 @@ class TLance {
 
 // Program-wide state, one each for the life of the process.
 extern std::unique_ptr<TIni> Ini;
-extern std::optional<FixedFileInfo> PVerValue;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/HandlesPosix.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
 #include "tests/versioninfo/PeImageBuilder.h"
@@ -83,11 +84,10 @@ int Load(const std::string& file) {
 
 int Slurp(const std::string& file) {
   struct stat st {};
-  const int fd = ::open(file.c_str(), O_RDONLY);
-  if (fd < 0 || ::fstat(fd, &st) != 0) return 1;
+  const UniqueFileDescriptor fd(::open(file.c_str(), O_RDONLY));
+  if (!fd || ::fstat(fd.Get(), &st) != 0) return 1;
   std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  const ssize_t got = ::read(fd, bytes.data(), bytes.size());
-  ::close(fd);
+  const ssize_t got = ::read(fd.Get(), bytes.data(), bytes.size());
   return got == st.st_size ? 0 : 1;
 }
 

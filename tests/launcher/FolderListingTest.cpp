@@ -9,13 +9,13 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "launcher/ListingCache.h"
+#include "launcher/PlatformFolderListing.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "tests/support/TempFolder.h"
 #ifdef _WIN32
 #include <windows.h>
 
-#include "launcher/FolderListingWin32.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -78,15 +78,6 @@ TEST(SelectProgramNames, NamesEqualWithoutCaseKeepTheirOrder) {
 
 void Touch(const TempFolder& folder, const std::string& name) { std::ofstream(folder.Path() / name) << "x"; }
 
-// The listing of this build: the Win32 one under Windows, std::filesystem elsewhere.
-std::unique_ptr<FolderListing> PlatformListing() {
-#ifdef _WIN32
-  return std::make_unique<Win32FolderListing>();
-#else
-  return std::make_unique<PortableFolderListing>();
-#endif
-}
-
 void MakeHidden(const TempFolder& folder, const std::string& visibleName, const std::string& hiddenName) {
 #ifdef _WIN32
   (void)hiddenName;
@@ -106,22 +97,22 @@ TEST(FolderListing, ListsProgramsSortedAndMakesFolderCurrent) {
   fs::create_directories(folder.Path() / "dir.exe");
   MakeHidden(folder, "secret.exe", ".secret.exe");
 
-  const auto names = PlatformListing()->ListExecutables(FromPath(folder.Path()));
+  const auto names = PlatformFolderListing().ListExecutables(FromPath(folder.Path()));
   EXPECT_EQ(names, U({"Alpha.EXE", "beta.exe", "zeta.exe"}));
   EXPECT_TRUE(fs::equivalent(fs::current_path(), folder.Path()));
 }
 
 TEST(FolderListing, EmptyFolderGivesNoNames) {
   TempFolder folder;
-  EXPECT_TRUE(PlatformListing()->ListExecutables(FromPath(folder.Path())).empty());
+  EXPECT_TRUE(PlatformFolderListing().ListExecutables(FromPath(folder.Path())).empty());
 }
 
 TEST(FolderListing, MissingFolderOrFileIsAFailure) {
   TempFolder folder;
   Touch(folder, "file.exe");
-  const auto listing = PlatformListing();
-  EXPECT_THROW(listing->ListExecutables((folder.Path() / "missing").u16string()), PlatformError);
-  EXPECT_THROW(listing->ListExecutables((folder.Path() / "file.exe").u16string()), PlatformError);
+  PlatformFolderListing listing;
+  EXPECT_THROW(listing.ListExecutables((folder.Path() / "missing").u16string()), PlatformError);
+  EXPECT_THROW(listing.ListExecutables((folder.Path() / "file.exe").u16string()), PlatformError);
 }
 
 TEST(FolderListing, PortableListingAgreesInEveryBuild) {

@@ -316,11 +316,7 @@ TEST(Run, DoesNothingBeforeAnySearch) {
 TEST(VersionBlock, FileVersionAndStringsThroughTheWindow) {
   const std::u16string program = LauncherWorld::FixturePath("configurator").u16string();
   LauncherWorld world;
-  PVerValue.reset();
   EXPECT_EQ(world.lance.FileVersion(program), u"v2.1.5 build 7");
-  ASSERT_TRUE(PVerValue.has_value());
-  EXPECT_EQ(PVerValue->dwFileVersionMS, 0x00020001u);
-  EXPECT_EQ(PVerValue->dwFileVersionLS, 0x00050007u);
   const TEXEVersionData data = world.lance.GetEXEVersionData(program);
   EXPECT_EQ(data.CompanyName, u"Korvel Ostrane");
   EXPECT_EQ(data.FileVersion, u"2.1.05.7");

@@ -4,31 +4,19 @@
 #include <stdexcept>
 
 #include "base/Text.h"
+#include "launcher/PlatformFolderListing.h"
 #include "versioninfo/PlatformVersionSource.h"
-#ifdef _WIN32
-#include "launcher/FolderListingWin32.h"
-#else
-#include "launcher/PortableFolderListing.h"
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::unique_ptr<FolderListing> PlatformListing() {
-#ifdef _WIN32
-  return std::make_unique<Win32FolderListing>();
-#else
-  return std::make_unique<PortableFolderListing>();
-#endif
-}
 
 }  // namespace
 
 LauncherWorld::LauncherWorld()
     : folder("launcher-world"),
       root(folder.Path()),
-      listing(PlatformListing()),
+      listing(std::make_unique<PlatformFolderListing>()),
       counting(std::make_unique<CountingListing>(*listing)),
       host(std::make_unique<RecordingHost>(folder.WithSeparator())),
       launcher(std::make_unique<TLance>(

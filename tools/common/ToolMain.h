@@ -5,13 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include "launcher/FolderListingWin32.h"
-using PlatformListing = Win32FolderListing;
-#else
-#include "launcher/PortableFolderListing.h"
-using PlatformListing = PortableFolderListing;
-#endif
+#include "launcher/PlatformFolderListing.h"
 
 // What the console tools share around their own work: the command line, the exit status of a
 // mistake, and the last word on a failure.

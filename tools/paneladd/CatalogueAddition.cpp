@@ -7,12 +7,6 @@
 #include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
 
-// GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
-// (a known false positive of that version).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 // The launcher reads numbered keys 0 to 99 without leading zeros, a model's section as the first
 // PANk whose MOD equals the model (stopping at the first PANk without MOD), and the FIRM, SOFT and
 // VERFILE lists each closed up over its gaps. A new version therefore goes at a number above every

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     request.model = *model;
     request.firm = *firm;
 
-    PlatformListing listing;
+    PlatformFolderListing listing;
     const AddOutcome outcome = AddProgram(request, PlatformVersionSource(), listing);
     if (json) {
       WriteStdout(AddJsonReport(outcome));

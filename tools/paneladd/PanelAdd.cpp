@@ -17,12 +17,6 @@
 #include "tools/paneladd/LineDiff.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
-// GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
-// (a known false positive of that version).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 // The catalogue is read once; the decisions are made on those bytes, and they are written back
 // only if the file still holds them, so that an edit made meanwhile is never lost. The new
 // content comes from the catalogue writer's own rules (UpdateProfileBytes, one entry after the

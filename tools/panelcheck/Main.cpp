@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     }
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
-    PlatformListing listing;
+    PlatformFolderListing listing;
     const auto report = CheckCatalogue(folder, PlatformVersionSource(), listing);
     if (json) {
       JsonReport(report, WriteStdout);

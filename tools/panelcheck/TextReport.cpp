@@ -6,12 +6,6 @@
 #include "base/Text.h"
 #include "tools/panelcheck/ReportWriters.h"
 
-// GCC 12 reports memcpy overlaps inside std::basic_string's operator+ at -O2 that cannot happen
-// (a known false positive of that version).
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 namespace {
 
 constexpr const char* kBold = "1";

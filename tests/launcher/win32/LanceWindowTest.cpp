@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/HandlesWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
@@ -168,16 +169,10 @@ TEST_F(Win32ControlsTest, ButtonAndCaptionFollowTheirControls) {
 
 namespace {
 
-struct LoadedAsData {
-  HMODULE module = nullptr;
-  explicit LoadedAsData(const std::wstring& path)
-      : module(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
-  ~LoadedAsData() {
-    if (module != nullptr) FreeLibrary(module);
-  }
-  LoadedAsData(const LoadedAsData&) = delete;
-  LoadedAsData& operator=(const LoadedAsData&) = delete;
-};
+// A program opened as data, for its resources only.
+UniqueModule LoadAsData(const std::wstring& path) {
+  return UniqueModule(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+}
 
 std::string ResourceBytes(HMODULE module, int id, const wchar_t* type) {
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
@@ -214,9 +209,9 @@ TEST(LauncherResources, VersionBlockSaysOneZeroZeroZeroInUsEnglishWestern) {
 }
 
 TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
-  LoadedAsData launcher(LauncherExe());
-  ASSERT_NE(launcher.module, nullptr);
-  const std::string manifest = ResourceBytes(launcher.module, 1, MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+  const UniqueModule launcher = LoadAsData(LauncherExe());
+  ASSERT_TRUE(launcher);
+  const std::string manifest = ResourceBytes(launcher.Get(), 1, MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
   for (const char* part : {">True/PM<", ">PerMonitorV2, PerMonitor<", "Microsoft.Windows.Common-Controls",
                            "version=\"6.0.0.0\"", "level=\"asInvoker\"", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
                            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
@@ -236,7 +231,7 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
   EXPECT_EQ(named, 2u) << manifest;
   EXPECT_EQ(manifest.find("@"), std::string::npos) << "unexpanded template variable";
   // The picture: PNG, 3543 x 2362, 8 bits per channel, RGBA (colour type 6).
-  const std::string png = ResourceBytes(launcher.module, IDR_WINDOW_PICTURE, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  const std::string png = ResourceBytes(launcher.Get(), IDR_WINDOW_PICTURE, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   ASSERT_GE(png.size(), 33u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const auto u32 = [&](size_t at) {
@@ -249,7 +244,7 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
   EXPECT_EQ(u32(20), 2362u);
   EXPECT_EQ(png[24], 8);
   EXPECT_EQ(png[25], 6);
-  EXPECT_NE(FindResourceW(launcher.module, MAKEINTRESOURCEW(IDI_LAUNCHER), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr) << "icon group";
+  EXPECT_NE(FindResourceW(launcher.Get(), MAKEINTRESOURCEW(IDI_LAUNCHER), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr) << "icon group";
 }
 
 // ---------------------------------------------------------------------------------------------
