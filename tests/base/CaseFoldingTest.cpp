@@ -24,6 +24,9 @@ constexpr Fold kFolds[] = {
     {u'Q', u'Q', "a capital stays"},
     {u'[', u'[', "punctuation"},
     {u'0', u'0', "digit"},
+    {u'`', u'`', "grave accent, just before a"},
+    {u'{', u'{', "left brace, just after z"},
+    {0x0000, 0x0000, "the first unit"},
     // Latin-1
     {0x00E9, 0x00C9, "e acute"},
     {0x00FE, 0x00DE, "thorn"},
@@ -34,9 +37,11 @@ constexpr Fold kFolds[] = {
     {0x00B5, 0x00B5, "micro sign: its upper case (Greek Mu) does not lead back to it"},
     // Latin Extended-A and -B, IPA, Latin Extended Additional, -C, -D
     {0x0101, 0x0100, "a macron"},
+    {0x0100, 0x0100, "capital A macron stays: the small letters around it step by two"},
+    {0x012F, 0x012E, "i ogonek"},
     {0x0177, 0x0176, "y circumflex"},
     {0x017E, 0x017D, "z caron"},
-    {0x0131, 0x0131, "dotless i: I lower-cases to i"},
+    {0x0131, 0x0131, "dotless i: I lower-cases to i (two after i ogonek)"},
     {0x017F, 0x017F, "long s: S lower-cases to s"},
     {0x0149, 0x0149, "n preceded by apostrophe: no single upper case"},
     {0x0180, 0x0243, "b stroke"},
@@ -58,6 +63,9 @@ constexpr Fold kFolds[] = {
     {0x0390, 0x0390, "iota dialytika tonos: no single upper case"},
     {0x03F2, 0x03F9, "lunate sigma"},
     {0x1F00, 0x1F08, "alpha psili"},
+    {0x1F51, 0x1F59, "upsilon dasia: only every second letter of the row has a capital"},
+    {0x1F52, 0x1F52, "upsilon psili varia: no single upper case"},
+    {0x1F57, 0x1F5F, "upsilon dasia perispomeni"},
     // Cyrillic, Armenian, Georgian, Cherokee, Glagolitic, Coptic
     {0x0430, 0x0410, "a"},
     {0x044F, 0x042F, "ya"},
@@ -108,6 +116,15 @@ TEST(CaseFolding, UpperCaseOfLettersFromSeveralScripts) {
     const std::u16string upper(1, f.upper);
     EXPECT_TRUE(EqualsIgnoreCase(unit, upper)) << row;
     EXPECT_EQ(CompareOrdinalIgnoreCase(unit, upper), 0) << row;
+  }
+}
+
+// The rule pairs an upper case with the one letter it lower-cases to, so no upper case has an
+// upper case of its own: a range of the table that reached a capital would shift it again.
+TEST(CaseFolding, EveryUpperCaseOfTheTableIsItsOwnUpperCase) {
+  for (unsigned u = 0; u <= 0xFFFF; ++u) {
+    const char16_t upper = UpperCaseByTable(static_cast<char16_t>(u));
+    ASSERT_EQ(Hex(UpperCaseByTable(upper)), Hex(upper)) << "the upper case of " << Hex(static_cast<char16_t>(u));
   }
 }
 
