@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/HandlesPosix.h"
 #include "MiniJson.h"
 #include "ToolRun.h"
 
@@ -349,12 +350,12 @@ TEST(PanelCheckHostileFolder, SkipsWhatItCannotReadWithTheReasonAndKeepsNamesAsB
   const fs::path panels = folder.Path() / "panels";
   fs::permissions(panels, fs::perms::all);
   ASSERT_EQ(::mkfifo((panels / "fifo.exe").c_str(), 0644), 0);
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const UniqueFileDescriptor sock(::socket(AF_UNIX, SOCK_STREAM, 0));
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   ASSERT_LT((panels / "socket.exe").string().size(), sizeof address.sun_path);
   std::strcpy(address.sun_path, (panels / "socket.exe").c_str());
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::bind(sock.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   fs::create_symlink("loop.exe", panels / "loop.exe");
   fs::create_symlink("nowhere.exe", panels / "dangling.exe");
 
@@ -366,7 +367,6 @@ TEST(PanelCheckHostileFolder, SkipsWhatItCannotReadWithTheReasonAndKeepsNamesAsB
   };
   const ToolRun json = run("--json");
   const ToolRun text = run("");
-  ::close(sock);
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(text.status, 1);
   Json report;

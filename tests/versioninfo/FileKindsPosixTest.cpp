@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tests/support/TempFolder.h"
@@ -27,13 +28,13 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
   const auto& folder = temp.Path();
   const auto at = [&](const char* name) { return (folder / name).string(); };
   ASSERT_EQ(::mkfifo(at("fifo.exe").c_str(), 0644), 0);
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(sock, 0);
+  const UniqueFileDescriptor sock(::socket(AF_UNIX, SOCK_STREAM, 0));
+  ASSERT_TRUE(sock);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   ASSERT_LT(at("socket.exe").size(), sizeof address.sun_path);
   std::strcpy(address.sun_path, at("socket.exe").c_str());
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::bind(sock.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   std::filesystem::create_symlink("loop_b.exe", folder / "loop_a.exe");
   std::filesystem::create_symlink("loop_a.exe", folder / "loop_b.exe");
   std::filesystem::create_symlink("nowhere.exe", folder / "dangling.exe");
@@ -69,7 +70,6 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
     EXPECT_FALSE(std::get<VersionReadFailure>(read).message.empty());
     EXPECT_THROW(GetEXEVersionData(source, name), PlatformError) << "the launcher passes over what it cannot read";
   }
-  ::close(sock);
 }
 
 // Every byte string survives the way into a name and back, whatever is wrong with it as UTF-8.
