@@ -6,6 +6,8 @@
 
 namespace {
 
+// One line per row of 16 or 8 entries, as generated.
+// clang-format off
 // The page (high byte) of a code unit -> its row in kDeltas; row 0 changes nothing.
 constexpr uint8_t kPageRow[256] = {
     1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -709,6 +711,7 @@ constexpr uint16_t kDeltas[20][256] = {
         0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
     },
 };
+// clang-format on
 
 }  // namespace
 

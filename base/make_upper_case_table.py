@@ -67,6 +67,8 @@ def render(mappings, version):
     out.append("")
     out.append("namespace {")
     out.append("")
+    out.append("// One line per row of 16 or 8 entries, as generated.")
+    out.append("// clang-format off")
     out.append("// The page (high byte) of a code unit -> its row in kDeltas; row 0 changes nothing.")
     out.append("constexpr uint8_t kPageRow[256] = {")
     for i in range(0, 256, 16):
@@ -82,6 +84,7 @@ def render(mappings, version):
             out.append("        " + " ".join("0x%04X," % d for d in deltas[i:i + 8]))
         out.append("    },")
     out.append("};")
+    out.append("// clang-format on")
     out.append("")
     out.append("}  // namespace")
     out.append("")
