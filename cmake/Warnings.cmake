@@ -1,9 +1,21 @@
-# Warnings for our own targets only (not GoogleTest's).
+# Warnings for our own targets only (not GoogleTest's), as errors: a warning is fixed, or silenced
+# at its line with the reason, when it appears.
+option(LAUNCHER_WARNINGS_AS_ERRORS "Treat our own targets' warnings as errors" ON)
+
+# The flags for gcc and clang; also for the fixture programs compiled by custom commands.
+set(LAUNCHER_WARNING_FLAGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(LAUNCHER_WARNINGS_AS_ERRORS)
+  list(APPEND LAUNCHER_WARNING_FLAGS -Werror)
+endif()
+
 function(launcher_warnings target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /permissive-)
+    if(LAUNCHER_WARNINGS_AS_ERRORS)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+    target_compile_options(${target} PRIVATE ${LAUNCHER_WARNING_FLAGS})
   endif()
 endfunction()
 
