@@ -91,6 +91,8 @@ class TempFolder {
     fs::current_path(fs::temp_directory_path(), error);
     fs::remove_all(path, error);
   }
+  TempFolder(const TempFolder&) = delete;  // one owner removes the folder
+  TempFolder& operator=(const TempFolder&) = delete;
   void Touch(const std::string& name) const { std::ofstream(path / name) << "x"; }
   std::u16string Text() const { return path.u16string(); }
   fs::path path;
