@@ -60,7 +60,7 @@ class FileByteSource final : public ByteSource {
 
  private:
   static constexpr size_t kWindowSize = 4096;
-  static constexpr uint64_t kWholeFileSize = 64 * 1024;
+  static constexpr uint64_t kWholeFileSize = uint64_t{64} * 1024;
   FileByteSource(intptr_t handle, uint64_t size, FileStamp stamp) : handle_(handle), size_(size), stamp_(stamp) {}
   bool ReadAt(uint64_t offset, std::byte* out, size_t count);  // the platform's positioned read
 

@@ -32,6 +32,7 @@ class PortableVersionInfoApi final : public VersionInfoApi {
 
   PortableVersionInfoApi(const PortableVersionInfoApi&) = delete;  // the file opener points at this object
   PortableVersionInfoApi& operator=(const PortableVersionInfoApi&) = delete;
+  ~PortableVersionInfoApi() override = default;
 
   uint32_t GetFileVersionInfoSize(const std::u16string& fileName) override;
   bool GetFileVersionInfo(const std::u16string& fileName, uint32_t size, void* buffer) override;
