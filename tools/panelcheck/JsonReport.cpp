@@ -127,7 +127,7 @@ class JsonWriter {
     }
   }
 
-  static constexpr size_t kSpillSize = 64 * 1024;
+  static constexpr size_t kSpillSize = size_t{64} * 1024;
   const std::function<void(std::string_view)>& sink_;
   std::string out_;
   std::vector<bool> first_;
