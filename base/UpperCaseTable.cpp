@@ -19,6 +19,7 @@ struct Range {
 };
 
 // Sorted and apart, for the binary search.
+// clang-format off
 constexpr Range kRanges[] = {
     {0x0061, 0x007A, -32, 1},
     {0x00E0, 0x00F6, -32, 1},
@@ -185,6 +186,7 @@ constexpr Range kRanges[] = {
     {0xAB70, 0xABBF, -38864, 1},
     {0xFF41, 0xFF5A, -32, 1},
 };
+// clang-format on
 
 constexpr bool SortedAndApart() {
   for (std::size_t i = 0; i < std::size(kRanges); ++i) {

@@ -87,10 +87,12 @@ def render(mappings, version):
     out.append("};")
     out.append("")
     out.append("// Sorted and apart, for the binary search.")
+    out.append("// clang-format off")
     out.append("constexpr Range kRanges[] = {")
     for first, last, delta, stride in ranges:
         out.append("    {0x%04X, 0x%04X, %d, %d}," % (first, last, delta, stride))
     out.append("};")
+    out.append("// clang-format on")
     out.append("")
     out.append("constexpr bool SortedAndApart() {")
     out.append("  for (std::size_t i = 0; i < std::size(kRanges); ++i) {")

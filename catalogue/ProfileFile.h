@@ -39,6 +39,7 @@ class ProfileFile {
   ProfileFile(ProfileFile&& other) noexcept { *this = std::move(other); }
   ProfileFile& operator=(ProfileFile&& other) noexcept;  // leaves `other` an empty profile
   ProfileFile(const ProfileFile&) = delete;
+  ~ProfileFile() = default;
   ProfileFile& operator=(const ProfileFile&) = delete;
 
   // Detects the encoding (UTF-16LE/BE or UTF-8 byte-order mark, else UTF-8 when valid, else ANSI).

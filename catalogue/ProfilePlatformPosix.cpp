@@ -1,7 +1,7 @@
 // The profile reader's platform services on POSIX systems (the native build and its tests).
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, declared here only
 #include <sys/types.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -113,8 +113,8 @@ int Run(const std::string& label, char** argv) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "make" && argc == 5) return Make(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-  if (mode == "catalogue" && argc == 4) return Catalogue(argv[2], std::atol(argv[3]));
+  if (mode == "make" && argc == 5) return Make(argv[2], std::stoi(argv[3]), std::stoi(argv[4]));
+  if (mode == "catalogue" && argc == 4) return Catalogue(argv[2], std::stol(argv[3]));
   if (mode == "load" && argc == 3) return Load(argv[2]);
   if (mode == "slurp" && argc == 3) return Slurp(argv[2]);
   if (mode == "run" && argc >= 4) return Run(argv[2], argv + 3);

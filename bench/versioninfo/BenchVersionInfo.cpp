@@ -73,13 +73,13 @@ int Read(const fs::path& folder, const std::string& reader, int passes) {
 int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "make" && argc >= 4) {
-    const int count = argc > 4 ? std::atoi(argv[4]) : 1000;
-    const int large = argc > 5 ? std::atoi(argv[5]) : 100;
+    const int count = argc > 4 ? std::stoi(argv[4]) : 1000;
+    const int large = argc > 5 ? std::stoi(argv[5]) : 100;
     return MakeCandidates(argv[2], argv[3], count, large) ? 0 : 1;
   }
   if (command == "read" && argc >= 3) {
     const std::string reader = argc > 3 ? argv[3] : "portable";
-    const int passes = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+    const int passes = argc > 4 ? std::max(1, std::stoi(argv[4])) : 3;
     return Read(argv[2], reader, passes);
   }
   std::fprintf(stderr,

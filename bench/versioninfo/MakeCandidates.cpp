@@ -42,7 +42,7 @@ size_t ResourceSectionRow(const Bytes& b) {
   const uint32_t rsrcRva = Get32(b, optional + (plus ? 112 : 96) + 16);
   const size_t table = optional + Get16(b, pe + 20);
   for (uint16_t i = 0; i < sections; ++i) {
-    const size_t row = table + 40u * i;
+    const size_t row = table + size_t{40} * i;
     const uint32_t va = Get32(b, row + 12), rawSize = Get32(b, row + 16);
     if (rsrcRva != 0 && rsrcRva >= va && rsrcRva < va + rawSize) return row;
   }
@@ -101,7 +101,7 @@ bool MakeCandidates(const fs::path& fixtures, const fs::path& folder, int count,
   }
   for (int i = 0; i < large; ++i) {
     // 100 MB to 1 GB, a multiple of the file alignment.
-    const uint64_t offset = (100ull << 20) + (uint64_t(i) * 9 % 10) * (100ull << 20) + 0x200u * i;
+    const uint64_t offset = (100ull << 20) + (uint64_t(i) * 9 % 10) * (100ull << 20) + 0x200ull * i;
     std::snprintf(name, sizeof name, "large_%04d.exe", i);
     if (!WriteLarge(*withResources, offset, folder / name)) {
       std::fprintf(stderr, "cannot write %s\n", name);

@@ -23,7 +23,7 @@ std::string Garbage(size_t size, unsigned seed) {
 TEST(ProfileBadInput, BinaryGarbageParsesAndLaterSectionsRead) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
     // No garbage line may open a section named M before ours.
-    std::string garbage = Garbage(64 * 1024, seed);
+    std::string garbage = Garbage(size_t{64} * 1024, seed);
     for (char& ch : garbage) {
       if (ch == '[') ch = '{';
     }
@@ -35,7 +35,7 @@ TEST(ProfileBadInput, BinaryGarbageParsesAndLaterSectionsRead) {
 
 TEST(ProfileBadInput, GarbageWithBracketsDoesNotCrash) {
   for (unsigned seed = 1; seed <= 20; ++seed) {
-    const std::string file = Garbage(16 * 1024, seed);
+    const std::string file = Garbage(size_t{16} * 1024, seed);
     const ProfileFile profile = ProfileFile::Parse(AsBytes(file));
     for (const auto& section : profile.Sections()) {
       for (const auto& entry : section.entries) EXPECT_LE(entry.value.size(), kProfileMaxValue);
@@ -50,7 +50,7 @@ TEST(ProfileBadInput, GarbageWithBracketsDoesNotCrash) {
 TEST(ProfileBadInput, TenMegabyteFile) {
   std::string file = "[MODEL]\r\n";
   int lines = 0;
-  while (file.size() < 10 * 1024 * 1024) {
+  while (file.size() < size_t{10} * 1024 * 1024) {
     file += "KEY" + std::to_string(lines++) + "=some value of a reasonable length for a catalogue line\r\n";
   }
   file += "[LAST]\r\nK=end\r\n";
@@ -69,8 +69,8 @@ TEST(ProfileBadInput, TenMegabyteFile) {
 }
 
 TEST(ProfileBadInput, OneMegabyteLine) {
-  const std::string file = "[M]\r\nbig=" + std::string(1024 * 1024, 'a') + "\r\nnext=1\r\n" +
-                           std::string(1024 * 1024, 'b') + "\r\nlast=2";
+  const std::string file = "[M]\r\nbig=" + std::string(size_t{1024} * 1024, 'a') + "\r\nnext=1\r\n" +
+                           std::string(size_t{1024} * 1024, 'b') + "\r\nlast=2";
   const ProfileFile profile = ProfileFile::Parse(AsBytes(file));
   EXPECT_EQ(profile.ReadString(u"M", u"big"), std::u16string(kProfileMaxValue, u'a'));
   EXPECT_EQ(profile.ReadString(u"M", u"next"), u"1");

@@ -10,7 +10,7 @@ namespace {
 
 TEST(ProfileEncoding, IsDetectedFromTheBytes) {
   EXPECT_EQ(DetectProfileEncoding(AsBytes("\xFF\xFE[")), ProfileEncoding::Utf16LE);
-  EXPECT_EQ(DetectProfileEncoding(AsBytes("\xFE\xFF\0[")), ProfileEncoding::Utf16BE);
+  EXPECT_EQ(DetectProfileEncoding(AsBytes(std::string("\xFE\xFF\0[", 4))), ProfileEncoding::Utf16BE);
   EXPECT_EQ(DetectProfileEncoding(AsBytes("\xEF\xBB\xBF[")), ProfileEncoding::Utf8Bom);
   EXPECT_EQ(DetectProfileEncoding(AsBytes("[M]\r\nk=\xC3\xA9")), ProfileEncoding::Utf8);
   EXPECT_EQ(DetectProfileEncoding(AsBytes("[M]\r\nk=\xE9")), ProfileEncoding::Ansi);

@@ -11,7 +11,7 @@ namespace {
 // The text at a found value, read to its NUL inside the block.
 std::u16string TextAt(const Bytes& block, size_t offset) {
   std::u16string text;
-  for (size_t at = offset; at + 2 <= block.size() && Get16(block, at) != 0; at += 2) text += Get16(block, at);
+  for (size_t at = offset; at + 2 <= block.size() && Get16(block, at) != 0; at += 2) text += static_cast<char16_t>(Get16(block, at));
   return text;
 }
 

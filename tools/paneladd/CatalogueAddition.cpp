@@ -164,7 +164,7 @@ Reads AllReads(const ProfileFile& profile) {
 const char16_t* EncodingName(ProfileEncoding encoding) {
   switch (encoding) {
     case ProfileEncoding::Ansi: return u"ANSI";
-    case ProfileEncoding::Utf8: return u"UTF-8";
+    case ProfileEncoding::Utf8:
     case ProfileEncoding::Utf8Bom: return u"UTF-8";
     case ProfileEncoding::Utf16LE: return u"UTF-16";
     case ProfileEncoding::Utf16BE: return u"UTF-16 big-endian";

@@ -95,7 +95,7 @@ class Linter {
     }
   }
 
-  void Keys(const ProfileSection& section, std::vector<std::u16string_view> families, bool modAllowed) {
+  void Keys(const ProfileSection& section, const std::vector<std::u16string_view>& families, bool modAllowed) {
     std::set<std::u16string> seen;
     for (const auto& entry : section.entries) {
       if (!entry.hasEquals) {

@@ -98,7 +98,7 @@ class Writer {
   }
 
  private:
-  static constexpr size_t kSpillSize = 64 * 1024;
+  static constexpr size_t kSpillSize = size_t{64} * 1024;
   bool colour_;
   const std::function<void(std::string_view)>& sink_;
   std::string out_;

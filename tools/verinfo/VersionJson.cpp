@@ -38,13 +38,12 @@ std::string JsonQuote(std::u16string_view text) {
       case u'\f': out += "\\f"; continue;
       default: break;
     }
-    if (c < 0x20) {
-      AppendEscape(out, c);
-    } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+    if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
       out += ToUtf8(text.substr(i, 2));
       ++i;
-    } else if (IsHigh(c) || IsLow(c)) {
-      // Not representable in UTF-8; the escape keeps the exact code unit.
+    } else if (c < 0x20 || IsHigh(c) || IsLow(c)) {
+      // A control character, or a lone surrogate (not representable in UTF-8): the escape keeps
+      // the exact code unit.
       AppendEscape(out, c);
     } else {
       out += ToUtf8(text.substr(i, 1));

@@ -229,7 +229,7 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
     ++named;
   }
   EXPECT_EQ(named, 2u) << manifest;
-  EXPECT_EQ(manifest.find("@"), std::string::npos) << "unexpanded template variable";
+  EXPECT_EQ(manifest.find('@'), std::string::npos) << "unexpanded template variable";
   // The picture: PNG, 3543 x 2362, 8 bits per channel, RGBA (colour type 6).
   const std::string png = ResourceBytes(launcher.Get(), IDR_WINDOW_PICTURE, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
   ASSERT_GE(png.size(), 33u);
