@@ -38,7 +38,7 @@ class FileByteSource : public ByteSource {
 
  private:
   static constexpr size_t kWindowSize = 4096;
-  static constexpr uint64_t kWholeFileSize = 64 * 1024;
+  static constexpr uint64_t kWholeFileSize = uint64_t{64} * 1024;
 
   uint64_t size_;
   std::unique_ptr<std::byte[]> window_;  // not zeroed: every byte handed out was read

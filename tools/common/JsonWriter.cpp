@@ -5,7 +5,7 @@
 #include "base/Text.h"
 
 namespace {
-constexpr size_t kSpillSize = 64 * 1024;
+constexpr size_t kSpillSize = size_t{64} * 1024;
 }
 
 JsonWriter::JsonWriter(Sink sink, JsonEscapes escapes) : sink_(std::move(sink)), escapes_(escapes) {}

@@ -18,6 +18,8 @@ class LauncherProcess {
   // Starts `exe` with `currentFolder` as its current folder and this process's environment.
   LauncherProcess(const std::wstring& exe, const std::wstring& currentFolder);
   ~LauncherProcess() { End(); }
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
   LauncherProcess(LauncherProcess&&) noexcept = default;
   LauncherProcess& operator=(LauncherProcess&&) = delete;
 
