@@ -2,8 +2,7 @@
 
 #include "base/PlatformError.h"
 
-PlatformError::PlatformError(const std::u16string& message)
-    : std::runtime_error(ToUtf8(message)), message_(message) {}
+PlatformError::PlatformError(const std::u16string& message) : std::runtime_error(ToUtf8(message)), message_(message) {}
 
 namespace {
 

@@ -145,9 +145,7 @@ int TIni::Update(const std::u16string& SysSelect) {
   return static_cast<int>(Panel.FirmVer.size());
 }
 
-std::u16string TIni::FileVersion(const std::u16string& FileName) {
-  return ::FileVersion(versionInfo_, FileName, u'V');
-}
+std::u16string TIni::FileVersion(const std::u16string& FileName) { return ::FileVersion(versionInfo_, FileName, u'V'); }
 
 bool TIni::WriteString(const std::u16string& sec, const std::u16string& ident, const std::u16string& value) {
   if (!ProfileFileExists(IniFilePath)) return false;

@@ -40,9 +40,7 @@ size_t BomSize(ProfileEncoding e) {
   }
 }
 
-size_t UnitSize(ProfileEncoding e) {
-  return (e == ProfileEncoding::Utf16LE || e == ProfileEncoding::Utf16BE) ? 2 : 1;
-}
+size_t UnitSize(ProfileEncoding e) { return (e == ProfileEncoding::Utf16LE || e == ProfileEncoding::Utf16BE) ? 2 : 1; }
 
 TextRange TextOf(std::span<const std::byte> bytes, ProfileEncoding e) {
   const size_t begin = std::min(BomSize(e), bytes.size());
@@ -99,7 +97,8 @@ void AppendEncoded(std::u16string_view text, ProfileEncoding e, std::vector<std:
 ProfileEncoding DetectProfileEncoding(std::span<const std::byte> bytes) {
   if (const auto marked = profile::ByteOrderMark(bytes)) return *marked;
   // Pure ASCII reads the same either way and counts as ANSI.
-  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return static_cast<uint8_t>(b) < 0x80; });
+  const bool ascii =
+      std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return static_cast<uint8_t>(b) < 0x80; });
   if (ascii) return ProfileEncoding::Ansi;
   return IsValidUtf8(profile::AsChars(bytes)) ? ProfileEncoding::Utf8 : ProfileEncoding::Ansi;
 }

@@ -132,9 +132,7 @@ std::u16string_view ProfileFile::DecodeLine(size_t begin, size_t end) const {
   return {out, n};
 }
 
-void ProfileFile::Release(const char16_t* from) const {
-  chunkUsed_ = static_cast<size_t>(from - chunks_.back().get());
-}
+void ProfileFile::Release(const char16_t* from) const { chunkUsed_ = static_cast<size_t>(from - chunks_.back().get()); }
 
 const ProfileFile::EntryRecord* ProfileFile::ParseNextLine(SectionRecord& s) const {
   LineScanner scanner(bytes_, encoding_, s.next, s.end);

@@ -15,9 +15,9 @@
 // lists the rules). ProfileWriter.h writes entries.
 
 struct ProfileEntry {
-  std::u16string key;    // as written, blanks around it removed
-  std::u16string value;  // as GetPrivateProfileStringW returns it: trimmed, one pair of quotes off, <= 2047
-  bool hasEquals = true; // false for a line without '=' (reads as missing)
+  std::u16string key;     // as written, blanks around it removed
+  std::u16string value;   // as GetPrivateProfileStringW returns it: trimmed, one pair of quotes off, <= 2047
+  bool hasEquals = true;  // false for a line without '=' (reads as missing)
 };
 
 struct ProfileSection {
@@ -73,9 +73,9 @@ class ProfileFile {
   };
   struct SectionRecord {
     Text name;
-    uint32_t hash = 0;  // of the name without regard to case
-    size_t next = 0;    // byte offset of the first line not parsed yet
-    size_t end = 0;     // byte offset where the section's lines end, once the next header is found
+    uint32_t hash = 0;                   // of the name without regard to case
+    size_t next = 0;                     // byte offset of the first line not parsed yet
+    size_t end = 0;                      // byte offset where the section's lines end, once the next header is found
     const EntryRecord* first = nullptr;  // the entries parsed so far, in file order
     EntryRecord* last = nullptr;
   };
@@ -106,7 +106,7 @@ class ProfileFile {
   // stay put as they grow, and come in blocks rather than one allocation each).
   mutable std::deque<SectionRecord> sections_;
   mutable std::deque<EntryRecord> entries_;
-  mutable size_t scanned_ = 0;       // where the search for the next header goes on
+  mutable size_t scanned_ = 0;             // where the search for the next header goes on
   mutable size_t lastSection_ = SIZE_MAX;  // index of the first section of the name read last
 };
 

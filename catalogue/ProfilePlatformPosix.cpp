@@ -2,8 +2,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, declared here only
-#include <sys/types.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -167,7 +167,8 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
   }
   if (raw < 0) {
     // A writable file in a folder where nothing can be created: the only way is in place.
-    if (existed && (errno == EACCES || errno == EPERM || errno == EROFS)) return RewriteInPlace(existing.Get(), bytes, path);
+    if (existed && (errno == EACCES || errno == EPERM || errno == EROFS))
+      return RewriteInPlace(existing.Get(), bytes, path);
     ThrowUnwritable(path);
   }
   UniqueFileDescriptor fd(raw);

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool HasBreakOrNul(std::u16string_view text) { return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != text.npos; }
+bool HasBreakOrNul(std::u16string_view text) {
+  return text.find_first_of(std::u16string_view(u"\r\n\0", 3)) != text.npos;
+}
 bool EdgeIsBlank(std::u16string_view text) {
   return !text.empty() && (profile::IsBlank(text.front()) || profile::IsBlank(text.back()));
 }
@@ -57,7 +59,8 @@ std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_v
   if (HasBreakOrNul(section) || section.find(u']') != section.npos) {
     return u"a section name cannot hold ']', a line break or a NUL character";
   }
-  if (HasBreakOrNul(key) || key.find(u'=') != key.npos) return u"a key cannot hold '=', a line break or a NUL character";
+  if (HasBreakOrNul(key) || key.find(u'=') != key.npos)
+    return u"a key cannot hold '=', a line break or a NUL character";
   if (!key.empty() && (key.front() == u'[' || key.front() == u';')) return u"a key cannot begin with '[' or ';'";
   // Reads remove tabs around names in the file but not around the names asked for: such a name
   // could never be read back.

@@ -96,7 +96,7 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
 }
 
 void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
-                        std::u16string_view value) {
+                       std::u16string_view value) {
   if (const std::u16string why = RefusedProfileEntry(section, key, value); !why.empty()) {
     throw PlatformError(u"Unable to write to " + path + u": " + why);
   }
@@ -106,7 +106,8 @@ void WriteProfileEntry(const std::u16string& path, std::u16string_view section, 
   } catch (const PlatformError&) {
     throw PlatformError(u"Unable to write to " + path);
   }
-  const std::span<const std::byte> before = current ? std::span<const std::byte>(*current) : std::span<const std::byte>();
+  const std::span<const std::byte> before =
+      current ? std::span<const std::byte>(*current) : std::span<const std::byte>();
   const std::vector<std::byte> updated = UpdateProfileBytes(before, section, key, value);
   if (const std::u16string why = CheckProfileUpdate(before, updated, section, key, value); !why.empty()) {
     throw PlatformError(u"Unable to write to " + path + u": " + why + u"; nothing was written");

@@ -21,7 +21,7 @@
 // replaces the file (see ReplaceFileContents). Throws PlatformError("Unable to write to <path>")
 // when the platform refuses, and "Unable to write to <path>: <why>" when the entry is refused.
 void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
-                        std::u16string_view value);
+                       std::u16string_view value);
 
 // The pure part of WriteProfileEntry: the new content of a file whose current content is `bytes`
 // (empty for a missing file).

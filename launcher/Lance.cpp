@@ -77,8 +77,7 @@ void TLance::ComboBoxVersionChange(ComboBoxControl& Sender) {
   const auto pair = PairAt(Ini->Panel, static_cast<size_t>(idx));
   if (!pair.Complete()) return;  // lists of different lengths end the search without a word
 
-  const SearchOutcome outcome =
-      SearchProgram(versionInfo_, LocalPath, *names, *pair.softwName, *pair.verFile, false);
+  const SearchOutcome outcome = SearchProgram(versionInfo_, LocalPath, *names, *pair.softwName, *pair.verFile, false);
   if (!outcome.examined.empty()) ExePrg = outcome.examined.back().path;
   if (!outcome.hit) {
     c_.Caption.SetCaption(kCaptionNotFound);

@@ -6,8 +6,7 @@
 
 bool IsProgramName(std::u16string_view name) noexcept {
   constexpr std::u16string_view kExtension = u".exe";
-  return name.size() >= kExtension.size() &&
-         EqualsIgnoreCase(name.substr(name.size() - kExtension.size()), kExtension);
+  return name.size() >= kExtension.size() && EqualsIgnoreCase(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 std::vector<std::u16string> SelectProgramNames(std::vector<FolderEntry> entries) {
@@ -18,8 +17,7 @@ std::vector<std::u16string> SelectProgramNames(std::vector<FolderEntry> entries)
   }
   // File systems list in their own order (FAT: order of writing); the launcher picks the first
   // match, so the order must not depend on where the programs were copied to.
-  std::stable_sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    return CompareOrdinalIgnoreCase(a, b) < 0;
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return CompareOrdinalIgnoreCase(a, b) < 0; });
   return names;
 }

@@ -3,8 +3,7 @@
 #include "base/PlatformError.h"
 #include "versioninfo/VersionReading.h"
 
-CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view softwName,
-                              std::u16string_view verFile) {
+CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view softwName, std::u16string_view verFile) {
   const bool maker = te.CompanyName == kMakerName || te.LegalCopyright == kMakerName ||
                      te.CompanyName == kMakerNameJoined || te.LegalCopyright == kMakerNameJoined;
   if (!maker) return CandidateTest::Maker;

@@ -19,14 +19,13 @@ inline constexpr size_t kComparedVersionLength = 5;
 enum class CandidateTest : uint8_t { Passed, Maker, Name, Version, Unreadable };
 
 // The first of the three tests (maker, name, version) that the strings fail, or Passed.
-CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view softwName,
-                              std::u16string_view verFile);
+CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view softwName, std::u16string_view verFile);
 
 struct CandidateVerdict {
   std::u16string path;
-  TEXEVersionData data;     // the strings read (empty when unreadable)
+  TEXEVersionData data;  // the strings read (empty when unreadable)
   CandidateTest result;
-  std::u16string error;     // the system's message when the block could not be read
+  std::u16string error;  // the system's message when the block could not be read
 };
 
 struct SearchOutcome {

@@ -33,8 +33,8 @@ class PosixFile final : public FileByteSource {
   UniqueFileDescriptor file_;
 };
 
-FileError NotFound() { return {2, u"The system cannot find the file specified."}; }      // a dangling link too
-FileError AccessDenied() { return {5, u"Access is denied."}; }                            // a folder too, as on Windows
+FileError NotFound() { return {2, u"The system cannot find the file specified."}; }  // a dangling link too
+FileError AccessDenied() { return {5, u"Access is denied."}; }                       // a folder too, as on Windows
 FileError NotARegularFile() { return {1, u"The file is not a regular file (a pipe, socket or device)."}; }
 
 // Why open() failed, as the Windows build would say it.
@@ -46,7 +46,7 @@ FileError ErrorOf(int error) {
     case EPERM: return AccessDenied();
     case ENAMETOOLONG: return {206, u"The filename or extension is too long."};
     case ELOOP: return {1921, u"The name of the file cannot be resolved by the system."};
-    case ENXIO:   // a socket
+    case ENXIO:  // a socket
     case ENODEV: return NotARegularFile();
     default: return FileByteSource::ReadFault();
   }

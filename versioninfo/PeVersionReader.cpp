@@ -169,7 +169,9 @@ class Reader {
     const auto entries = Directory(offset, named, ids);
     if (!entries || entries->empty()) return std::nullopt;
     const auto primary = [](uint16_t language) { return static_cast<uint16_t>(language & 0x3FF); };
-    const auto withSub = [](uint16_t primaryId, uint16_t sub) { return static_cast<uint16_t>(primaryId | (sub << 10)); };
+    const auto withSub = [](uint16_t primaryId, uint16_t sub) {
+      return static_cast<uint16_t>(primaryId | (sub << 10));
+    };
     const std::array<uint16_t, 7> wanted = {
         0x0000,
         userLanguage_,

@@ -133,7 +133,8 @@ bool Holds(std::span<const std::byte> bytes, const VersionValue& value, size_t c
 }
 
 uint16_t WordAt(std::span<const std::byte> bytes, size_t offset) {
-  return static_cast<uint16_t>(std::to_integer<uint16_t>(bytes[offset]) | (std::to_integer<uint16_t>(bytes[offset + 1]) << 8));
+  return static_cast<uint16_t>(std::to_integer<uint16_t>(bytes[offset]) |
+                               (std::to_integer<uint16_t>(bytes[offset + 1]) << 8));
 }
 
 class Walk final : public VersionLookup {

@@ -15,16 +15,14 @@ namespace {
 // could not be read": not an executable, no resource section, no version resource.
 bool MeansNoBlock(DWORD code) {
   switch (code) {
-    case 0:     // the call did not say
+    case 0:  // the call did not say
     case ERROR_BAD_FORMAT:
     case ERROR_BAD_EXE_FORMAT:
     case ERROR_RESOURCE_DATA_NOT_FOUND:
     case ERROR_RESOURCE_TYPE_NOT_FOUND:
     case ERROR_RESOURCE_NAME_NOT_FOUND:
-    case ERROR_RESOURCE_LANG_NOT_FOUND:
-      return true;
-    default:
-      return false;
+    case ERROR_RESOURCE_LANG_NOT_FOUND: return true;
+    default: return false;
   }
 }
 

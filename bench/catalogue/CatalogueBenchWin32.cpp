@@ -1,9 +1,9 @@
 // Benchmark (not a test): the launcher's catalogue work on a catalogue of 60 models x 20 versions
 // (~70 KB): the model names at start-up (GetSys), then the choice of the LAST model (Update).
 // Ours parses the file once per operation; the peer makes one GetPrivateProfileStringW call per
-// key, as a reader built on the profile functions does: 100 SYS keys, then MOD per section until the model is found, then 300
-// FIRM/SOFT/VERFILE keys. Both run side by side in one process; the figures are the median of
-// several timed batches.
+// key, as a reader built on the profile functions does: 100 SYS keys, then MOD per section until the model is found,
+// then 300 FIRM/SOFT/VERFILE keys. Both run side by side in one process; the figures are the median of several timed
+// batches.
 #include <windows.h>
 
 #include <algorithm>
@@ -27,9 +27,7 @@ class BenchHost final : public CatalogueHost {
  public:
   explicit BenchHost(std::u16string folder) : folder_(std::move(folder)) {}
   std::u16string ExecutableFolder() override { return folder_; }
-  void ShowMessage(const std::u16string& text) override {
-    std::printf("message: %s\n", ToUtf8(text).c_str());
-  }
+  void ShowMessage(const std::u16string& text) override { std::printf("message: %s\n", ToUtf8(text).c_str()); }
 
  private:
   std::u16string folder_;
@@ -214,8 +212,8 @@ int main() {
 
   std::printf("catalogue: %d models x %d versions, %zu bytes\n", kModels, kVersions, catalogue.size());
   std::printf("work: model names at start-up (GetSys), then a choice of the last model (Update)\n");
-  std::printf("ours (one parse per operation):        %10.3f ms per run  (%d runs x %d batches)\n",
-              oursTime * 1e3, oursReps, batches);
+  std::printf("ours (one parse per operation):        %10.3f ms per run  (%d runs x %d batches)\n", oursTime * 1e3,
+              oursReps, batches);
   std::printf("  of which opening and reading the file twice: %.3f ms\n", loadTime * 1e3);
   std::printf("GetPrivateProfileStringW (%ld calls):  %10.3f ms per run  (%d runs x %d batches)\n", callsPerRun,
               apiTime * 1e3, apiReps, batches);

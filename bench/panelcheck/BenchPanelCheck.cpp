@@ -45,7 +45,8 @@ int Make(const fs::path& folder, int programs, int versions) {
     const std::u16string description = FromUtf8("Soft" + Padded(i));
     const Bytes block = SerializeVersionNode(MakeVersionInfo(
         {2, 1, 0, 1},
-        {{u"040904E4", {{u"CompanyName", u"Korvel Ostrane"}, {u"FileDescription", description}, {u"FileVersion", u"2.1.0.1"}}}},
+        {{u"040904E4",
+          {{u"CompanyName", u"Korvel Ostrane"}, {u"FileDescription", description}, {u"FileVersion", u"2.1.0.1"}}}},
         {{{0x0409, 0x04E4}}}));
     WriteFile(folder / "panels" / ("prog" + Padded(i) + ".exe"), BuildPeImageWithVersion(block).bytes);
   }
@@ -57,8 +58,8 @@ int Make(const fs::path& folder, int programs, int versions) {
     for (int v = 0; v < 100 && m * 100 + v < versions; ++v) {
       const int j = m * 100 + v;
       const std::string n = std::to_string(v);
-      ini += "FIRM" + n + "=" + std::to_string(j) + ".0\r\nSOFT" + n + "=Soft" + Padded(j % programs) + "\r\nVERFILE" + n +
-             "=2.1.0\r\n";
+      ini += "FIRM" + n + "=" + std::to_string(j) + ".0\r\nSOFT" + n + "=Soft" + Padded(j % programs) + "\r\nVERFILE" +
+             n + "=2.1.0\r\n";
     }
   }
   std::ofstream(folder / "Panel.ini", std::ios::binary) << ini;
@@ -70,7 +71,8 @@ int Catalogue(const fs::path& file, long megabytes) {
   long written = 0;
   for (int section = 0; written < megabytes * 1024 * 1024; ++section) {
     std::string text = "[PAN" + std::to_string(section) + "]\r\nMOD=Model " + std::to_string(section) + "\r\n";
-    for (int k = 0; k < 100; ++k) text += "FIRM" + std::to_string(k) + "=Version " + std::to_string(k) + " of this panel\r\n";
+    for (int k = 0; k < 100; ++k)
+      text += "FIRM" + std::to_string(k) + "=Version " + std::to_string(k) + " of this panel\r\n";
     out << text;
     written += static_cast<long>(text.size());
   }
@@ -104,8 +106,8 @@ int Run(const std::string& label, char** argv) {
   rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return 1;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-44s %8.3f s %9.1f MB  exit %d\n", label.c_str(), seconds, static_cast<double>(usage.ru_maxrss) / 1024.0,
-              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  std::printf("%-44s %8.3f s %9.1f MB  exit %d\n", label.c_str(), seconds,
+              static_cast<double>(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;
 }
 

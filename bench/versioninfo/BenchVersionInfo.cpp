@@ -29,8 +29,7 @@ int Read(const fs::path& folder, const std::string& reader, int passes) {
   VersionSource& source = reader == "platform" ? PlatformVersionSource() : PortableVersionSource();
   std::vector<Candidate> candidates;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.is_regular_file())
-      candidates.push_back({entry.path().u16string(), entry.file_size() > (64u << 20)});
+    if (entry.is_regular_file()) candidates.push_back({entry.path().u16string(), entry.file_size() > (64u << 20)});
   if (candidates.empty()) {
     std::fprintf(stderr, "no files in %s\n", folder.string().c_str());
     return 1;
@@ -60,11 +59,12 @@ int Read(const fs::path& folder, const std::string& reader, int passes) {
     }
   }
   auto micros = [&](int kind) { return counted[kind] ? seconds[kind] * 1e6 / double(counted[kind]) : 0.0; };
-  std::printf("reader=%s files=%zu small=%zu large=%zu passes=%d small_us=%.2f large_us=%.2f all_us=%.2f "
-              "named=%zu raised=%zu peak_kib=%llu\n",
-              reader.c_str(), candidates.size(), counted[0] / size_t(passes), counted[1] / size_t(passes), passes,
-              micros(0), micros(1), (seconds[0] + seconds[1]) * 1e6 / double(counted[0] + counted[1]), named, raised,
-              static_cast<unsigned long long>(PeakResidentKiB()));
+  std::printf(
+      "reader=%s files=%zu small=%zu large=%zu passes=%d small_us=%.2f large_us=%.2f all_us=%.2f "
+      "named=%zu raised=%zu peak_kib=%llu\n",
+      reader.c_str(), candidates.size(), counted[0] / size_t(passes), counted[1] / size_t(passes), passes, micros(0),
+      micros(1), (seconds[0] + seconds[1]) * 1e6 / double(counted[0] + counted[1]), named, raised,
+      static_cast<unsigned long long>(PeakResidentKiB()));
   return 0;
 }
 

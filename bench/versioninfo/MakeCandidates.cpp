@@ -86,7 +86,8 @@ bool MakeCandidates(const fs::path& fixtures, const fs::path& folder, int count,
   // The large files carry the fixture with all twelve strings when there is one.
   const Bytes* withResources = nullptr;
   for (size_t i = 0; i < contents.size(); ++i)
-    if (ResourceSectionRow(contents[i]) != 0 && (withResources == nullptr || programs[i].filename() == "maker_company.exe"))
+    if (ResourceSectionRow(contents[i]) != 0 &&
+        (withResources == nullptr || programs[i].filename() == "maker_company.exe"))
       withResources = &contents[i];
   if (withResources == nullptr) {
     std::fprintf(stderr, "no fixture with resources\n");

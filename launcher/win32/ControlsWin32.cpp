@@ -14,7 +14,8 @@ std::u16string ItemText(HWND control, UINT lengthMessage, UINT textMessage, LRES
   const LRESULT length = SendMessageW(control, lengthMessage, static_cast<WPARAM>(index), 0);
   if (length == err || length < 0) return {};
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  const LRESULT copied = SendMessageW(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  const LRESULT copied =
+      SendMessageW(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   if (copied == err || copied < 0) return {};
   text.resize(static_cast<size_t>(copied));
   return FromWide(text);

@@ -48,10 +48,12 @@ void LanceWindow::Create() {
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = &LanceWindow::WindowProc;
   windowClass.hInstance = instance_;
-  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LAUNCHER), IMAGE_ICON,
-                                                    GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LAUNCHER), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  windowClass.hIcon =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LAUNCHER), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
+  windowClass.hIconSm =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_LAUNCHER), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kLanceWindowClass;
@@ -127,41 +129,27 @@ LRESULT CALLBACK LanceWindow::WindowProc(HWND window, UINT message, WPARAM wPara
 LRESULT LanceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND window = window_;
   switch (message) {
-    case WM_CREATE:
-      OnCreate();
-      return 0;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
-    case WM_DRAWITEM:
-      OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return TRUE;
-    case WM_MEASUREITEM:
-      OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-      return TRUE;
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_DRAWITEM: OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_MEASUREITEM: OnMeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
-      return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), message == WM_CTLCOLORLISTBOX);
+      return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                             message == WM_CTLCOLORLISTBOX);
     case WM_SETCURSOR:
       if (OnSetCursor(reinterpret_cast<HWND>(wParam))) return TRUE;
       break;
-    case WM_ACTIVATE:
-      OnActivate(LOWORD(wParam) != WA_INACTIVE);
-      return 0;
-    case WM_DPICHANGED:
-      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      return 0;
+    case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case DM_GETDEFID:  // Enter presses "Run" (the dialog manager checks that it is enabled)
       return MAKELRESULT(kIdButtonLancer, DC_HASDEFID);
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_ = nullptr;
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -187,8 +175,8 @@ void LanceWindow::OnCreate() {
   comboBoxModel_ = Win32ComboBox(CreateControl(kIdComboBoxModel, L"COMBOBOX", L"", kComboStyle));
   CreateControl(kIdLabel2, L"STATIC", L"Vers.", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX);
   comboBoxVersion_ = Win32ComboBox(CreateControl(kIdComboBoxVersion, L"COMBOBOX", L"", kComboStyle));
-  buttonLancer_ = Win32Button(
-      CreateControl(kIdButtonLancer, L"BUTTON", L"Run", WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED | BS_DEFPUSHBUTTON));
+  buttonLancer_ = Win32Button(CreateControl(kIdButtonLancer, L"BUTTON", L"Run",
+                                            WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_DISABLED | BS_DEFPUSHBUTTON));
   // The path list has no visible label: a hidden one names it for screen readers, and its own
   // window text names it where the label is not consulted.
   CreateControl(kLabelOfListBox1, L"STATIC", L"Program to run", SS_LEFT | SS_NOPREFIX);
@@ -303,7 +291,8 @@ void LanceWindow::DrawComboItem(const DRAWITEMSTRUCT& item) const {
     const int colour = disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT;
     SetTextColor(dc, GetSysColor(colour));
     SetBkMode(dc, TRANSPARENT);
-    const std::wstring text = ToWide(Win32ComboBox(Control(static_cast<int>(item.CtlID))).Item(static_cast<int>(item.itemID)));
+    const std::wstring text =
+        ToWide(Win32ComboBox(Control(static_cast<int>(item.CtlID))).Item(static_cast<int>(item.itemID)));
     RECT textRect = item.rcItem;
     textRect.left += ScaleLength(2, dpi_);
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,

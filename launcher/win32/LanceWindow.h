@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "launcher/Lance.h"
-#include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/ControlsWin32.h"
+#include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/WindowPicture.h"
 
 class LanceWindow {

@@ -7,11 +7,11 @@
 
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
-#include "launcher/Lance.h"
 #include "launcher/FolderListingWin32.h"
+#include "launcher/Lance.h"
 #include "launcher/ProgramStarterWin32.h"
-#include "launcher/win32/LanceWindow.h"
 #include "launcher/win32/CatalogueHostWin32.h"
+#include "launcher/win32/LanceWindow.h"
 #include "versioninfo/PlatformVersionSource.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -37,7 +37,8 @@ void RestrictDllSearchToSystem() noexcept {
 // The picture decoder is a COM object; the window thread is its apartment.
 class ComApartment {
  public:
-  ComApartment() : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+  ComApartment()
+      : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
   ~ComApartment() {
     if (initialised_) CoUninitialize();
   }

@@ -17,7 +17,7 @@ struct LayoutRect {
 
 struct ControlPlace {
   int id;
-  int parentId;  // 0: the window's client area
+  int parentId;     // 0: the window's client area
   LayoutRect rect;  // relative to the parent's client area, at 96 dpi
 };
 
@@ -39,7 +39,7 @@ inline constexpr ControlPlace kLanceLayout[] = {
     {kIdComboBoxVersion, kIdGroupBox1, {160, 27, 73, 22}},
     {kIdButtonLancer, kIdGroupBox1, {521, 24, 75, 25}},
     {kIdListBox1, kIdGroupBox1, {2, 62, 609, 20}},  // docked to the bottom of the group box
-    {kIdImage1, 0, {0, 0, 613, 348}},  // the client area above the group box
+    {kIdImage1, 0, {0, 0, 613, 348}},               // the client area above the group box
 };
 
 // x * dpi / 96, rounded half away from zero (as MulDiv does).
@@ -50,4 +50,3 @@ LayoutRect ScaleRect(const LayoutRect& rect, int dpi) noexcept;
 
 // The place of `id` in the window's client area at 96 dpi (parents' offsets added), or nothing.
 std::optional<LayoutRect> WindowRelativeRect(std::span<const ControlPlace> layout, int id) noexcept;
-

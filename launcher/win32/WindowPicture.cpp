@@ -32,8 +32,8 @@ HRESULT WindowPicture::Scale(int width, int height, void* bits) noexcept {
   ComPtr<IWICFormatConverter> converter;
   if (SUCCEEDED(hr)) hr = factory_.Get()->CreateFormatConverter(converter.Put());
   if (SUCCEEDED(hr)) {
-    hr = converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr,
-                                     0.0, WICBitmapPaletteTypeCustom);
+    hr = converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                     WICBitmapPaletteTypeCustom);
   }
   ComPtr<IWICBitmapScaler> scaler;
   if (SUCCEEDED(hr)) hr = factory_.Get()->CreateBitmapScaler(scaler.Put());

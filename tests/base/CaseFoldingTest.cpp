@@ -130,14 +130,14 @@ TEST(CaseFolding, EveryUpperCaseOfTheTableIsItsOwnUpperCase) {
 
 TEST(CaseFolding, LettersWithoutASimpleUpperCaseStayApart) {
   const std::u16string pairs[][2] = {
-      {u"\u0131", u"I"},                  // dotless i
-      {u"\u0130", u"i"},                  // capital I with dot
-      {u"\u017F", u"S"},                  // long s
-      {u"\u03C2", u"\u03C3"},             // final sigma, sigma
-      {u"\u00B5", u"\u03BC"},             // micro sign, mu
-      {u"\u01C5", u"\u01C4"},             // title case, capital
-      {u"\u00DF", u"\u1E9E"},             // sharp s, capital sharp s
-      {u"\U00010428", u"\U00010400"},     // Deseret: a pair of surrogates is not one letter here
+      {u"\u0131", u"I"},               // dotless i
+      {u"\u0130", u"i"},               // capital I with dot
+      {u"\u017F", u"S"},               // long s
+      {u"\u03C2", u"\u03C3"},          // final sigma, sigma
+      {u"\u00B5", u"\u03BC"},          // micro sign, mu
+      {u"\u01C5", u"\u01C4"},          // title case, capital
+      {u"\u00DF", u"\u1E9E"},          // sharp s, capital sharp s
+      {u"\U00010428", u"\U00010400"},  // Deseret: a pair of surrogates is not one letter here
   };
   for (const auto& pair : pairs) {
     EXPECT_FALSE(EqualsIgnoreCase(pair[0], pair[1])) << Hex(pair[0][0]) << " vs " << Hex(pair[1][0]);
@@ -153,11 +153,11 @@ TEST(CaseFolding, OrderIsThatOfTheUpperCasedCodeUnits) {
   const Order orders[] = {
       {u"\u00FFa.exe", u"\u0178b.exe"},  // Y diaeresis both: then a before b
       {u"\u0178a.exe", u"\u00FFb.exe"},
-      {u"Zeta", u"\u00E9"},              // E acute (U+00C9) after Z
-      {u"Zeta", u"[x]"},                 // '[' after 'Z'
-      {u"ab", u"AB_"},                   // a prefix first
-      {u"\u03C9", u"\u0436"},            // Omega (U+03A9) before Zhe (U+0416)
-      {u"\uFF41", u"\uFF42"},            // full-width a before full-width b
+      {u"Zeta", u"\u00E9"},    // E acute (U+00C9) after Z
+      {u"Zeta", u"[x]"},       // '[' after 'Z'
+      {u"ab", u"AB_"},         // a prefix first
+      {u"\u03C9", u"\u0436"},  // Omega (U+03A9) before Zhe (U+0416)
+      {u"\uFF41", u"\uFF42"},  // full-width a before full-width b
   };
   for (const Order& o : orders) {
     EXPECT_LT(CompareOrdinalIgnoreCase(o.before, o.after), 0) << ToUtf8(o.before) << " < " << ToUtf8(o.after);
@@ -165,7 +165,8 @@ TEST(CaseFolding, OrderIsThatOfTheUpperCasedCodeUnits) {
   }
   EXPECT_EQ(CompareOrdinalIgnoreCase(u"", u""), 0);
   EXPECT_LT(CompareOrdinalIgnoreCase(u"", u"a"), 0);
-  EXPECT_TRUE(EqualsIgnoreCase(u"\u039C\u039F\u039D\u03A4\u0388\u039B\u039F", u"\u03BC\u03BF\u03BD\u03C4\u03AD\u03BB\u03BF"));
+  EXPECT_TRUE(
+      EqualsIgnoreCase(u"\u039C\u039F\u039D\u03A4\u0388\u039B\u039F", u"\u03BC\u03BF\u03BD\u03C4\u03AD\u03BB\u03BF"));
 }
 
 }  // namespace

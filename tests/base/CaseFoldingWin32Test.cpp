@@ -24,7 +24,8 @@ TEST(CaseFoldingOnWindows, TheGeneratedTableIsThePlatformsUpperCaseForEveryCodeU
     const wchar_t unit = static_cast<wchar_t>(u);
     const wchar_t table = static_cast<wchar_t>(UpperCaseByTable(static_cast<char16_t>(u)));
     wchar_t platform[2] = {};
-    const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &unit, 1, platform, 2, nullptr, nullptr, 0);
+    const int written =
+        LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &unit, 1, platform, 2, nullptr, nullptr, 0);
     if (written != 1 || platform[0] != table) {
       differences.push_back(Hex(u) + ": table " + Hex(table) + ", LCMapStringEx " +
                             (written == 1 ? Hex(platform[0]) : "fails"));

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "base/Text.h"

@@ -58,8 +58,7 @@ TEST(ProfileBadInput, TenMegabyteFile) {
   WriteBytes(dir.File(u"big.ini"), file);
   const ProfileFile profile = LoadProfile(dir.File(u"big.ini"));
   EXPECT_EQ(profile.ReadString(u"MODEL", u"KEY0"), u"some value of a reasonable length for a catalogue line");
-  EXPECT_EQ(profile.ReadString(u"MODEL", u"KEY1000"),
-            u"some value of a reasonable length for a catalogue line");
+  EXPECT_EQ(profile.ReadString(u"MODEL", u"KEY1000"), u"some value of a reasonable length for a catalogue line");
   EXPECT_EQ(profile.ReadString(u"LAST", u"K"), u"end");
   // And one write into it.
   WriteProfileEntry(dir.File(u"big.ini"), u"LAST", u"K", u"changed");
@@ -93,9 +92,9 @@ TEST(ProfileBadInput, CrOnlyLineEnds) {
 TEST(ProfileBadInput, NulEndsTheLinesContent) {
   const std::string file = "\0[X]\r\n[M\0]junk\r\nk=ab\0cd=ef\r\nz\0=1\r\n\0\0\0\r\nj=2\r\n"s;
   const ProfileFile profile = ProfileFile::Parse(AsBytes(file));
-  EXPECT_EQ(profile.ReadString(u"X", u"k"), u"");   // the line "\0[X]" is empty
+  EXPECT_EQ(profile.ReadString(u"X", u"k"), u"");    // the line "\0[X]" is empty
   EXPECT_EQ(profile.ReadString(u"M", u"k"), u"ab");  // "[M" is a header without ']'
-  EXPECT_EQ(profile.ReadString(u"M", u"z"), u"");   // "z" has no '='
+  EXPECT_EQ(profile.ReadString(u"M", u"z"), u"");    // "z" has no '='
   EXPECT_EQ(profile.ReadString(u"M", u"j"), u"2");
 }
 
@@ -128,7 +127,9 @@ TEST(ProfileBadInput, BomOnlyAndTruncatedUtf8) {
   const ProfileFile cut = ProfileFile::Parse(AsBytes("[M]\nk=\xC3\xA9\xC3"));
   EXPECT_EQ(cut.ReadString(u"M", u"k"), u"\u00c3\u00a9\u00c3");
   // With a UTF-8 mark, a broken sequence becomes U+FFFD.
-  const ProfileFile marked = ProfileFile::Parse(AsBytes("\xEF\xBB\xBF[M]\nk=a\xFF" "b"));
+  const ProfileFile marked =
+      ProfileFile::Parse(AsBytes("\xEF\xBB\xBF[M]\nk=a\xFF"
+                                 "b"));
   EXPECT_EQ(marked.ReadString(u"M", u"k"), u"a\uFFFDb");
 }
 

@@ -13,8 +13,8 @@ std::vector<ReadCase> ReadCases() {
   const std::string comments = "[M]\r\n;SYS0=X\r\nSYS2=Val ;c\r\n#SYS3=h\r\n  ;SYS4=Y\r\n";
   const std::string dups = "[M]\r\nK=first\r\nK=second\r\n[m]\r\nL=x\r\nK=third\r\n";
   const std::string equals = "[M]\r\nNOEQ\r\nEMPTY=\r\nA=b=c\r\n=novalue\r\n";
-  const std::string long3000 = "[M]\r\nV=" + std::string(3000, 'x') + "\r\nW=" + std::string(2047, 'y') +
-                               "\r\nQ=\"" + std::string(3000, 'z') + "\"\r\nR=\"" + std::string(2047, 'q') + "\"\r\n";
+  const std::string long3000 = "[M]\r\nV=" + std::string(3000, 'x') + "\r\nW=" + std::string(2047, 'y') + "\r\nQ=\"" +
+                               std::string(3000, 'z') + "\"\r\nR=\"" + std::string(2047, 'q') + "\"\r\n";
   const std::string unicode16 = Utf16LEFile(u"[M]\r\nK=\u00e9\u043b\r\n");
   const std::string unicode16be = Utf16BEFile(u"[M]\r\nK=\u00e9\u043b\r\n");
   const std::string utf8bom = "\xEF\xBB\xBF[M]\r\nK=\xC3\xA9\r\n";
@@ -42,8 +42,8 @@ std::vector<ReadCase> ReadCases() {
       {"LatinNamesFoldCase", foldedNames, u"\u00FF\u00E9", u"\u0177\u0101", u"Latin", kWineFoldsAsciiOnly},
       {"GreekNamesFoldCase", foldedNames, u"\u03BC\u03BF\u03BD\u03C4\u03AD\u03BB\u03BF",
        u"\u03BA\u03BB\u03B5\u03B9\u03B4\u03AF", u"Greek", kWineFoldsAsciiOnly},
-      {"CyrillicNamesFoldCase", foldedNames, u"\u043C\u043E\u0434\u0435\u043B\u044C", u"\u0451\u0436",
-       u"Cyrillic", kWineFoldsAsciiOnly},
+      {"CyrillicNamesFoldCase", foldedNames, u"\u043C\u043E\u0434\u0435\u043B\u044C", u"\u0451\u0436", u"Cyrillic",
+       kWineFoldsAsciiOnly},
       {"FullWidthNamesFoldCase", foldedNames, u"\uFF4D\uFF4F\uFF44\uFF45\uFF4C", u"\uFF4B", u"FullWidth",
        kWineFoldsAsciiOnly},
       {"DotlessINotI", foldedNames, u"\u0131", u"S", u""},
@@ -94,7 +94,7 @@ std::vector<ReadCase> ReadCases() {
       // 10, 11: encodings with a byte-order mark.
       {"Utf16LE", unicode16, u"M", u"K", u"\u00e9\u043b"},
       {"Utf16BE", unicode16be, u"M", u"K", u"\u00e9\u043b"},  // Windows reads ANSI; wine and we honour it
-      {"Utf8BomFirstLine", utf8bom, u"M", u"K", u"\u00e9"},     // Windows loses line 1; wine and we honour it
+      {"Utf8BomFirstLine", utf8bom, u"M", u"K", u"\u00e9"},   // Windows loses line 1; wine and we honour it
       // Without a mark: UTF-8 when valid (product decision), otherwise ANSI (1252 here).
       {"NoBomValidUtf8", "[M]\r\nK=caf\xC3\xA9\r\n", u"M", u"K", u"caf\u00e9",
        "wine (and Windows) read a file without a byte-order mark as ANSI; we read valid UTF-8 as UTF-8"},
@@ -162,7 +162,8 @@ std::vector<WriteCase> WriteCases() {
       {"OtherLinesByteForByte", "; head\r\n[A]\r\n  k = 1 \r\n\r\n; tail of A\r\n[B]\n j=2\n", u"A", u"n", u"3",
        "; head\r\n[A]\r\n  k = 1 \r\nn=3\r\n\r\n; tail of A\r\n[B]\n j=2\n",
        "wine rewrites the whole file from its parsed tree: blank lines go, comments and blanks move"},
-      {"ReplaceKeepsNeighbours", "[A]\n  x = 1 \n\nk=1\n\n[B]\nj=2", u"A", u"k", u"2", "[A]\n  x = 1 \n\nk=2\n\n[B]\nj=2",
+      {"ReplaceKeepsNeighbours", "[A]\n  x = 1 \n\nk=1\n\n[B]\nj=2", u"A", u"k", u"2",
+       "[A]\n  x = 1 \n\nk=2\n\n[B]\nj=2",
        "wine rewrites the whole file from its parsed tree: blank lines go, LF becomes CR LF"},
       {"CrOnlyFileKeepsItsLineEnds", "[A]\rk=1\r", u"A", u"k", u"2", "[A]\rk=2\r",
        "wine rewrites the whole file with CR LF"},

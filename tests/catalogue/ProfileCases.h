@@ -7,8 +7,8 @@
 #include <vector>
 
 struct ReadCase {
-  const char* name;       // a test name: letters, digits, '_'
-  std::string file;       // the file's bytes
+  const char* name;  // a test name: letters, digits, '_'
+  std::string file;  // the file's bytes
   std::u16string section;
   std::u16string key;
   std::u16string expected;  // what our reader returns: Windows' rules and the product's decisions
@@ -23,7 +23,7 @@ struct WriteCase {
   std::u16string section;
   std::u16string key;
   std::u16string value;
-  std::string expected;             // the file's bytes after our writer
+  std::string expected;  // the file's bytes after our writer
   const char* wineDiffers = nullptr;
 };
 

@@ -58,7 +58,8 @@ std::string ReferenceRead(const std::string& file, std::string section, std::str
     if (l[i] == '[') {
       if (inside) return "";  // only the first section of the name is searched
       const size_t close = l.find(']', i + 1);
-      const std::string name = Trim(l.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1), IsBlank);
+      const std::string name =
+          Trim(l.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1), IsBlank);
       inside = EqualNoCase(name, section);
       continue;
     }
@@ -68,7 +69,8 @@ std::string ReferenceRead(const std::string& file, std::string section, std::str
     if (!EqualNoCase(k, key)) continue;
     if (eq == std::string::npos) return "";
     std::string v = Trim(l.substr(eq + 1), IsBlank);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     return v.substr(0, kProfileMaxValue);
   }
   return "";

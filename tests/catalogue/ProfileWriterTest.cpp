@@ -51,7 +51,8 @@ TEST(ProfileWrite, SuccessiveWritesBuildACatalogue) {
 
 TEST(ProfileWrite, MissingFolderIsRefused) {
   TempFolder dir;
-  const std::u16string path = dir.File(u"no-such-folder") + static_cast<char16_t>(std::filesystem::path::preferred_separator) + u"w.ini";
+  const std::u16string path =
+      dir.File(u"no-such-folder") + static_cast<char16_t>(std::filesystem::path::preferred_separator) + u"w.ini";
   try {
     WriteProfileEntry(path, u"A", u"k", u"v");
     FAIL() << "no error";
@@ -79,10 +80,10 @@ TEST(ProfileWrite, ReadOnlyFileIsRefusedAndKept) {
   TempFolder dir;
   const std::u16string path = dir.File(u"w.ini");
   WriteBytes(path, "[A]\r\nk=1\r\n");
-  std::filesystem::permissions(ToPath(path),
-                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  std::filesystem::permissions(
+      ToPath(path),
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
   EXPECT_EQ(AsOrdinaryUser([&] {
               try {
                 WriteProfileEntry(path, u"A", u"k", u"2");

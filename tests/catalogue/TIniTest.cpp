@@ -148,8 +148,8 @@ struct SearchPanelCase {
   std::optional<std::u16string> askedBefore = {};  // a model asked first, on the same reader
   bool unreadableThen = false;                     // the catalogue cannot be read when `model` is asked
   std::u16string model;
-  std::u16string section;                          // SearchPanel's answer
-  std::optional<Strings> versions = {};            // FirmVer after Update(model)
+  std::u16string section;                // SearchPanel's answer
+  std::optional<Strings> versions = {};  // FirmVer after Update(model)
 };
 
 const SearchPanelCase kSearchPanelCases[] = {
@@ -158,18 +158,33 @@ const SearchPanelCase kSearchPanelCases[] = {
     {.name = "StopsAtTheFirstMissingSection", .catalogue = kCatalogue, .model = u"Gamma", .section = u""},
     {.name = "StopsAtPan2WhenOnlyPan0Pan1Pan3Exist",
      .catalogue = "[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=D\r\nFIRM0=1\r\n",
-     .model = u"D", .section = u"", .versions = Strings{}},
+     .model = u"D",
+     .section = u"",
+     .versions = Strings{}},
     {.name = "ComparesTheModelWithRegardToCaseLower", .catalogue = kCatalogue, .model = u"alpha", .section = u""},
     {.name = "ComparesTheModelWithRegardToCaseUpper", .catalogue = kCatalogue, .model = u"ALPHA", .section = u""},
-    {.name = "TakesTheLowerNumberedOfTwoSectionsWithTheSameMod", .catalogue = kCatalogue, .model = u"Alpha",
-     .section = u"PAN0", .versions = Strings{u"1.0", u"1.1"}},
-    {.name = "MissAfterAHitFindsNothing", .catalogue = kCatalogue, .askedBefore = u"Beta", .model = u"Nobody",
+    {.name = "TakesTheLowerNumberedOfTwoSectionsWithTheSameMod",
+     .catalogue = kCatalogue,
+     .model = u"Alpha",
+     .section = u"PAN0",
+     .versions = Strings{u"1.0", u"1.1"}},
+    {.name = "MissAfterAHitFindsNothing",
+     .catalogue = kCatalogue,
+     .askedBefore = u"Beta",
+     .model = u"Nobody",
      .section = u""},
-    {.name = "FindsLowerCaseSectionAndKeyNames", .catalogue = "[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n",
-     .model = u"Alpha", .section = u"PAN0"},
+    {.name = "FindsLowerCaseSectionAndKeyNames",
+     .catalogue = "[pan0]\r\nmod=Alpha\r\nfirm0=1\r\n",
+     .model = u"Alpha",
+     .section = u"PAN0"},
     // A read that fails says nothing and leaves no section for Update to read.
-    {.name = "FailureFindsNothingWithoutAMessage", .catalogue = kCatalogue, .askedBefore = u"Beta",
-     .unreadableThen = true, .model = u"Beta", .section = u"", .versions = Strings{}},
+    {.name = "FailureFindsNothingWithoutAMessage",
+     .catalogue = kCatalogue,
+     .askedBefore = u"Beta",
+     .unreadableThen = true,
+     .model = u"Beta",
+     .section = u"",
+     .versions = Strings{}},
 };
 
 class TIniSearchPanel : public TIniTest, public testing::WithParamInterface<SearchPanelCase> {};
@@ -194,7 +209,9 @@ TEST_P(TIniSearchPanel, AnswersAndRemembers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TIniSearchPanel, testing::ValuesIn(kSearchPanelCases),
-                         [](const testing::TestParamInfo<SearchPanelCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<SearchPanelCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(TIniTest, UpdatePairsFullListsOneToOne) {
   WriteCatalogue(kCatalogue);
@@ -275,10 +292,10 @@ TEST_F(TIniTest, WriteStringWritesToIniFilePath) {
 
 TEST_F(TIniTest, RefusedWriteThrowsUnableToWrite) {
   WriteCatalogue(kCatalogue);
-  std::filesystem::permissions(ToPath(CataloguePath()),
-                               std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  std::filesystem::permissions(
+      ToPath(CataloguePath()),
+      std::filesystem::perms::owner_write | std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
   auto ini = Make();
   EXPECT_EQ(AsOrdinaryUser([&] {
               try {
@@ -299,7 +316,8 @@ TEST_F(TIniTest, WriteThatWouldBreakTheCatalogueIsRefusedWithItsReason) {
     ini->WriteString(u"MODEL", u"SYS1", u"Beta\r\n[PAN0]\r\nMOD=Evil");
     FAIL() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.Message(), u"Unable to write to " + CataloguePath() + u": a value cannot hold a line break or a NUL character");
+    EXPECT_EQ(e.Message(),
+              u"Unable to write to " + CataloguePath() + u": a value cannot hold a line break or a NUL character");
   }
   EXPECT_EQ(ReadBytes(CataloguePath()), kCatalogue);
 }

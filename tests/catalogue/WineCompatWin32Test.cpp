@@ -23,8 +23,8 @@ namespace {
 std::u16string ReadThroughWindows(const std::u16string& path, const std::u16string& section,
                                   const std::u16string& key) {
   wchar_t buffer[2048];
-  const DWORD n = GetPrivateProfileStringW(ToWide(section).c_str(), ToWide(key).c_str(), L"", buffer, 2048,
-                                           ToWide(path).c_str());
+  const DWORD n =
+      GetPrivateProfileStringW(ToWide(section).c_str(), ToWide(key).c_str(), L"", buffer, 2048, ToWide(path).c_str());
   return FromWide(std::wstring_view(buffer, n));
 }
 
@@ -76,8 +76,10 @@ TEST_P(WineCompatWrite, SameBytesAsWritePrivateProfileStringW) {
   if (c.wineDiffers == nullptr) {
     EXPECT_EQ(EscapedBytes(theirBytes), EscapedBytes(ourBytes)) << "WritePrivateProfileStringW";
   } else {
-    std::printf("[ wine differs ] %s: %s (wine wrote \"%s\")\n", c.name, c.wineDiffers, EscapedBytes(theirBytes).c_str());
-    EXPECT_NE(EscapedBytes(theirBytes), EscapedBytes(ourBytes)) << "wine now agrees; remove the note: " << c.wineDiffers;
+    std::printf("[ wine differs ] %s: %s (wine wrote \"%s\")\n", c.name, c.wineDiffers,
+                EscapedBytes(theirBytes).c_str());
+    EXPECT_NE(EscapedBytes(theirBytes), EscapedBytes(ourBytes))
+        << "wine now agrees; remove the note: " << c.wineDiffers;
   }
 }
 

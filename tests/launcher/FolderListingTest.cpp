@@ -34,7 +34,7 @@ TEST(IsProgramName, LongNameMustEndInExe) {
     bool program;
   };
   const Case cases[] = {
-      {"cfg.exe", true},  {"CFG.EXE", true},   {"Cfg.Exe", true},   {".exe", true},     {"a b.exe", true},
+      {"cfg.exe", true},   {"CFG.EXE", true},   {"Cfg.Exe", true},   {".exe", true},     {"a b.exe", true},
       {"cfg.exe1", false}, {"cfg.exec", false}, {"cfg.ex", false},   {"exe", false},     {"cfg.exe.txt", false},
       {"cfgexe", false},   {"", false},         {"cfg.exe ", false}, {"cfg.com", false},
   };
@@ -43,21 +43,21 @@ TEST(IsProgramName, LongNameMustEndInExe) {
 
 TEST(SelectProgramNames, LeavesOutFoldersHiddenAndSystemFiles) {
   std::vector<FolderEntry> entries{
-      {u"b.exe", false, false, false}, {u"dir.exe", true, false, false}, {u"hidden.exe", false, true, false},
-      {u"system.exe", false, false, true}, {u"a.exe", false, false, false}, {u"readme.txt", false, false, false},
+      {u"b.exe", false, false, false},     {u"dir.exe", true, false, false}, {u"hidden.exe", false, true, false},
+      {u"system.exe", false, false, true}, {u"a.exe", false, false, false},  {u"readme.txt", false, false, false},
   };
   EXPECT_EQ(SelectProgramNames(entries), U({"a.exe", "b.exe"}));
 }
 
 TEST(SelectProgramNames, SortsOrdinallyWithoutCase) {
   std::vector<FolderEntry> entries;
-  for (const char* name : {"_under.exe", "zeta.exe", "[x].exe", "ab.exe", "a-b.exe", "Beta.exe", "9.exe",
-                           "a b.exe", "10.exe", "alpha.exe"}) {
+  for (const char* name : {"_under.exe", "zeta.exe", "[x].exe", "ab.exe", "a-b.exe", "Beta.exe", "9.exe", "a b.exe",
+                           "10.exe", "alpha.exe"}) {
     entries.push_back({FromUtf8(name), false, false, false});
   }
   // Upper-cased code units: digits, then ' ' < '-' < letters, then '[' and '_' after 'Z'.
-  EXPECT_EQ(SelectProgramNames(entries), U({"10.exe", "9.exe", "a b.exe", "a-b.exe", "ab.exe", "alpha.exe",
-                                            "Beta.exe", "zeta.exe", "[x].exe", "_under.exe"}));
+  EXPECT_EQ(SelectProgramNames(entries), U({"10.exe", "9.exe", "a b.exe", "a-b.exe", "ab.exe", "alpha.exe", "Beta.exe",
+                                            "zeta.exe", "[x].exe", "_under.exe"}));
 }
 
 TEST(SelectProgramNames, FoldsLettersBeyondAsciiAsWindowsDoes) {

@@ -20,8 +20,8 @@ std::vector<std::u16string> U(const std::vector<std::string>& texts) {
 
 // One model KP400 with one version V2.1 served by `soft` at `verFile`.
 std::string Catalogue(const std::string& soft, const std::string& verFile) {
-  return "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=" + soft +
-         "\r\nVERFILE0=" + verFile + "\r\n";
+  return "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=" + soft + "\r\nVERFILE0=" + verFile +
+         "\r\n";
 }
 
 struct SearchCase {
@@ -31,9 +31,9 @@ struct SearchCase {
   std::string model;
   int thenVersion = -1;  // a version chosen after the model, or -1
   std::vector<std::string> versions;
-  std::string line;      // the file ListBox1 shows, "" for none
-  bool found = false;    // the caption and "Run"
-  std::string exePrg;    // the file last examined, "" for none
+  std::string line;    // the file ListBox1 shows, "" for none
+  bool found = false;  // the caption and "Run"
+  std::string exePrg;  // the file last examined, "" for none
   bool noPanelsFolder = false;
 };
 
@@ -41,57 +41,168 @@ const std::string kFound = "Configurator Plus";
 
 std::vector<SearchCase> Cases() {
   return {
-      {"DescriptionBeginsSoftwareName", Catalogue(kFound, "2.1.0"), {{"cfg.exe", "configurator"}}, "KP400", -1,
-       {"V2.1"}, "cfg.exe", true, "cfg.exe"},
-      {"DescriptionLongerThanSoftwareName", Catalogue("Config", "2.1.0"), {{"cfg.exe", "configurator"}}, "KP400",
-       -1, {"V2.1"}, "", false, "cfg.exe"},
-      {"OnlyFiveCharactersOfVersionCompared", Catalogue("Configurator", "2.1.05"), {{"cfg.exe", "configurator"}},
-       "KP400", -1, {"V2.1"}, "", false, "cfg.exe"},
-      {"FirstOfTwoByNameWithoutCase", Catalogue(kFound, "2.1.0"),
-       {{"Beta.exe", "configurator"}, {"alpha.exe", "configurator"}}, "KP400", -1, {"V2.1"}, "alpha.exe", true,
+      {"DescriptionBeginsSoftwareName",
+       Catalogue(kFound, "2.1.0"),
+       {{"cfg.exe", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "cfg.exe",
+       true,
+       "cfg.exe"},
+      {"DescriptionLongerThanSoftwareName",
+       Catalogue("Config", "2.1.0"),
+       {{"cfg.exe", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "",
+       false,
+       "cfg.exe"},
+      {"OnlyFiveCharactersOfVersionCompared",
+       Catalogue("Configurator", "2.1.05"),
+       {{"cfg.exe", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "",
+       false,
+       "cfg.exe"},
+      {"FirstOfTwoByNameWithoutCase",
+       Catalogue(kFound, "2.1.0"),
+       {{"Beta.exe", "configurator"}, {"alpha.exe", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "alpha.exe",
+       true,
        "alpha.exe"},
-      {"MakerInCopyrightOnly", Catalogue("Monitor Pro", "3.0.0"), {{"mon.exe", "copyright_maker"}}, "KP400", -1,
-       {"V2.1"}, "mon.exe", true, "mon.exe"},
+      {"MakerInCopyrightOnly",
+       Catalogue("Monitor Pro", "3.0.0"),
+       {{"mon.exe", "copyright_maker"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "mon.exe",
+       true,
+       "mon.exe"},
       // Not "view.exe": wine answers for its own program of that name.
-      {"MakerWithoutSpace", Catalogue("Viewer", "1.2.3"), {{"joined.exe", "joined_maker"}}, "KP400", -1,
-       {"V2.1"}, "joined.exe", true, "joined.exe"},
-      {"MakerFollowedByMoreIsNoMaker", Catalogue(kFound, "2.1.0"), {{"cfg.exe", "gmbh_maker"}}, "KP400", -1,
-       {"V2.1"}, "", false, "cfg.exe"},
-      {"UnreadableBlockSkipped", Catalogue(kFound, "2.1.0"),
-       {{"a.exe", "no_translation"}, {"b.exe", "configurator"}}, "KP400", -1, {"V2.1"}, "b.exe", true, "b.exe"},
-      {"FileThatIsNoProgramSkipped", Catalogue(kFound, "2.1.0"), {{"a.exe", "#text"}, {"b.exe", "configurator"}},
-       "KP400", -1, {"V2.1"}, "b.exe", true, "b.exe"},
-      {"LastCandidateKeptWhenNoneFits", Catalogue("Other", "9.9.9"),
-       {{"a.exe", "configurator"}, {"b.exe", "gmbh_maker"}}, "KP400", -1, {"V2.1"}, "", false, "b.exe"},
-      {"OnlyLongNamesEndingInExe", Catalogue(kFound, "2.1.0"),
-       {{"cfg.exe1", "configurator"}, {"cfg.exec", "configurator"}, {"dir.exe", "/"}}, "KP400", -1, {"V2.1"}, "",
-       false, ""},
-      {"UpperCaseExtension", Catalogue(kFound, "2.1.0"), {{"CFG.EXE", "configurator"}}, "KP400", -1, {"V2.1"},
-       "CFG.EXE", true, "CFG.EXE"},
+      {"MakerWithoutSpace",
+       Catalogue("Viewer", "1.2.3"),
+       {{"joined.exe", "joined_maker"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "joined.exe",
+       true,
+       "joined.exe"},
+      {"MakerFollowedByMoreIsNoMaker",
+       Catalogue(kFound, "2.1.0"),
+       {{"cfg.exe", "gmbh_maker"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "",
+       false,
+       "cfg.exe"},
+      {"UnreadableBlockSkipped",
+       Catalogue(kFound, "2.1.0"),
+       {{"a.exe", "no_translation"}, {"b.exe", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "b.exe",
+       true,
+       "b.exe"},
+      {"FileThatIsNoProgramSkipped",
+       Catalogue(kFound, "2.1.0"),
+       {{"a.exe", "#text"}, {"b.exe", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "b.exe",
+       true,
+       "b.exe"},
+      {"LastCandidateKeptWhenNoneFits",
+       Catalogue("Other", "9.9.9"),
+       {{"a.exe", "configurator"}, {"b.exe", "gmbh_maker"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "",
+       false,
+       "b.exe"},
+      {"OnlyLongNamesEndingInExe",
+       Catalogue(kFound, "2.1.0"),
+       {{"cfg.exe1", "configurator"}, {"cfg.exec", "configurator"}, {"dir.exe", "/"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "",
+       false,
+       ""},
+      {"UpperCaseExtension",
+       Catalogue(kFound, "2.1.0"),
+       {{"CFG.EXE", "configurator"}},
+       "KP400",
+       -1,
+       {"V2.1"},
+       "CFG.EXE",
+       true,
+       "CFG.EXE"},
       {"EmptyPanelsFolder", Catalogue(kFound, "2.1.0"), {}, "KP400", -1, {"V2.1"}, "", false, ""},
       {"NoPanelsFolder", Catalogue(kFound, "2.1.0"), {}, "KP400", -1, {"V2.1"}, "", false, "", true},
       {"ModelWithoutSection",
        "[MODEL]\r\nSYS0=KP400\r\nSYS1=Ghost\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=Configurator\r\n"
        "VERFILE0=2.1.0\r\n",
-       {{"cfg.exe", "configurator"}}, "Ghost", -1, {}, "", false, ""},
+       {{"cfg.exe", "configurator"}},
+       "Ghost",
+       -1,
+       {},
+       "",
+       false,
+       ""},
       {"SectionsStopAtFirstGap",
        "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=A\r\n[PAN1]\r\nMOD=B\r\n[PAN3]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
        "SOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
-       {{"cfg.exe", "configurator"}}, "KP400", -1, {}, "", false, ""},
+       {{"cfg.exe", "configurator"}},
+       "KP400",
+       -1,
+       {},
+       "",
+       false,
+       ""},
       {"SecondOfThreeVersions",
        "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V1\r\nSOFT0=Viewer\r\nVERFILE0=1.2.3\r\n"
        "FIRM1=V3\r\nSOFT1=Monitor\r\nVERFILE1=3.0.0\r\nFIRM2=V2\r\nSOFT2=Configurator\r\nVERFILE2=2.1.0\r\n",
-       {{"cfg.exe", "configurator"}, {"mon.exe", "copyright_maker"}}, "KP400", 1, {"V1", "V3", "V2"}, "mon.exe",
-       true, "mon.exe"},
+       {{"cfg.exe", "configurator"}, {"mon.exe", "copyright_maker"}},
+       "KP400",
+       1,
+       {"V1", "V3", "V2"},
+       "mon.exe",
+       true,
+       "mon.exe"},
       // FIRM1 has no SOFT1: choosing it ends the search silently, keeping the caption of the hit.
       {"UnevenListsEndSilentlyAfterHit",
        "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
        "FIRM1=V2.2\r\nVERFILE1=2.2.0\r\n",
-       {{"cfg.exe", "configurator"}}, "KP400", 1, {"V2.1", "V2.2"}, "", true, "cfg.exe"},
+       {{"cfg.exe", "configurator"}},
+       "KP400",
+       1,
+       {"V2.1", "V2.2"},
+       "",
+       true,
+       "cfg.exe"},
       {"UnevenListsEndSilentlyAfterMiss",
        "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\nSOFT0=Other\r\nVERFILE0=2.1.0\r\n"
        "FIRM1=V2.2\r\nSOFT1=Configurator\r\n",
-       {{"cfg.exe", "configurator"}}, "KP400", 1, {"V2.1", "V2.2"}, "", false, "cfg.exe"},
+       {{"cfg.exe", "configurator"}},
+       "KP400",
+       1,
+       {"V2.1", "V2.2"},
+       "",
+       false,
+       "cfg.exe"},
   };
 }
 
@@ -181,8 +292,9 @@ TEST(FormCreate, NoCatalogueIsOneMessageAndTheWindowStillWorks) {
 
 TEST(ModelChoice, CaptionIsRestoredBySuccessfulSearch) {
   LauncherWorld world;
-  world.WriteCatalogue("[MODEL]\r\nSYS0=Ghost\r\nSYS1=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
-                       "SOFT0=Configurator\r\nVERFILE0=2.1.0\r\n");
+  world.WriteCatalogue(
+      "[MODEL]\r\nSYS0=Ghost\r\nSYS1=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n"
+      "SOFT0=Configurator\r\nVERFILE0=2.1.0\r\n");
   world.AddPanelFile("cfg.exe", "configurator");
   world.Start();
   world.ChooseModel(u"Ghost");
@@ -207,8 +319,9 @@ TEST(ModelChoice, CatalogueEditedWhileRunningIsSeen) {
   world.ChooseModel(u"KP400");
   EXPECT_FALSE(world.run.enabled);
 
-  world.WriteCatalogue("[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.0\r\nSOFT0=Other\r\n"
-                       "VERFILE0=2.0.0\r\nFIRM1=V2.1\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0\r\n");
+  world.WriteCatalogue(
+      "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.0\r\nSOFT0=Other\r\n"
+      "VERFILE0=2.0.0\r\nFIRM1=V2.1\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0\r\n");
   world.ChooseModel(u"KP400");
   EXPECT_EQ(world.versions.items, U(std::vector<std::string>{"V2.0", "V2.1"}));
   EXPECT_EQ(world.versions.selected, 0);

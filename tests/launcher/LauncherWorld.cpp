@@ -9,9 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 LauncherWorld::LauncherWorld()
     : folder("launcher-world"),
@@ -19,9 +17,8 @@ LauncherWorld::LauncherWorld()
       listing(std::make_unique<PlatformFolderListing>()),
       counting(std::make_unique<CountingListing>(*listing)),
       host(std::make_unique<RecordingHost>(folder.WithSeparator())),
-      launcher(std::make_unique<TLance>(
-          LauncherControls{models, versions, list, run, caption, *counting, starter}, *host,
-          PlatformVersionSource())),
+      launcher(std::make_unique<TLance>(LauncherControls{models, versions, list, run, caption, *counting, starter},
+                                        *host, PlatformVersionSource())),
       lance(*launcher) {
   fs::create_directories(root / "panels");
 }
@@ -65,9 +62,7 @@ void LauncherWorld::ChooseVersion(int index) {
 
 std::u16string LauncherWorld::PanelsFolder() const { return (root / "panels").u16string(); }
 
-std::u16string LauncherWorld::PanelPath(const std::string& name) const {
-  return (root / "panels" / name).u16string();
-}
+std::u16string LauncherWorld::PanelPath(const std::string& name) const { return (root / "panels" / name).u16string(); }
 
 fs::path LauncherWorld::FixturePath(const std::string& fixture) {
   std::string folder = LAUNCHER_TEST_PANELS_DIR;

@@ -29,8 +29,8 @@ std::wstring CommandLine(int argc, wchar_t** argv, int first) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) return kFailed;
   const DWORD share = std::wstring(argv[2]) == L"read" ? FILE_SHARE_READ : 0;
-  const UniqueFileHandle file(
-      CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueFileHandle file(CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return kFailed;
 
   std::wstring command = CommandLine(argc, argv, 3);
@@ -41,7 +41,8 @@ int wmain(int argc, wchar_t** argv) {
   startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) return kFailed;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
+    return kFailed;
   const UniqueKernelHandle process(info.hProcess);
   const UniqueKernelHandle thread(info.hThread);
   WaitForSingleObject(process.Get(), INFINITE);

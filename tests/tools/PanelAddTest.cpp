@@ -33,8 +33,8 @@ namespace {
 // The real paneladd, from the temporary folder, with `arguments` already quoted; `as` runs it as
 // another user (a command prefix).
 ToolRun RunPanelAdd(const std::string& arguments, const std::string& as = "") {
-  return RunShell("cd " + ShellQuote(fs::temp_directory_path().string()) + " && " + as + ShellQuote(PANELADD_EXE) + " " +
-                  arguments + " 2>/dev/null");
+  return RunShell("cd " + ShellQuote(fs::temp_directory_path().string()) + " && " + as + ShellQuote(PANELADD_EXE) +
+                  " " + arguments + " 2>/dev/null");
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -77,7 +77,8 @@ class Folder {
   void WriteCatalogue(const std::string& bytes) const { std::ofstream(Catalogue(), std::ios::binary) << bytes; }
   // A fixture program under `name` in panels/, or in the incoming folder.
   void Program(const std::string& fixture, const std::string& name, bool inPanels) const {
-    fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / (fixture + ".exe"), (inPanels ? Launcher() / "panels" : Incoming()) / name);
+    fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / (fixture + ".exe"),
+                  (inPanels ? Launcher() / "panels" : Incoming()) / name);
   }
 
  private:
@@ -143,9 +144,9 @@ struct Case {
   std::string firm;
   std::string options;  // more of the command line: --copy, --force...
   int exitCode;
-  std::string code;         // "code" of the JSON answer; "" for none
+  std::string code;                  // "code" of the JSON answer; "" for none
   std::optional<std::string> after;  // the catalogue's bytes afterwards; nullopt: the whole folder unchanged
-  std::string started;  // what the launcher starts afterwards for model and firm ("" nothing)
+  std::string started;               // what the launcher starts afterwards for model and firm ("" nothing)
   std::function<void(const Json&)> check = nullptr;  // more about the JSON answer
 };
 
@@ -170,8 +171,16 @@ const std::vector<Program> kBoth{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}}
 const std::vector<Case> kCases = {
     {"NewVersionOfAModel", kAlpha, kBoth, "Alpha", "2.0", "", 0, "", kAlphaWith20, "cfg30.exe"},
     // The comment and the blank line stay; the model gets the next SYS and a section at the end.
-    {"NewModelCopiedIntoPanels", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Beta", "1.0", "--copy", 0,
-     "", kNewModel, "cfg30.exe"},
+    {"NewModelCopiedIntoPanels",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Beta",
+     "1.0",
+     "--copy",
+     0,
+     "",
+     kNewModel,
+     "cfg30.exe"},
     // PAN1 is missing: the new section goes there, where the search stops, and Gamma's [PAN2] is
     // reached from now on.
     {"NewModelClosesAPanGap", kGap, kBoth, "Beta", "1.0", "", 0, "", kGapClosed, "cfg30.exe",
@@ -183,55 +192,197 @@ const std::vector<Case> kCases = {
     {"NewVersionAboveTheHighestNumber", kAlphaGap, kBoth, "Alpha", "2.0", "", 0, "",
      kAlphaGap + "FIRM3=2.0\r\nSOFT3=Configurator\r\nVERFILE3=3.0.0\r\n", "cfg30.exe"},
     {"SectionBeyondAGapRefused", kGap, kBoth, "Gamma", "4.0", "", 1, "section-unreachable", std::nullopt, ""},
-    {"UnevenListsRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nFIRM1=1.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
+    {"UnevenListsRefused",
+     "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nFIRM1=1.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
      kBoth, "Alpha", "2.0", "", 1, "uneven-lists", std::nullopt, ""},
     {"DuplicateFirmRefused", kAlpha, kBoth, "Alpha", "1.0", "", 1, "duplicate-firm", std::nullopt, "cfg21.exe"},
-    {"ModelCaseMismatchRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
-     kBoth, "Alpha", "2.0", "", 1, "model-case-mismatch", std::nullopt, ""},
+    {"ModelCaseMismatchRefused",
+     "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n", kBoth,
+     "Alpha", "2.0", "", 1, "model-case-mismatch", std::nullopt, ""},
     // A section the model list does not offer is the model's: the model gets its SYS key.
     {"SectionNotOfferedYet", kNotOffered, kBoth, "Beta", "1.0", "", 0, "",
      "[MODEL]\r\nSYS0=Alpha\r\nSYS1=Beta\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
      "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n",
      "cfg30.exe"},
-    {"Utf16CatalogueStaysUtf16WithCrLf", Utf16(kCyrillic), {{"cfg21", "cfg21.exe"}, {"cyrillic", "cyrillic.exe"}},
-     "Пульт", "5.0", "", 0, "", Utf16(kCyrillic + u"FIRM1=5.0\r\nSOFT1=Конфигуратор\r\nVERFILE1=5.0.0\r\n"), "cyrillic.exe"},
-    {"AnsiCatalogueCannotHoldTheNameRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cyrillic", "cyrillic.exe"}}, "Alpha", "5.0",
-     "", 1, "not-storable", std::nullopt, ""},
-    {"ReadOnlyCatalogueUnchanged", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "--copy", 2,
-     "catalogue-unwritable", std::nullopt, ""},
+    {"Utf16CatalogueStaysUtf16WithCrLf",
+     Utf16(kCyrillic),
+     {{"cfg21", "cfg21.exe"}, {"cyrillic", "cyrillic.exe"}},
+     "Пульт",
+     "5.0",
+     "",
+     0,
+     "",
+     Utf16(kCyrillic + u"FIRM1=5.0\r\nSOFT1=Конфигуратор\r\nVERFILE1=5.0.0\r\n"),
+     "cyrillic.exe"},
+    {"AnsiCatalogueCannotHoldTheNameRefused",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cyrillic", "cyrillic.exe"}},
+     "Alpha",
+     "5.0",
+     "",
+     1,
+     "not-storable",
+     std::nullopt,
+     ""},
+    {"ReadOnlyCatalogueUnchanged",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     2,
+     "catalogue-unwritable",
+     std::nullopt,
+     ""},
     // a30.exe holds the same program as cfg30.exe and comes first by name.
-    {"ShadowedByAnotherProgramRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe"}}, "Alpha",
-     "3.0", "", 1, "shadowed", std::nullopt, ""},
-    {"ShadowedWrittenWithForce", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe"}}, "Alpha", "3.0",
-     "--force", 0, "", kShadowForced, "a30.exe", [](const Json& answer) { EXPECT_EQ(answer["shadowedBy"].Str(), "a30.exe"); }},
+    {"ShadowedByAnotherProgramRefused",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe"}},
+     "Alpha",
+     "3.0",
+     "",
+     1,
+     "shadowed",
+     std::nullopt,
+     ""},
+    {"ShadowedWrittenWithForce",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe"}},
+     "Alpha",
+     "3.0",
+     "--force",
+     0,
+     "",
+     kShadowForced,
+     "a30.exe",
+     [](const Json& answer) { EXPECT_EQ(answer["shadowedBy"].Str(), "a30.exe"); }},
     // The same when the program is still to be copied: where its name would sort decides.
-    {"ShadowedWhenCopiedRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha",
-     "3.0", "--copy", 1, "shadowed", std::nullopt, ""},
+    {"ShadowedWhenCopiedRefused",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "a30.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha",
+     "3.0",
+     "--copy",
+     1,
+     "shadowed",
+     std::nullopt,
+     ""},
     // Copied in, a21.exe would come before cfg21.exe, which the launcher starts for Alpha 1.0.
-    {"NewProgramWouldTakeOverAnotherVersionRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg21", "a21.exe", false}}, "Beta",
-     "1.0", "--copy", 1, "takes-over", std::nullopt, ""},
-    {"MakerMissingRefused", kAlpha, {{"acme", "acme.exe", false}}, "Alpha", "2.0", "--copy", 1, "no-maker", std::nullopt, ""},
-    {"EmptyDescriptionRefused", kAlpha, {{"blank", "blank.exe", false}}, "Alpha", "2.0", "--copy", 1, "empty-description", std::nullopt, ""},
-    {"NoTranslationRefused", kAlpha, {{"notrans", "notrans.exe", false}}, "Alpha", "2.0", "--copy", 1,
-     "unreadable-version-block", std::nullopt, ""},
-    {"NoVersionBlockRefused", kAlpha, {{"noblock", "noblock.exe", false}}, "Alpha", "2.0", "--copy", 1, "no-version-block",
-     std::nullopt, ""},
-    {"DescriptionEndingInABlankRefused", kAlpha, {{"padded", "padded.exe", false}}, "Alpha", "2.0", "--copy", 1,
-     "not-storable", std::nullopt, ""},
+    {"NewProgramWouldTakeOverAnotherVersionRefused",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg21", "a21.exe", false}},
+     "Beta",
+     "1.0",
+     "--copy",
+     1,
+     "takes-over",
+     std::nullopt,
+     ""},
+    {"MakerMissingRefused",
+     kAlpha,
+     {{"acme", "acme.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     1,
+     "no-maker",
+     std::nullopt,
+     ""},
+    {"EmptyDescriptionRefused",
+     kAlpha,
+     {{"blank", "blank.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     1,
+     "empty-description",
+     std::nullopt,
+     ""},
+    {"NoTranslationRefused",
+     kAlpha,
+     {{"notrans", "notrans.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     1,
+     "unreadable-version-block",
+     std::nullopt,
+     ""},
+    {"NoVersionBlockRefused",
+     kAlpha,
+     {{"noblock", "noblock.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     1,
+     "no-version-block",
+     std::nullopt,
+     ""},
+    {"DescriptionEndingInABlankRefused",
+     kAlpha,
+     {{"padded", "padded.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     1,
+     "not-storable",
+     std::nullopt,
+     ""},
     // The launcher compares the whole of a FileVersion shorter than five characters.
-    {"ShortFileVersionWhole", kAlpha, {{"cfg21", "cfg21.exe"}, {"short", "short.exe", false}}, "Alpha", "7.1", "--copy", 0, "",
-     kShort, "short.exe"},
-    {"ProgramOutsidePanelsRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "", 1,
-     "not-in-panels", std::nullopt, ""},
-    {"DifferentFileOfThatNameRefused", kAlpha, {{"cfg21", "cfg30.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "--copy",
-     1, "different-file-in-panels", std::nullopt, ""},
+    {"ShortFileVersionWhole",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"short", "short.exe", false}},
+     "Alpha",
+     "7.1",
+     "--copy",
+     0,
+     "",
+     kShort,
+     "short.exe"},
+    {"ProgramOutsidePanelsRefused",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha",
+     "2.0",
+     "",
+     1,
+     "not-in-panels",
+     std::nullopt,
+     ""},
+    {"DifferentFileOfThatNameRefused",
+     kAlpha,
+     {{"cfg21", "cfg30.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     1,
+     "different-file-in-panels",
+     std::nullopt,
+     ""},
     // A line break would end the value and start a line of its own.
     {"LabelWithALineBreakRefused", kAlpha, kBoth, "Alpha", "2.0\n[PAN9]", "", 1, "not-storable", std::nullopt, ""},
     // panels/cfg30.exe is a link to nothing, so the copy fails after the catalogue was written.
-    {"CopyFailsCatalogueRestored", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0", "--copy", 2,
-     "copy-failed", kAlpha, "", [](const Json& answer) { EXPECT_FALSE(answer["written"].boolean); }},
-    {"DryRunChangesNothing", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0",
-     "--copy --dry-run", 0, "", std::nullopt, ""},
+    {"CopyFailsCatalogueRestored",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy",
+     2,
+     "copy-failed",
+     kAlpha,
+     "",
+     [](const Json& answer) { EXPECT_FALSE(answer["written"].boolean); }},
+    {"DryRunChangesNothing",
+     kAlpha,
+     {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha",
+     "2.0",
+     "--copy --dry-run",
+     0,
+     "",
+     std::nullopt,
+     ""},
 };
 
 class PanelAdd : public testing::TestWithParam<Case> {};
@@ -243,8 +394,9 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
   for (const auto& p : c.programs) folder.Program(p.fixture, p.name, p.inPanels);
   const Program& added = c.programs.back();
   const fs::path program = (added.inPanels ? folder.Launcher() / "panels" : folder.Incoming()) / added.name;
-  if (c.name == "ReadOnlyCatalogueUnchanged") fs::permissions(folder.Catalogue(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                                                                    fs::perm_options::remove);
+  if (c.name == "ReadOnlyCatalogueUnchanged")
+    fs::permissions(folder.Catalogue(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
   // Older times than "now", so that a write shows even within the clock's resolution.
   for (const auto& entry : fs::recursive_directory_iterator(folder.Launcher())) {
     fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -256,9 +408,10 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
   // Whether a file may be written is the system's to say, and it lets root write a read-only
   // file: that row runs as an ordinary user.
   const bool asUser = c.name == "ReadOnlyCatalogueUnchanged" && ::geteuid() == 0;
-  const ToolRun run = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + ShellQuote(program.string()) + " --model " +
-                                      ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options,
-                                  asUser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
+  const ToolRun run =
+      RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + ShellQuote(program.string()) + " --model " +
+                      ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options,
+                  asUser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
 
   EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
@@ -293,7 +446,8 @@ TEST(PanelAddOutput, DiffThenTheModelsTable) {
   folder.Program("cfg21", "cfg21.exe", true);
   folder.Program("cfg30", "cfg30.exe", false);
   const std::string arguments = ShellQuote(folder.Launcher().string()) + " " +
-                                ShellQuote((folder.Incoming() / "cfg30.exe").string()) + " --model Alpha --firm 2.0 --copy";
+                                ShellQuote((folder.Incoming() / "cfg30.exe").string()) +
+                                " --model Alpha --firm 2.0 --copy";
 
   const ToolRun dry = RunPanelAdd(arguments + " --dry-run");
   EXPECT_EQ(dry.status, 0);
@@ -326,9 +480,10 @@ TEST(PanelAddCommandLine, HelpAndUsageErrors) {
   const ToolRun help = RunPanelAdd("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL"), std::string::npos);
-  for (const char* bad : {"", "folder", "folder program.exe --firm 1.0", "folder program.exe --model A",
-                          "folder program.exe --model '' --firm 1.0", "folder program.exe --model A --firm 1.0 --frobnicate",
-                          "folder program.exe extra --model A --firm 1.0", "folder program.exe --model A --firm"}) {
+  for (const char* bad :
+       {"", "folder", "folder program.exe --firm 1.0", "folder program.exe --model A",
+        "folder program.exe --model '' --firm 1.0", "folder program.exe --model A --firm 1.0 --frobnicate",
+        "folder program.exe extra --model A --firm 1.0", "folder program.exe --model A --firm"}) {
     const ToolRun run = RunPanelAdd(bad);
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_EQ(run.out, "") << bad;
@@ -340,14 +495,16 @@ TEST(PanelAddCommandLine, MissingCatalogueOrProgramIsAnIoError) {
   Folder folder("io");
   folder.Program("cfg30", "cfg30.exe", true);
   const std::string program = ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string());
-  const ToolRun noCatalogue = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + program + " --model A --firm 1 --json");
+  const ToolRun noCatalogue =
+      RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + program + " --model A --firm 1 --json");
   EXPECT_EQ(noCatalogue.status, 2);
   EXPECT_EQ(ParseJson(noCatalogue.out)["code"].Str(), "catalogue-missing");
   EXPECT_FALSE(fs::exists(folder.Catalogue()));
 
   folder.WriteCatalogue(kAlpha);
-  const ToolRun noProgram = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " +
-                                        ShellQuote((folder.Incoming() / "gone.exe").string()) + " --model A --firm 1 --json");
+  const ToolRun noProgram =
+      RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + ShellQuote((folder.Incoming() / "gone.exe").string()) +
+                  " --model A --firm 1 --json");
   EXPECT_EQ(noProgram.status, 2);
   EXPECT_EQ(ParseJson(noProgram.out)["code"].Str(), "program-missing");
   EXPECT_EQ(ReadBytes(folder.Catalogue()), kAlpha);

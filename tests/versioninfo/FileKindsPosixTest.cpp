@@ -47,13 +47,8 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
     uint32_t code;  // 0: the block is read
   };
   const Case cases[] = {
-      {"fifo.exe", 1},
-      {"socket.exe", 1},
-      {"loop_a.exe", 1921},
-      {"dangling.exe", 2},
-      {"folder.exe", 5},
-      {"good.exe", 0},
-      {"link.exe", 0},  // a link to a program is that program
+      {"fifo.exe", 1},   {"socket.exe", 1}, {"loop_a.exe", 1921}, {"dangling.exe", 2},
+      {"folder.exe", 5}, {"good.exe", 0},   {"link.exe", 0},  // a link to a program is that program
   };
   PeVersionSource source;
   for (const Case& c : cases) {
@@ -75,8 +70,9 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
 // Every byte string survives the way into a name and back, whatever is wrong with it as UTF-8.
 TEST(FileSystemNames, KeepEveryByte) {
   const std::string names[] = {
-      "plain.exe", "caf\xE9.exe", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF", "\xFF\xFE",
-      "ok \xF0\x9F\x99\x82 \xE2\x82", "\xE2\x82\xAC\x80",
+      "plain.exe",        "caf\xE9.exe", "\xC3",     "\xED\xA0\x80",
+      "\xF4\x90\x80\x80", "\xC0\xAF",    "\xFF\xFE", "ok \xF0\x9F\x99\x82 \xE2\x82",
+      "\xE2\x82\xAC\x80",
   };
   for (const std::string& name : names) {
     const std::u16string kept = FromFileSystemName(name);

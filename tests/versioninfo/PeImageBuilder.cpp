@@ -66,9 +66,9 @@ Bytes AsBytes(std::u16string_view text) {
 Bytes SerializeVersionNode(const VersionNode& node) {
   Bytes out;
   Append16(out, 0);  // wLength, patched below
-  const uint16_t valueLength =
-      node.valueLength ? *node.valueLength
-                       : static_cast<uint16_t>(node.type == 1 ? node.value.size() / 2 : node.value.size());
+  const uint16_t valueLength = node.valueLength
+                                   ? *node.valueLength
+                                   : static_cast<uint16_t>(node.type == 1 ? node.value.size() / 2 : node.value.size());
   Append16(out, valueLength);
   Append16(out, node.type);
   const Bytes key = AsBytes(node.key);
@@ -109,10 +109,10 @@ Bytes FixedFileInfoBytes(std::array<uint16_t, 4> v) {
   Append32(out, (static_cast<uint32_t>(v[2]) << 16) | v[3]);  // file version LS
   Append32(out, (static_cast<uint32_t>(v[0]) << 16) | v[1]);  // product version MS
   Append32(out, (static_cast<uint32_t>(v[2]) << 16) | v[3]);  // product version LS
-  Append32(out, 0x3F);        // flags mask
-  Append32(out, 0);           // flags
-  Append32(out, 0x00040004);  // VOS_NT_WINDOWS32
-  Append32(out, 1);           // VFT_APP
+  Append32(out, 0x3F);                                        // flags mask
+  Append32(out, 0);                                           // flags
+  Append32(out, 0x00040004);                                  // VOS_NT_WINDOWS32
+  Append32(out, 1);                                           // VFT_APP
   Append32(out, 0);
   Append32(out, 0);
   Append32(out, 0);
@@ -201,17 +201,17 @@ PeImage BuildPeImage(const std::vector<ResourceSpec>& resources, const PeOptions
   Put16(image, coff + 18, options.pe32Plus ? 0x0022 : 0x0102);  // executable (large-address aware / 32-bit)
 
   Put16(image, optional, options.pe32Plus ? 0x20B : 0x10B);
-  image[optional + 2] = std::byte{2};  // linker version
-  Put32(image, optional + 4, kFileAlign);       // SizeOfCode
-  Put32(image, optional + 8, rsrcRawSize);      // SizeOfInitializedData
-  Put32(image, optional + 16, kTextRva);        // entry point
-  Put32(image, optional + 20, kTextRva);        // BaseOfCode
+  image[optional + 2] = std::byte{2};       // linker version
+  Put32(image, optional + 4, kFileAlign);   // SizeOfCode
+  Put32(image, optional + 8, rsrcRawSize);  // SizeOfInitializedData
+  Put32(image, optional + 16, kTextRva);    // entry point
+  Put32(image, optional + 20, kTextRva);    // BaseOfCode
   if (options.pe32Plus) {
     Put32(image, optional + 24, 0x40000000);  // ImageBase low
     Put32(image, optional + 28, 0x1);         // ImageBase high
   } else {
-    Put32(image, optional + 24, kRsrcRva);    // BaseOfData
-    Put32(image, optional + 28, 0x400000);    // ImageBase
+    Put32(image, optional + 24, kRsrcRva);  // BaseOfData
+    Put32(image, optional + 28, 0x400000);  // ImageBase
   }
   Put32(image, optional + 32, kSectionAlign);
   Put32(image, optional + 36, kFileAlign);
@@ -219,8 +219,8 @@ PeImage BuildPeImage(const std::vector<ResourceSpec>& resources, const PeOptions
   Put16(image, optional + 48, options.pe32Plus ? 5 : 4);  // subsystem version
   Put16(image, optional + 50, options.pe32Plus ? 2 : 0);
   Put32(image, optional + 56, kRsrcRva + AlignUp(std::max(rsrcSize, 1u), kSectionAlign));  // SizeOfImage
-  Put32(image, optional + 60, kTextRaw);  // SizeOfHeaders
-  Put16(image, optional + 68, 2);         // GUI
+  Put32(image, optional + 60, kTextRaw);                                                   // SizeOfHeaders
+  Put16(image, optional + 68, 2);                                                          // GUI
   uint32_t dirs;
   if (options.pe32Plus) {
     Put32(image, optional + 72, 0x100000);

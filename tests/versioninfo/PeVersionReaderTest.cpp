@@ -55,12 +55,9 @@ TEST(PeVersionReader, ChoosesTheLanguageAsThePlatformDoes) {
     uint16_t expected;
   };
   const Case cases[] = {
-      {{0x0407, 0x0409}, 0x0409, 0x0409, 0x0409},
-      {{0x040C, 0x0409}, 0x0409, 0x0409, 0x0409},
-      {{0x0407, 0x040C}, 0x0409, 0x0409, 0x0407},
-      {{0x0000, 0x0409}, 0x0409, 0x0409, 0x0000},
-      {{0x0401, 0x0409}, 0x0409, 0x0409, 0x0409},
-      {{0x0407, 0x040C, 0x0409}, 0x040C, 0x0409, 0x040C},
+      {{0x0407, 0x0409}, 0x0409, 0x0409, 0x0409},         {{0x040C, 0x0409}, 0x0409, 0x0409, 0x0409},
+      {{0x0407, 0x040C}, 0x0409, 0x0409, 0x0407},         {{0x0000, 0x0409}, 0x0409, 0x0409, 0x0000},
+      {{0x0401, 0x0409}, 0x0409, 0x0409, 0x0409},         {{0x0407, 0x040C, 0x0409}, 0x040C, 0x0409, 0x040C},
       {{0x0407, 0x040C, 0x0409}, 0x080C, 0x0409, 0x040C},  // fr-BE user: fr-FR is French's default
       {{0x000C, 0x040C, 0x0409}, 0x080C, 0x0409, 0x000C},  // French without a region comes first
       {{0x0407, 0x040C}, 0x0411, 0x040C, 0x040C},          // nothing Japanese: the system's
@@ -102,11 +99,11 @@ TEST(PeVersionReader, DamagedHeadersAndDirectoriesGiveNoResource) {
   const Damage cases[] = {
       {"no MZ", [](PeImage& i) { i.bytes[0] = std::byte{'X'}; }},
       {"e_lfanew past the end", [](PeImage& i) { Put32(i.bytes, 0x3C, 0xFFFFFFF0); }},
-      {"e_lfanew at the last bytes", [](PeImage& i) { Put32(i.bytes, 0x3C, static_cast<uint32_t>(i.bytes.size() - 2)); }},
+      {"e_lfanew at the last bytes",
+       [](PeImage& i) { Put32(i.bytes, 0x3C, static_cast<uint32_t>(i.bytes.size() - 2)); }},
       {"no PE signature", [](PeImage& i) { i.bytes[i.peHeader] = std::byte{'N'}; }},
       {"unknown optional magic", [](PeImage& i) { Put16(i.bytes, i.optionalHeader, 0x107); }},
-      {"optional header too small for the directory",
-       [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 16, 96 + 16); }},
+      {"optional header too small for the directory", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 16, 96 + 16); }},
       {"only two data directories", [](PeImage& i) { Put32(i.bytes, i.optionalHeader + 92, 2); }},
       {"resource directory of size 0", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir + 4, 0); }},
       {"resource RVA in no section", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir, 0x90000); }},

@@ -45,8 +45,11 @@ struct AgreementCase {
 
 VersionNode Standard() {
   return MakeVersionInfo({10, 20, 30, 40},
-                         {{u"040904E4", {{u"CompanyName", u"Acme Corp"}, {u"FileDescription", u"Panel tool"},
-                                         {u"FileVersion", u"2.1.05.7"}, {u"LegalTrademarks", u"TM"}}}},
+                         {{u"040904E4",
+                           {{u"CompanyName", u"Acme Corp"},
+                            {u"FileDescription", u"Panel tool"},
+                            {u"FileVersion", u"2.1.05.7"},
+                            {u"LegalTrademarks", u"TM"}}}},
                          {{{0x0409, 0x04E4}}});
 }
 
@@ -60,7 +63,9 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
       {"PE32", [] { return Image(Standard()); }},
       {"PE32+", [] { return Image(Standard(), true); }},
       {"no translation",
-       [] { return Image(MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"A"}}}}, std::nullopt)); }},
+       [] {
+         return Image(MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"A"}}}}, std::nullopt));
+       }},
       {"translation without entries",
        [] {
          return Image(MakeVersionInfo({1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"A"}}}},
@@ -68,9 +73,9 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
        }},
       {"two translations",
        [] {
-         return Image(MakeVersionInfo({1, 0, 0, 0},
-                                      {{u"040904E4", {{u"CompanyName", u"A"}}}, {u"040C04B0", {{u"CompanyName", u"B"}}}},
-                                      {{{0x040C, 0x04B0}, {0x0409, 0x04E4}}}));
+         return Image(MakeVersionInfo(
+             {1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"A"}}}, {u"040C04B0", {{u"CompanyName", u"B"}}}},
+             {{{0x040C, 0x04B0}, {0x0409, 0x04E4}}}));
        }},
       {"lower-case table key",
        [] {
@@ -92,12 +97,20 @@ TEST(PlatformAgreement, PortableReaderAnswersAsVersionDll) {
          root.length = 100;
          return Image(root);
        }},
-      {"version under id 2", [] { return BuildPeImage({{kRtVersion, uint16_t{2}, 0x0409, SerializeVersionNode(Standard())}}).bytes; }},
+      {"version under id 2",
+       [] {
+         return BuildPeImage({{kRtVersion, uint16_t{2}, 0x0409, SerializeVersionNode(Standard())}}).bytes;
+       }},
       {"version under a name",
-       [] { return BuildPeImage({{kRtVersion, u"VS_VERSION_INFO", 0x0409, SerializeVersionNode(Standard())}}).bytes; }},
+       [] {
+         return BuildPeImage({{kRtVersion, u"VS_VERSION_INFO", 0x0409, SerializeVersionNode(Standard())}}).bytes;
+       }},
       {"no resources", [] { return BuildPeImage({}).bytes; }},
       {"text file", [] { return AsBytes(u"just text"); }},
-      {"MZ only", [] { return Bytes{std::byte{'M'}, std::byte{'Z'}}; }},
+      {"MZ only",
+       [] {
+         return Bytes{std::byte{'M'}, std::byte{'Z'}};
+       }},
       {"cut inside the resources",
        [] {
          Bytes bytes = Image(Standard());

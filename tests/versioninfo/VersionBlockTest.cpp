@@ -11,7 +11,8 @@ namespace {
 // The text at a found value, read to its NUL inside the block.
 std::u16string TextAt(const Bytes& block, size_t offset) {
   std::u16string text;
-  for (size_t at = offset; at + 2 <= block.size() && Get16(block, at) != 0; at += 2) text += static_cast<char16_t>(Get16(block, at));
+  for (size_t at = offset; at + 2 <= block.size() && Get16(block, at) != 0; at += 2)
+    text += static_cast<char16_t>(Get16(block, at));
   return text;
 }
 
@@ -73,10 +74,18 @@ TEST(VersionBlock, KeysMatchIgnoringTheCaseOfLettersOnly) {
     bool found;
   };
   const KeyCase cases[] = {
-      {u"Key[1]", u"KEY[1]", true},     {u"Key[1]", u"key{1}", false},      {u"At@", u"AT`", false},
-      {u"Tilde^", u"TILDE~", false},    {u"Zz", u"zZ", true},               {u"Aa", u"A\u0001", false},
-      {u"Na\u00efve", u"NA\u00cfVE", true}, {u"\u043b\u0434", u"\u041b\u0414", true}, {u"x\u00e9", u"xe", false},
-      {u"Mix\u00e9d", u"mIX\u00c9D", true}, {u"K1", u"k1", true},              {u"K1", u"k\u0011", false},
+      {u"Key[1]", u"KEY[1]", true},
+      {u"Key[1]", u"key{1}", false},
+      {u"At@", u"AT`", false},
+      {u"Tilde^", u"TILDE~", false},
+      {u"Zz", u"zZ", true},
+      {u"Aa", u"A\u0001", false},
+      {u"Na\u00efve", u"NA\u00cfVE", true},
+      {u"\u043b\u0434", u"\u041b\u0414", true},
+      {u"x\u00e9", u"xe", false},
+      {u"Mix\u00e9d", u"mIX\u00c9D", true},
+      {u"K1", u"k1", true},
+      {u"K1", u"k\u0011", false},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(ToUtf8(c.stored) + " / " + ToUtf8(c.asked));
@@ -227,7 +236,8 @@ TEST(VersionBlock, FirstTranslationIsTheFirstWholeEntry) {
     std::optional<std::pair<uint16_t, uint16_t>> first;
   } cases[] = {
       {"one entry", block(Table{{{0x0409, 0x04E4}}}), std::pair{uint16_t{0x0409}, uint16_t{0x04E4}}},
-      {"two entries", block(Table{{{0x040C, 0x04B0}, {0x0409, 0x04E4}}}), std::pair{uint16_t{0x040C}, uint16_t{0x04B0}}},
+      {"two entries", block(Table{{{0x040C, 0x04B0}, {0x0409, 0x04E4}}}),
+       std::pair{uint16_t{0x040C}, uint16_t{0x04B0}}},
       {"no table", block(std::nullopt), std::nullopt},
       {"no entries", block(Table{std::vector<std::pair<uint16_t, uint16_t>>{}}), std::nullopt},
       {"cut by the block's end", half, std::nullopt},

@@ -18,16 +18,17 @@
 namespace {
 
 const std::vector<std::pair<std::u16string, std::u16string>> kAllTwelve = {
-    {u"CompanyName", u"Acme Corp"},       {u"FileDescription", u"Panel tool 2"}, {u"FileVersion", u"2.1.05.7"},
-    {u"InternalName", u"paneltool"},      {u"LegalCopyright", u"(c) Acme"},      {u"LegalTrademarks", u"TM"},
-    {u"OriginalFileName", u"pt.exe"},     {u"ProductName", u"Panel suite"},      {u"ProductVersion", u"2.1"},
-    {u"Comments", u"none"},               {u"PrivateBuild", u"pb"},              {u"SpecialBuild", u"sb"},
+    {u"CompanyName", u"Acme Corp"},   {u"FileDescription", u"Panel tool 2"},
+    {u"FileVersion", u"2.1.05.7"},    {u"InternalName", u"paneltool"},
+    {u"LegalCopyright", u"(c) Acme"}, {u"LegalTrademarks", u"TM"},
+    {u"OriginalFileName", u"pt.exe"}, {u"ProductName", u"Panel suite"},
+    {u"ProductVersion", u"2.1"},      {u"Comments", u"none"},
+    {u"PrivateBuild", u"pb"},         {u"SpecialBuild", u"sb"},
 };
 
 std::vector<std::u16string> Fields(const TEXEVersionData& d) {
-  return {d.CompanyName,      d.FileDescription, d.FileVersion,    d.InternalName,
-          d.LegalCopyright,   d.LegalTrademarks, d.OriginalFileName, d.ProductName,
-          d.ProductVersion,   d.Comments,        d.PrivateBuild,   d.SpecialBuild};
+  return {d.CompanyName,      d.FileDescription, d.FileVersion,    d.InternalName, d.LegalCopyright, d.LegalTrademarks,
+          d.OriginalFileName, d.ProductName,     d.ProductVersion, d.Comments,     d.PrivateBuild,   d.SpecialBuild};
 }
 
 class VersionReading : public ::testing::Test {
@@ -177,10 +178,11 @@ TEST_F(VersionReading, TranslationCutByTheBlocksEndIsNoEntry) {
 TEST_F(VersionReading, OneReadAnswersEveryQuestion) {
   std::vector<Bytes> states;
   for (uint16_t n = 1; n <= 8; ++n) {
-    states.push_back(BuildPeImageWithVersion(SerializeVersionNode(MakeVersionInfo(
-                                                 {n, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"state " + ToU16(n)}}}},
-                                                 {{{0x0409, 0x04E4}}})))
-                         .bytes);
+    states.push_back(
+        BuildPeImageWithVersion(
+            SerializeVersionNode(MakeVersionInfo(
+                {n, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"state " + ToU16(n)}}}}, {{{0x0409, 0x04E4}}})))
+            .bytes);
   }
   size_t opens = 0;
   PeVersionSource changing([&](const std::u16string&, FileError&) -> std::unique_ptr<ByteSource> {
@@ -364,11 +366,35 @@ TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
     MemoryByteSource memory(bytes);
     const uint64_t end = fileSize;
     const Piece pieces[] = {
-        {0, 64},          {60, 8},          {4090, 12},       {4095, 1},     {4096, 1},        {100, 4096},
-        {0, 10000},       {9990, 10},       {9999, 1},        {9990, 11},    {10000, 0},       {10000, 1},
-        {5000, 3000},     {8000, 100},      {3, 0},           {7000, 4000},  {~uint64_t{0} - 3, 8},
-        {2, 9998},        {end - 10, 10},   {end - 1, 1},     {end - 10, 11}, {end, 0},        {end, 1},
-        {end + 1, 0},     {end - 5000, 4999}, {end - 4100, 8}, {end - 4, 4},  {0, fileSize},   {1, fileSize},
+        {0, 64},
+        {60, 8},
+        {4090, 12},
+        {4095, 1},
+        {4096, 1},
+        {100, 4096},
+        {0, 10000},
+        {9990, 10},
+        {9999, 1},
+        {9990, 11},
+        {10000, 0},
+        {10000, 1},
+        {5000, 3000},
+        {8000, 100},
+        {3, 0},
+        {7000, 4000},
+        {~uint64_t{0} - 3, 8},
+        {2, 9998},
+        {end - 10, 10},
+        {end - 1, 1},
+        {end - 10, 11},
+        {end, 0},
+        {end, 1},
+        {end + 1, 0},
+        {end - 5000, 4999},
+        {end - 4100, 8},
+        {end - 4, 4},
+        {0, fileSize},
+        {1, fileSize},
     };
     for (const Piece& p : pieces) {
       SCOPED_TRACE(testing::Message() << "file " << fileSize << " offset " << p.offset << " size " << p.size);

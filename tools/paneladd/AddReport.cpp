@@ -82,8 +82,8 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
   const std::string started = o.shadowedBy.empty() ? U(o.programName) : U(o.shadowedBy);
   out += "\n";
   if (o.result == AddResult::DryRun) {
-    out += "Dry run: nothing was changed. Without --dry-run, the launcher would start " + started + " for " + Q(o.model) +
-           " " + Q(o.firm) + ".\n";
+    out += "Dry run: nothing was changed. Without --dry-run, the launcher would start " + started + " for " +
+           Q(o.model) + " " + Q(o.firm) + ".\n";
   } else {
     out += "Added: the launcher starts " + started + " for " + Q(o.model) + " " + Q(o.firm) + ".\n";
   }

@@ -19,7 +19,9 @@ std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text)
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
-PlanResult Refused(std::string code, std::u16string message) { return {std::nullopt, {std::move(code), std::move(message)}}; }
+PlanResult Refused(std::string code, std::u16string message) {
+  return {std::nullopt, {std::move(code), std::move(message)}};
+}
 
 std::u16string SeePanelcheck(const std::u16string& folder) {
   return u"; panelcheck " + folder + u" explains it: fix that first, then add again";
@@ -62,16 +64,17 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     while (firstFree < MAX_MODEL && !mods[firstFree].empty()) ++firstFree;
     for (int k = firstFree + 1; k < MAX_MODEL; ++k) {
       if (mods[k] == model) {
-        return Refused("section-unreachable",
-                       Bracket(Numbered(u"PAN", k)) + u" describes model " + Q(model) + u", but the launcher's search stops at " +
-                           Numbered(u"PAN", firstFree) + u", which has no MOD, and never reaches it" + SeePanelcheck(folder));
+        return Refused("section-unreachable", Bracket(Numbered(u"PAN", k)) + u" describes model " + Q(model) +
+                                                  u", but the launcher's search stops at " +
+                                                  Numbered(u"PAN", firstFree) +
+                                                  u", which has no MOD, and never reaches it" + SeePanelcheck(folder));
       }
     }
     for (int k = 0; k < firstFree; ++k) {
       if (EqualsIgnoreCase(mods[k], model)) {
-        return Refused("model-case-mismatch", Bracket(Numbered(u"PAN", k)) + u" has MOD " + Q(mods[k]) + u", which differs from " +
-                                                  Q(model) + u" only in case; the launcher compares model names exactly" +
-                                                  SeePanelcheck(folder));
+        return Refused("model-case-mismatch",
+                       Bracket(Numbered(u"PAN", k)) + u" has MOD " + Q(mods[k]) + u", which differs from " + Q(model) +
+                           u" only in case; the launcher compares model names exactly" + SeePanelcheck(folder));
       }
     }
     if (firstFree == MAX_MODEL) {
@@ -81,8 +84,9 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     // Writing MOD into a section that already holds keys would give the new model those keys.
     const auto sections = profile.Sections();
     if (const ProfileSection* s = FindSection(sections, plan.section); s != nullptr && !s->entries.empty()) {
-      return Refused("section-without-mod", Bracket(plan.section) + u" has keys but no MOD: the launcher's search stops there" +
-                                                SeePanelcheck(folder));
+      return Refused(
+          "section-without-mod",
+          Bracket(plan.section) + u" has keys but no MOD: the launcher's search stops there" + SeePanelcheck(folder));
     }
     for (int k = firstFree + 1; k < MAX_MODEL && !mods[k].empty(); ++k) {
       plan.reachedNow.push_back(Numbered(u"PAN", k));
@@ -94,22 +98,23 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     ini.Update(model);
     const TPanelini& panel = ini.Panel;
     if (panel.FirmVer.size() != panel.SoftwName.size() || panel.FirmVer.size() != panel.VerFile.size()) {
-      return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " + ToU16(panel.FirmVer.size()) +
-                                         u" FIRM, " + ToU16(panel.SoftwName.size()) + u" SOFT and " +
-                                         ToU16(panel.VerFile.size()) +
+      return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " +
+                                         ToU16(panel.FirmVer.size()) + u" FIRM, " + ToU16(panel.SoftwName.size()) +
+                                         u" SOFT and " + ToU16(panel.VerFile.size()) +
                                          u" VERFILE values: the launcher pairs them by position, so a new version "
                                          u"would not keep its own values" +
                                          SeePanelcheck(folder));
     }
     if (std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm) != panel.FirmVer.end()) {
-      return Refused("duplicate-firm",
-                     u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " + Bracket(plan.section) +
-                         u": choose another label, or edit that version by hand");
+      return Refused("duplicate-firm", u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " +
+                                           Bracket(plan.section) +
+                                           u": choose another label, or edit that version by hand");
     }
     plan.index = NextVersionNumber(profile, plan.section);
     if (plan.index >= MAX_MODEL) {
-      return Refused("section-full", Bracket(plan.section) +
-                                         u" already uses number 99: the launcher reads no FIRM, SOFT or VERFILE above 99");
+      return Refused(
+          "section-full",
+          Bracket(plan.section) + u" already uses number 99: the launcher reads no FIRM, SOFT or VERFILE above 99");
     }
   }
   plan.writes.push_back({plan.section, Numbered(u"FIRM", plan.index), firm});
@@ -120,7 +125,8 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     int n = 0;
     while (n < MAX_MODEL && !profile.ReadView(u"MODEL", Numbered(u"SYS", n)).empty()) ++n;
     if (n == MAX_MODEL) {
-      return Refused("model-list-full", u"[MODEL] already names 100 models (SYS0 to SYS99): the launcher reads no more");
+      return Refused("model-list-full",
+                     u"[MODEL] already names 100 models (SYS0 to SYS99): the launcher reads no more");
     }
     plan.newModel = true;
     plan.writes.insert(plan.writes.begin(), ProfileWrite{u"MODEL", Numbered(u"SYS", n), model});
@@ -182,13 +188,16 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
   for (const auto& w : writes) {
     const std::u16string_view got = updated.ReadView(w.section, w.key);
     if (got != w.value) {
-      std::u16string why = Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
+      std::u16string why =
+          Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
       const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
       if (!ascii && updated.Encoding() == ProfileEncoding::Ansi) {
-        why += u": the catalogue is ANSI text, which cannot hold every character of it; save it as UTF-8 or UTF-16 first";
+        why +=
+            u": the catalogue is ANSI text, which cannot hold every character of it; save it as UTF-8 or UTF-16 first";
       } else {
-        why += u": a catalogue value loses the blanks around it and one pair of quotes, ends at a line break and holds "
-               u"2047 characters at most";
+        why +=
+            u": a catalogue value loses the blanks around it and one pair of quotes, ends at a line break and holds "
+            u"2047 characters at most";
       }
       return why;
     }

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
-      WriteStderr("paneladd: " + ToUtf8(outcome.problem.message) + (outcome.written ? "\n" : "\nNothing was changed.\n"));
+      WriteStderr("paneladd: " + ToUtf8(outcome.problem.message) +
+                  (outcome.written ? "\n" : "\nNothing was changed.\n"));
     } else {
       WriteStdout(AddTextReport(outcome, ColourWanted()));
     }

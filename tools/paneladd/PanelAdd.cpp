@@ -178,7 +178,9 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   std::vector<std::byte> bytes;
   try {
     auto read = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!read) return Stop(outcome, AddResult::Error, "catalogue-missing", u"No catalogue: " + outcome.catalogue + u" does not exist");
+    if (!read)
+      return Stop(outcome, AddResult::Error, "catalogue-missing",
+                  u"No catalogue: " + outcome.catalogue + u" does not exist");
     bytes = std::move(*read);
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
@@ -193,7 +195,8 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   }
   const std::vector<std::byte> updated = ApplyWrites(bytes, outcome.plan->writes);
   if (const std::u16string why = CheckAddition(bytes, updated, outcome.plan->writes); !why.empty()) {
-    return Stop(outcome, AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
+    return Stop(outcome, AddResult::Refused, "not-storable",
+                why + u"; the launcher could never pick the program by it");
   }
   outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(updated), ToUtf8(outcome.catalogue));
 
@@ -205,14 +208,16 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     if (other == name) break;
     if (inPanels || CompareOrdinalIgnoreCase(other, name) <= 0) earlier.push_back(other);
   }
-  const SearchOutcome search = SearchProgram(versionInfo, outcome.panels, earlier, entry.softwName, entry.verFile, false);
+  const SearchOutcome search =
+      SearchProgram(versionInfo, outcome.panels, earlier, entry.softwName, entry.verFile, false);
   if (search.hit) {
     outcome.shadowedBy = earlier[*search.hit];
     const TEXEVersionData& d = search.examined[*search.hit].data;
     if (!request.force) {
       return Stop(outcome, AddResult::Refused, "shadowed",
-                  outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " + Q(request.firm) +
-                      u" instead of " + name + u": it comes first by name and passes all three tests too (FileDescription " +
+                  outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " +
+                      Q(request.firm) + u" instead of " + name +
+                      u": it comes first by name and passes all three tests too (FileDescription " +
                       Q(d.FileDescription) + u", FileVersion " + Q(d.FileVersion) +
                       u"). Remove or rename it, or add --force to write the entry anyway");
     }
@@ -248,8 +253,9 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   try {
     const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
     if (!current || *current != bytes) {
-      return Stop(outcome, AddResult::Error, "catalogue-changed",
-                  outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
+      return Stop(
+          outcome, AddResult::Error, "catalogue-changed",
+          outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
     }
     profile_platform::ReplaceFileContents(outcome.catalogue, updated);
     outcome.written = true;
@@ -264,7 +270,8 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     if (why.empty()) {
       // A copy keeps the source's attributes, a hidden one included.
       try {
-        if (!Contains(listing.ListExecutables(outcome.panels), name)) why = u"the launcher does not list the copy (a hidden or system file)";
+        if (!Contains(listing.ListExecutables(outcome.panels), name))
+          why = u"the launcher does not list the copy (a hidden or system file)";
       } catch (const PlatformError& e) {
         why = e.Message();
       }
@@ -291,7 +298,8 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
     return Stop(outcome, AddResult::Error, "not-found-after-writing",
                 u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
-                    Q(request.model) + u" version " + Q(request.firm) + u" (something else changed the folder meanwhile?)");
+                    Q(request.model) + u" version " + Q(request.firm) +
+                    u" (something else changed the folder meanwhile?)");
   }
   outcome.result = AddResult::Added;
   return outcome;

@@ -42,7 +42,7 @@ struct AddOutcome {
   std::u16string model;
   std::u16string firm;
   std::optional<AdditionPlan> plan;
-  std::string diff;  // the catalogue's change, unified diff (UTF-8)
+  std::string diff;      // the catalogue's change, unified diff (UTF-8)
   bool written = false;  // the catalogue holds the change
 
   // Written with --force although the launcher starts `shadowedBy` for the new version, or

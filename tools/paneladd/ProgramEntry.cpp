@@ -10,7 +10,9 @@ namespace {
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
-ProgramReading Refused(std::string code, std::u16string message) { return {std::nullopt, {std::move(code), std::move(message)}}; }
+ProgramReading Refused(std::string code, std::u16string message) {
+  return {std::nullopt, {std::move(code), std::move(message)}};
+}
 
 }  // namespace
 
@@ -36,19 +38,21 @@ ProgramReading ReadProgramEntry(VersionSource& versionInfo, const std::u16string
   entry.softwName = d.FileDescription;
   entry.verFile = std::u16string_view(d.FileVersion).substr(0, kComparedVersionLength);
   if (FirstFailedTest(d, entry.softwName, entry.verFile) == CandidateTest::Maker) {
-    return Refused("no-maker", name + u": CompanyName " + Q(d.CompanyName) + u" and LegalCopyright " + Q(d.LegalCopyright) +
-                                   u": neither is \"" + kMakerName + u"\" or \"" + kMakerNameJoined +
-                                   u"\", so the launcher never picks it");
+    return Refused("no-maker", name + u": CompanyName " + Q(d.CompanyName) + u" and LegalCopyright " +
+                                   Q(d.LegalCopyright) + u": neither is \"" + kMakerName + u"\" or \"" +
+                                   kMakerNameJoined + u"\", so the launcher never picks it");
   }
   // The catalogue reads an empty value as a missing one: the version's lists would stop short.
   if (entry.softwName.empty()) {
-    return Refused("empty-description", name + u" has an empty FileDescription: its SOFT value would be empty, which the "
-                                               u"launcher reads as missing (and such a program passes the name test of "
-                                               u"every version)");
+    return Refused("empty-description", name +
+                                            u" has an empty FileDescription: its SOFT value would be empty, which the "
+                                            u"launcher reads as missing (and such a program passes the name test of "
+                                            u"every version)");
   }
   if (entry.verFile.empty()) {
-    return Refused("empty-file-version",
-                   name + u" has an empty FileVersion: its VERFILE value would be empty, which the launcher reads as missing");
+    return Refused(
+        "empty-file-version",
+        name + u" has an empty FileVersion: its VERFILE value would be empty, which the launcher reads as missing");
   }
   return {std::move(entry), {}};
 }

@@ -38,8 +38,7 @@ std::u16string AbsoluteFolder(const std::u16string& folder) {
   if (error) path = FileSystemPath(folder);
   path = path.lexically_normal();
   auto text = FromFileSystemPath(path);
-  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') &&
-         !(text.size() == 3 && text[1] == u':')) {
+  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') && !(text.size() == 3 && text[1] == u':')) {
     text.pop_back();
   }
   return text;
@@ -86,11 +85,13 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
     }
     // Asked with an empty software name, only an empty description passes the name test.
     if (program.readable &&
-        FirstFailedTest(program.data, u"", std::u16string_view(program.data.FileVersion).substr(0, kComparedVersionLength)) ==
+        FirstFailedTest(program.data, u"",
+                        std::u16string_view(program.data.FileVersion).substr(0, kComparedVersionLength)) ==
             CandidateTest::Passed) {
       auto& f = Add(report, Severity::Warning, "empty-description",
-                    name + u" has an empty FileDescription, which begins every software name: it passes the name test "
-                           u"of every version whose VERFILE matches its FileVersion");
+                    name +
+                        u" has an empty FileDescription, which begins every software name: it passes the name test "
+                        u"of every version whose VERFILE matches its FileVersion");
       f.program = name;
     }
     report.programs.push_back(std::move(program));
@@ -128,8 +129,9 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
         version.candidates.reserve(report.programs.size());
         for (size_t c = 0; c < report.programs.size(); ++c) {
           const ProgramInfo& program = report.programs[c];
-          const CandidateTest result = program.readable ? FirstFailedTest(program.data, *version.softwName, *version.verFile)
-                                                        : CandidateTest::Unreadable;
+          const CandidateTest result = program.readable
+                                           ? FirstFailedTest(program.data, *version.softwName, *version.verFile)
+                                           : CandidateTest::Unreadable;
           version.candidates.push_back(result);
           if (result != CandidateTest::Passed) continue;
           passing.push_back(program.name);
@@ -142,9 +144,10 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
           servedBy[version.program].push_back(name + u" " + version.label);
         } else {
           version.status = VersionStatus::NotFound;
-          auto& f = Add(report, Severity::Warning, "version-without-program",
-                        u"Model " + Q(name) + u" version " + Q(version.label) + u": no program in panels has software name " +
-                            Q(*version.softwName) + u" and file version " + Q(*version.verFile));
+          auto& f =
+              Add(report, Severity::Warning, "version-without-program",
+                  u"Model " + Q(name) + u" version " + Q(version.label) + u": no program in panels has software name " +
+                      Q(*version.softwName) + u" and file version " + Q(*version.verFile));
           f.model = name;
           f.version = version.label;
           f.section = model.section;
@@ -170,8 +173,8 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
     std::u16string list;
     for (const auto& v : versions) list += (list.empty() ? u"" : u", ") + Q(v);
     auto& f = Add(report, Severity::Warning, "program-several-versions",
-                  program + u" is the program the launcher starts for " + ToU16(static_cast<long long>(versions.size())) +
-                      u" versions: " + list);
+                  program + u" is the program the launcher starts for " +
+                      ToU16(static_cast<long long>(versions.size())) + u" versions: " + list);
     f.program = program;
   }
 }
@@ -226,7 +229,8 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   const auto rank = [](const Finding& f) {
     if (f.severity == Severity::Error) return 0;
     if (f.code == "unreadable-program" || f.code == "empty-description") return 3;
-    if (f.code == "version-without-program" || f.code == "several-programs-pass" || f.code == "program-several-versions") {
+    if (f.code == "version-without-program" || f.code == "several-programs-pass" ||
+        f.code == "program-several-versions") {
       return 2;
     }
     return 1;

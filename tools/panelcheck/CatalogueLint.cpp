@@ -89,7 +89,8 @@ class Linter {
         Warn("number-above-99", Bracket(section.name) + u" is never read: model sections run from PAN0 to PAN99")
             .section = section.name;
       } else {
-        Warn("unknown-section", Bracket(section.name) + u" is never read: the launcher reads [MODEL] and [PAN0] to [PAN99]")
+        Warn("unknown-section",
+             Bracket(section.name) + u" is never read: the launcher reads [MODEL] and [PAN0] to [PAN99]")
             .section = section.name;
       }
     }
@@ -106,8 +107,8 @@ class Linter {
         continue;
       }
       if (!seen.insert(Folded(entry.key)).second) {
-        auto& f = Warn("duplicate-key", Bracket(section.name) + u" gives " + entry.key +
-                                            u" again; only the first value is read");
+        auto& f = Warn("duplicate-key",
+                       Bracket(section.name) + u" gives " + entry.key + u" again; only the first value is read");
         f.section = section.name;
         f.key = entry.key;
         continue;
@@ -125,8 +126,9 @@ class Linter {
       std::string code;
       if (numbered.kind == Numbered::LeadingZero) {
         code = "leading-zero";
-        message = entry.key + u" in " + Bracket(section.name) + u" is never read: numbers are written without leading zeros (" +
-                  std::u16string(family) + u"1, not " + std::u16string(family) + u"01)";
+        message = entry.key + u" in " + Bracket(section.name) +
+                  u" is never read: numbers are written without leading zeros (" + std::u16string(family) + u"1, not " +
+                  std::u16string(family) + u"01)";
       } else if (numbered.kind == Numbered::TooLarge) {
         code = "number-above-99";
         message = entry.key + u" in " + Bracket(section.name) + u" is never read: numbers run from 0 to 99";
@@ -144,8 +146,9 @@ class Linter {
   void Reachability() {
     for (int k = firstEmpty_ + 1; k < MAX_MODEL; ++k) {
       if (mods_[k].empty()) continue;
-      auto& f = Warn("pan-gap", Bracket(Pan(k)) + u" (MOD " + Q(mods_[k]) + u") is never reached: the search for a model stops at " +
-                                    Pan(firstEmpty_) + u", which has no MOD");
+      auto& f = Warn("pan-gap", Bracket(Pan(k)) + u" (MOD " + Q(mods_[k]) +
+                                    u") is never reached: the search for a model stops at " + Pan(firstEmpty_) +
+                                    u", which has no MOD");
       f.section = Pan(k);
       f.model = mods_[k];
     }
@@ -181,8 +184,8 @@ class Linter {
     const auto& soft = lists[1];
     const auto& verfile = lists[2];
     if (firm.size() != soft.size() || firm.size() != verfile.size()) {
-      auto& f = Warn("uneven-lists", Bracket(section) + u" has " + ToU16(static_cast<long long>(firm.size())) + u" FIRM, " +
-                                         ToU16(static_cast<long long>(soft.size())) + u" SOFT and " +
+      auto& f = Warn("uneven-lists", Bracket(section) + u" has " + ToU16(static_cast<long long>(firm.size())) +
+                                         u" FIRM, " + ToU16(static_cast<long long>(soft.size())) + u" SOFT and " +
                                          ToU16(static_cast<long long>(verfile.size())) +
                                          u" VERFILE values; the launcher pairs them by position");
       f.section = section;
@@ -192,9 +195,10 @@ class Linter {
       const auto label = u"FIRM" + ToU16(firm[i].number) + u" " + Q(firm[i].text);
       const auto pair = PairAt(firm, soft, verfile, i);
       if (!pair.Complete()) {
-        auto& f = Warn("version-unpaired", Bracket(section) + u" " + label + u" has no " +
-                                               (pair.softwName == nullptr ? u"SOFT" : u"VERFILE") +
-                                               u" value at its position: the launcher offers it but never looks for a program");
+        auto& f =
+            Warn("version-unpaired",
+                 Bracket(section) + u" " + label + u" has no " + (pair.softwName == nullptr ? u"SOFT" : u"VERFILE") +
+                     u" value at its position: the launcher offers it but never looks for a program");
         f.section = section;
         f.model = mods_[k];
         f.version = firm[i].text;
@@ -246,8 +250,9 @@ class Linter {
       if (sameButCase && withoutSection.count(sameButCase->model)) continue;  // said for the model already
       Finding* f = nullptr;
       if (sameButCase) {
-        f = &Warn("model-case-mismatch", Bracket(Pan(k)) + u" has MOD " + Q(mods_[k]) + u", which differs only in case from model " +
-                                             Q(sameButCase->model) + u"; the names are compared exactly, so it is never offered");
+        f = &Warn("model-case-mismatch", Bracket(Pan(k)) + u" has MOD " + Q(mods_[k]) +
+                                             u", which differs only in case from model " + Q(sameButCase->model) +
+                                             u"; the names are compared exactly, so it is never offered");
       } else {
         f = &Warn("section-not-offered", Bracket(Pan(k)) + u" describes " + Q(mods_[k]) +
                                              u", which [MODEL] does not list: the launcher never offers it");
@@ -261,21 +266,23 @@ class Linter {
     for (int k = firstEmpty_ + 1; k < MAX_MODEL; ++k) {
       if (mods_[k] != model) continue;
       auto& f = Warn("model-without-section", u"Model " + Q(model) + u" is described by " + Bracket(Pan(k)) +
-                                                  u", which the launcher never reaches (it stops at " + Pan(firstEmpty_) +
-                                                  u"); the model is offered with no versions");
+                                                  u", which the launcher never reaches (it stops at " +
+                                                  Pan(firstEmpty_) + u"); the model is offered with no versions");
       f.model = model;
       f.section = Pan(k);
       return;
     }
     for (int k = 0; k < firstEmpty_; ++k) {
       if (!EqualsIgnoreCase(mods_[k], model)) continue;
-      auto& f = Warn("model-case-mismatch", u"Model " + Q(model) + u" has no section: " + Bracket(Pan(k)) + u" has MOD " +
-                                                Q(mods_[k]) + u", which differs only in case, and the names are compared exactly");
+      auto& f = Warn("model-case-mismatch", u"Model " + Q(model) + u" has no section: " + Bracket(Pan(k)) +
+                                                u" has MOD " + Q(mods_[k]) +
+                                                u", which differs only in case, and the names are compared exactly");
       f.model = model;
       f.section = Pan(k);
       return;
     }
-    Warn("model-without-section", u"No section has MOD " + Q(model) + u": the launcher offers the model with no versions")
+    Warn("model-without-section",
+         u"No section has MOD " + Q(model) + u": the launcher offers the model with no versions")
         .model = model;
   }
 

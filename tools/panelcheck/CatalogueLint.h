@@ -13,5 +13,4 @@ struct ModelSection {
 
 // Pitfalls of the catalogue text that the reader passes over in silence: keys and sections it
 // never reads, unreachable sections, lists that pair a label with another number's values.
-void LintCatalogue(const ProfileFile& profile, const std::vector<ModelSection>& models,
-                   std::vector<Finding>& findings);
+void LintCatalogue(const ProfileFile& profile, const std::vector<ModelSection>& models, std::vector<Finding>& findings);

@@ -41,7 +41,7 @@ enum class VersionStatus {
 
 struct VersionReport {
   size_t index = 0;
-  std::u16string label;                   // FirmVer entry
+  std::u16string label;                     // FirmVer entry
   std::optional<std::u16string> softwName;  // absent when the list stops short
   std::optional<std::u16string> verFile;
   VersionStatus status = VersionStatus::NotFound;

@@ -45,11 +45,8 @@ void Candidate(JsonWriter& w, const ProgramInfo& p, CandidateTest result, const 
       w.Field("compared", std::u16string_view(p.data.FileVersion).substr(0, 5));
       w.Field("verFile", v.verFile.value_or(u""));
       break;
-    case CandidateTest::Unreadable:
-      w.Field("error", p.error);
-      break;
-    case CandidateTest::Passed:
-      break;
+    case CandidateTest::Unreadable: w.Field("error", p.error); break;
+    case CandidateTest::Passed: break;
   }
   w.EndObject();
 }

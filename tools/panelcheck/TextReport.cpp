@@ -115,10 +115,8 @@ std::string Explain(const ProgramInfo& c, CandidateTest result, const VersionRep
     case CandidateTest::Version:
       return "FileVersion " + Q(c.data.FileVersion) + " begins " +
              Q(std::u16string_view(c.data.FileVersion).substr(0, 5)) + ", not " + Q(v.verFile.value_or(u""));
-    case CandidateTest::Unreadable:
-      return "cannot be read: " + Printable(c.error);
-    case CandidateTest::Passed:
-      return "passes too, but " + Printable(v.program) + " comes first by name";
+    case CandidateTest::Unreadable: return "cannot be read: " + Printable(c.error);
+    case CandidateTest::Passed: return "passes too, but " + Printable(v.program) + " comes first by name";
   }
   return {};
 }
@@ -127,7 +125,8 @@ std::string Explain(const ProgramInfo& c, CandidateTest result, const VersionRep
 
 std::string TextReport(const CheckReport& report, bool colour, const TextParts& parts) {
   std::string out;
-  TextReport(report, colour, [&](std::string_view piece) { out += piece; }, parts);
+  TextReport(
+      report, colour, [&](std::string_view piece) { out += piece; }, parts);
   return out;
 }
 
@@ -151,7 +150,10 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
         rows.push_back({{Printable(p.name)}, {"cannot be read: " + Printable(p.error), kYellow}});
         continue;
       }
-      rows.push_back({{Printable(p.name)}, {V(p.data.CompanyName)}, {V(p.data.LegalCopyright)}, {V(p.data.FileDescription)},
+      rows.push_back({{Printable(p.name)},
+                      {V(p.data.CompanyName)},
+                      {V(p.data.LegalCopyright)},
+                      {V(p.data.FileDescription)},
                       {V(p.data.FileVersion)}});
     }
     if (report.programs.empty()) rows.push_back({{"(no .exe files)", kYellow}});
@@ -163,7 +165,8 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
     w.Heading("Models and versions");
     std::vector<Row> rows{{{"MODEL"}, {"SECTION"}, {"VERSION"}, {"SOFTWARE"}, {"VERFILE"}, {"PROGRAM"}}};
     for (const auto& m : report.models) {
-      Row first{{V(m.name)}, {m.section.empty() ? "none" : Printable(m.section), m.section.empty() ? kYellow : nullptr}};
+      Row first{{V(m.name)},
+                {m.section.empty() ? "none" : Printable(m.section), m.section.empty() ? kYellow : nullptr}};
       if (m.versions.empty()) {
         first.push_back({"(no versions)", kYellow});
         rows.push_back(first);
@@ -193,7 +196,8 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
         for (size_t c = 0; c < v.candidates.size(); ++c) {
           const ProgramInfo& program = report.programs[c];
           if (v.candidates[c] == CandidateTest::Passed && program.name == v.program) continue;
-          rows2.push_back({{Printable(program.name)}, {TestName(v.candidates[c])}, {Explain(program, v.candidates[c], v)}});
+          rows2.push_back(
+              {{Printable(program.name)}, {TestName(v.candidates[c])}, {Explain(program, v.candidates[c], v)}});
         }
         if (rows2.empty()) continue;
         if (!anyCandidates) {
@@ -229,6 +233,8 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
   const int code = report.ExitCode();
   w.Line(w.Paint(std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
                      (warnings == 1 ? " warning" : " warnings") + ": exit status " + std::to_string(code),
-                 code == 0 ? kGreen : code == 1 ? kYellow : kRed));
+                 code == 0   ? kGreen
+                 : code == 1 ? kYellow
+                             : kRed));
   w.Finish();
 }

@@ -15,9 +15,10 @@ int VerInfoMain(const std::vector<std::u16string>& args, const std::function<voi
       files.push_back(arg);
   }
   if (files.empty()) {
-    std::fputs("usage: verinfo [--portable] file.exe...\n"
-               "Prints one JSON object per file: its version strings, first translation and fixed file version.\n",
-               stderr);
+    std::fputs(
+        "usage: verinfo [--portable] file.exe...\n"
+        "Prints one JSON object per file: its version strings, first translation and fixed file version.\n",
+        stderr);
     return 2;
   }
   // Unexpected failures become a line of their own, so one bad file never hides the rest.
@@ -25,7 +26,8 @@ int VerInfoMain(const std::vector<std::u16string>& args, const std::function<voi
     try {
       writeLine(VersionJsonLine(*source, file));
     } catch (const std::exception& e) {
-      writeLine("{\"file\":" + JsonQuote(file) + ",\"error\":" + JsonQuote(std::u16string(e.what(), e.what() + std::char_traits<char>::length(e.what()))) + "}");
+      writeLine("{\"file\":" + JsonQuote(file) + ",\"error\":" +
+                JsonQuote(std::u16string(e.what(), e.what() + std::char_traits<char>::length(e.what()))) + "}");
     }
   }
   return 0;

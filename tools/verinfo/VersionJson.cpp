@@ -21,7 +21,6 @@ void AppendEscape(std::string& out, unsigned value) {
   out += escape;
 }
 
-
 }  // namespace
 
 std::string JsonQuote(std::u16string_view text) {
@@ -73,17 +72,18 @@ std::string VersionJsonLine(VersionSource& source, const std::u16string& fileNam
       error = e.Message().empty() ? u"unreadable version block" : e.Message();
     }
     fixed = block->FixedPart();
-    if (const std::optional<TLandCodepage> first = block->FirstTranslation()) translation = ToUtf8(TranslationKey(*first));
+    if (const std::optional<TLandCodepage> first = block->FirstTranslation())
+      translation = ToUtf8(TranslationKey(*first));
   }
 
   std::string out = "{\"file\":" + JsonQuote(fileName);
   const std::pair<const char*, const std::u16string*> fields[] = {
-      {"CompanyName", &data.CompanyName},       {"FileDescription", &data.FileDescription},
-      {"FileVersion", &data.FileVersion},       {"InternalName", &data.InternalName},
-      {"LegalCopyright", &data.LegalCopyright}, {"LegalTrademarks", &data.LegalTrademarks},
+      {"CompanyName", &data.CompanyName},           {"FileDescription", &data.FileDescription},
+      {"FileVersion", &data.FileVersion},           {"InternalName", &data.InternalName},
+      {"LegalCopyright", &data.LegalCopyright},     {"LegalTrademarks", &data.LegalTrademarks},
       {"OriginalFileName", &data.OriginalFileName}, {"ProductName", &data.ProductName},
-      {"ProductVersion", &data.ProductVersion}, {"Comments", &data.Comments},
-      {"PrivateBuild", &data.PrivateBuild},     {"SpecialBuild", &data.SpecialBuild},
+      {"ProductVersion", &data.ProductVersion},     {"Comments", &data.Comments},
+      {"PrivateBuild", &data.PrivateBuild},         {"SpecialBuild", &data.SpecialBuild},
   };
   for (const auto& [name, value] : fields) out += std::string(",\"") + name + "\":" + JsonQuote(*value);
   out += ",\"translation\":\"" + translation + "\"";

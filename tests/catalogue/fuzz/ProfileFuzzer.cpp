@@ -115,7 +115,8 @@ std::u16string TakeText(FuzzedDataProvider& in) {
   for (size_t i = 0; i < raw.size(); ++i) {
     const auto b = static_cast<unsigned char>(raw[i]);
     if (b == 0xFF && i + 2 < raw.size()) {
-      text += static_cast<char16_t>(static_cast<unsigned char>(raw[i + 1]) << 8 | static_cast<unsigned char>(raw[i + 2]));
+      text +=
+          static_cast<char16_t>(static_cast<unsigned char>(raw[i + 1]) << 8 | static_cast<unsigned char>(raw[i + 2]));
       i += 2;
     } else {
       text += static_cast<char16_t>(b);

@@ -35,7 +35,8 @@ void Check(bool ok, const std::string& what, const std::wstring& detail = {}) {
 }
 
 void CheckText(const std::wstring& actual, const std::wstring& expected, const std::string& what) {
-  Check(actual == expected, what, L"\"" + actual + L"\"" + (actual == expected ? L"" : L", expected \"" + expected + L"\""));
+  Check(actual == expected, what,
+        L"\"" + actual + L"\"" + (actual == expected ? L"" : L", expected \"" + expected + L"\""));
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) { return folder + L"\\" + name; }
@@ -74,8 +75,8 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
 }
 
 struct Layout {
-  std::wstring app;      // the launcher's folder
-  std::wstring panels;   // app\panels
+  std::wstring app;     // the launcher's folder
+  std::wstring panels;  // app\panels
 };
 
 Layout MakeLayout(const std::wstring& root, const std::wstring& name, const std::wstring& launcherExe) {
@@ -174,7 +175,8 @@ int wmain(int argc, wchar_t** argv) {
   };
   const NoCatalogue noCatalogues[] = {{bare, "without a catalogue"}, {folderOnly, "with a folder named Panel.ini"}};
   std::vector<LauncherProcess> bareLaunchers;
-  for (const NoCatalogue& c : noCatalogues) bareLaunchers.push_back(Start(Join(c.layout.app, L"PanelLauncher.exe"), elsewhere));
+  for (const NoCatalogue& c : noCatalogues)
+    bareLaunchers.push_back(Start(Join(c.layout.app, L"PanelLauncher.exe"), elsewhere));
   for (size_t i = 0; i < bareLaunchers.size(); ++i) {
     LauncherProcess& bareLauncher = bareLaunchers[i];
     const std::string what = noCatalogues[i].what;
@@ -189,7 +191,8 @@ int wmain(int argc, wchar_t** argv) {
     // One message for one problem: the next thing shown is the window, not a second box.
     HWND next = bareLauncher.WaitForWindow(
         [&]() -> HWND {
-          if (HWND again = FindTopWindow(kMessageBoxClass, bareLauncher.Id()); again != nullptr && again != box) return again;
+          if (HWND again = FindTopWindow(kMessageBoxClass, bareLauncher.Id()); again != nullptr && again != box)
+            return again;
           return FindTopWindow(kLanceWindowClass, bareLauncher.Id());
         },
         kStartTimeoutMs);

@@ -19,9 +19,9 @@
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
+#include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/LanceWindow.h"
-#include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
 #include "tests/launcher/win32/LauncherProcess.h"
@@ -199,12 +199,14 @@ TEST(LauncherResources, VersionBlockSaysOneZeroZeroZeroInUsEnglishWestern) {
   EXPECT_EQ(fixed->dwFileVersionLS, 0u);
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
   WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   ASSERT_GE(length, 4u);
   EXPECT_EQ(translation[0], 0x0409);
   EXPECT_EQ(translation[1], 0x04E4);
   wchar_t* text = nullptr;
-  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904E4\\FileVersion", reinterpret_cast<void**>(&text), &length));
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904E4\\FileVersion", reinterpret_cast<void**>(&text),
+                             &length));
   EXPECT_STREQ(text, L"1.0.0.0");
 }
 
@@ -212,9 +214,9 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
   const UniqueModule launcher = LoadAsData(LauncherExe());
   ASSERT_TRUE(launcher);
   const std::string manifest = ResourceBytes(launcher.Get(), 1, MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
-  for (const char* part : {">True/PM<", ">PerMonitorV2, PerMonitor<", "Microsoft.Windows.Common-Controls",
-                           "version=\"6.0.0.0\"", "level=\"asInvoker\"", "{e2011457-1546-43c5-a5fe-008deee3d3f0}",
-                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+  for (const char* part :
+       {">True/PM<", ">PerMonitorV2, PerMonitor<", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
+        "level=\"asInvoker\"", "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   }
   // Both the program's identity and its common-controls dependency name the build's architecture:
@@ -244,7 +246,9 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
   EXPECT_EQ(u32(20), 2362u);
   EXPECT_EQ(png[24], 8);
   EXPECT_EQ(png[25], 6);
-  EXPECT_NE(FindResourceW(launcher.Get(), MAKEINTRESOURCEW(IDI_LAUNCHER), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr) << "icon group";
+  EXPECT_NE(FindResourceW(launcher.Get(), MAKEINTRESOURCEW(IDI_LAUNCHER), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */),
+            nullptr)
+      << "icon group";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,7 +311,8 @@ void CheckLayout(HWND window, int dpi) {
     const LayoutRect expected = ScaleRect(*WindowRelativeRect(kLanceLayout, place.id), dpi);
     LayoutRect actual = ClientRectOf(window, control);
     // Labels grow to their text when the system's Tahoma is wider than the real one.
-    if ((place.id == kIdLabel1 || place.id == kIdLabel2) && actual.width > expected.width) actual.width = expected.width;
+    if ((place.id == kIdLabel1 || place.id == kIdLabel2) && actual.width > expected.width)
+      actual.width = expected.width;
     EXPECT_EQ(actual, expected) << "control " << place.id << " at " << Describe(actual) << ", expected "
                                 << Describe(expected) << " at " << dpi << " dpi";
   }
@@ -533,7 +538,8 @@ int main(int argc, char** argv) {
   using SetProcessDpiAwarenessContextFn = BOOL(WINAPI*)(HANDLE);
   const auto setAwareness = reinterpret_cast<SetProcessDpiAwarenessContextFn>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-  if (setAwareness == nullptr || !setAwareness(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) SetProcessDPIAware();
+  if (setAwareness == nullptr || !setAwareness(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))))
+    SetProcessDPIAware();
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -20,8 +20,8 @@ const ScaleCase kScaleCases[] = {
     {192, {8, 27, 137, 22}, {16, 54, 274, 44}},
     {144, {0, 348, 613, 84}, {0, 522, 920, 126}},
     {120, {521, 372, 75, 25}, {651, 465, 94, 31}},
-    {168, {1, 1, 1, 1}, {2, 2, 2, 2}},   // 1.75 -> 2 on both edges
-    {72, {1, 1, 1, 1}, {1, 1, 1, 1}},     // shrinking: 0.75 -> 1, 1.5 -> 2
+    {168, {1, 1, 1, 1}, {2, 2, 2, 2}},  // 1.75 -> 2 on both edges
+    {72, {1, 1, 1, 1}, {1, 1, 1, 1}},   // shrinking: 0.75 -> 1, 1.5 -> 2
 };
 
 TEST(ScaleRect, ScalesEdgesWithMulDivRounding) {
@@ -33,8 +33,8 @@ TEST(ScaleRect, ScalesEdgesWithMulDivRounding) {
 
 TEST(ScaleLength, RoundsHalfAwayFromZeroLikeMulDiv) {
   EXPECT_EQ(ScaleLength(11, 96), 11);
-  EXPECT_EQ(ScaleLength(11, 120), 14);   // 13.75
-  EXPECT_EQ(ScaleLength(11, 144), 17);   // 16.5
+  EXPECT_EQ(ScaleLength(11, 120), 14);  // 13.75
+  EXPECT_EQ(ScaleLength(11, 144), 17);  // 16.5
   EXPECT_EQ(ScaleLength(16, 144), 24);
   EXPECT_EQ(ScaleLength(-11, 144), -17);
   EXPECT_EQ(ScaleLength(13, 192), 26);

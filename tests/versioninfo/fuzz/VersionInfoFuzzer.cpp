@@ -49,7 +49,7 @@ void LookUpEverything(std::span<const std::byte> block) {
     const auto value = FindVersionValue(block, path);
     if (!value) continue;
     if (value->offset >= block.size()) std::abort();  // promised: always inside
-    size_t end = value->offset;  // read a string to its NUL, inside the block
+    size_t end = value->offset;                       // read a string to its NUL, inside the block
     while (end + 2 <= block.size() && (block[end] != std::byte{0} || block[end + 1] != std::byte{0})) end += 2;
     Touch(block.data() + value->offset, end - value->offset);
     Touch(block.data() + value->offset, std::min<size_t>(value->length, block.size() - value->offset));

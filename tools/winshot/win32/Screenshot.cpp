@@ -70,7 +70,8 @@ bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) n
     // wine); try again, then let the window paint itself into our bitmap instead.
     for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
       if (attempt > 0) Sleep(1000);
-      copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
+      copied =
+          BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY | CAPTUREBLT) != FALSE;
     }
     if (!copied) copied = PrintWindow(window, memory.Get(), 0) != FALSE;
     GdiFlush();
@@ -88,8 +89,9 @@ bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) n
   if (FAILED(hr)) return Fail(error, L"creating the WIC factory", hr);
   ComPtr<IWICBitmap> source;
   const UINT stride = static_cast<UINT>(width) * 4;
-  hr = factory.Get()->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGRA,
-                                       stride, static_cast<UINT>(pixels.size()), pixels.data(), source.Put());
+  hr = factory.Get()->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height),
+                                             GUID_WICPixelFormat32bppBGRA, stride, static_cast<UINT>(pixels.size()),
+                                             pixels.data(), source.Put());
   if (FAILED(hr)) return Fail(error, L"wrapping the pixels", hr);
   ComPtr<IWICStream> stream;
   hr = factory.Get()->CreateStream(stream.Put());

@@ -20,7 +20,8 @@
 namespace {
 
 int Usage() {
-  std::fwprintf(stderr, L"usage: winshot [--class NAME] [--timeout SECONDS] [--close] OUTPUT.png [--start PROGRAM [ARGS...]]\n");
+  std::fwprintf(
+      stderr, L"usage: winshot [--class NAME] [--timeout SECONDS] [--close] OUTPUT.png [--start PROGRAM [ARGS...]]\n");
   return 2;
 }
 
@@ -86,7 +87,8 @@ int wmain(int argc, wchar_t** argv) {
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     std::wstring commandLine = options.commandLine;
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
       std::fwprintf(stderr, L"winshot: cannot start %ls (error %lu)\n", options.commandLine.c_str(), GetLastError());
       return 1;
     }
