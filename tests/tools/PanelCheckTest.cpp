@@ -128,12 +128,10 @@ std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.nam
 
 const std::vector<std::pair<std::string, std::string>> kUsual{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
 
+// One row per case: clang-format would put each field of a row on its own line.
+// clang-format off
 const std::vector<Case> kCases = {
-    {"Clean",
-     kTwoVersions,
-     {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"acme", "acme.exe"}, {"plus", "plus.exe"}},
-     0,
-     {},
+    {"Clean", kTwoVersions, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"acme", "acme.exe"}, {"plus", "plus.exe"}}, 0, {},
      [](const Json& r) {
        const auto& v1 = Version(r, "Alpha", "1.0");
        EXPECT_EQ(v1["status"].Str(), "found");
@@ -152,38 +150,26 @@ const std::vector<Case> kCases = {
     // The maker may stand in LegalCopyright alone, and a description may be a beginning of the name.
     {"MakerInCopyrightAndShortDescription",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator Plus Edition\nVERFILE0=2.1.0\n",
-     {{"plus", "plus.exe"}},
-     0,
-     {},
+     {{"plus", "plus.exe"}}, 0, {},
      [](const Json& r) { EXPECT_EQ(Version(r, "Alpha", "1.0")["program"].Str(), "plus.exe"); }},
     {"PanGap",
      "[MODEL]\nSYS0=Alpha\nSYS1=Gamma\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN2]\nMOD=Gamma\nFIRM0=3.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
-     kUsual,
-     1,
-     {"model-without-section", "pan-gap"},
+     kUsual, 1, {"model-without-section", "pan-gap"},
      [](const Json& r) {
        EXPECT_EQ(FindingOf(r, "pan-gap")["section"].Str(), "PAN2");
        EXPECT_TRUE(r["models"][1]["section"].IsNull());
        EXPECT_TRUE(r["models"][1]["versions"].array.empty());
      }},
-    {"ModelWithoutSection",
-     "[MODEL]\nSYS0=Alpha\nSYS3=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kUsual,
-     1,
-     {"model-without-section"},
+    {"ModelWithoutSection", "[MODEL]\nSYS0=Alpha\nSYS3=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
+     kUsual, 1, {"model-without-section"},
      [](const Json& r) { EXPECT_EQ(FindingOf(r, "model-without-section")["model"].Str(), "Beta"); }},
-    {"SectionNotOffered",
-     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n[PAN1]\nMOD=Beta\n",
-     kUsual,
-     1,
-     {"section-not-offered"}},
+    {"SectionNotOffered", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n[PAN1]\nMOD=Beta\n",
+     kUsual, 1, {"section-not-offered"}},
     {"DuplicateMod",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN1]\nMOD=Alpha\nFIRM0=2.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
-     kUsual,
-     1,
-     {"duplicate-mod"},
+     kUsual, 1, {"duplicate-mod"},
      [](const Json& r) {
        EXPECT_EQ(r["models"][0]["section"].Str(), "PAN0");
        EXPECT_EQ(r["models"][0]["versions"].array.size(), 1u);
@@ -193,9 +179,7 @@ const std::vector<Case> kCases = {
     {"Mispaired",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "SOFT1=Configurator\nVERFILE1=3.0.0\nFIRM2=2.0\nSOFT2=Configurator\nVERFILE2=2.1.0\n",
-     kUsual,
-     1,
-     {"mispaired", "uneven-lists"},
+     kUsual, 1, {"mispaired", "uneven-lists"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "2.0");
        EXPECT_EQ(v["verFile"].Str(), "3.0.0");
@@ -204,49 +188,33 @@ const std::vector<Case> kCases = {
      }},
     {"LabelWithoutSoftwareName",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM1=2.0\nVERFILE1=3.0.0\n",
-     kUsual,
-     1,
-     {"uneven-lists", "version-unpaired"},
+     kUsual, 1, {"uneven-lists", "version-unpaired"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "2.0");
        EXPECT_EQ(v["status"].Str(), "unpaired");
        EXPECT_TRUE(v["softwName"].IsNull());
        EXPECT_TRUE(v["candidates"].array.empty());
      }},
-    {"VerfileTooLong",
-     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.05\n",
-     kUsual,
-     1,
-     {"verfile-too-long", "version-without-program"},
+    {"VerfileTooLong", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.05\n",
+     kUsual, 1, {"verfile-too-long", "version-without-program"},
      [](const Json& r) { EXPECT_EQ(Candidate(Version(r, "Alpha", "1.0"), "cfg21.exe")["compared"].Str(), "2.1.0"); }},
     {"LeadingZeros",
      "[MODEL]\nSYS0=Alpha\nSYS01=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM01=2.0\n"
      "[PAN01]\nMOD=Beta\n",
-     kUsual,
-     1,
-     {"leading-zero", "leading-zero", "leading-zero"},
+     kUsual, 1, {"leading-zero", "leading-zero", "leading-zero"},
      [](const Json& r) { EXPECT_EQ(r["models"].array.size(), 1u); }},
     {"NumbersAbove99",
      "[MODEL]\nSYS0=Alpha\nSYS100=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM100=2.0\n"
      "[PAN100]\nMOD=Beta\n",
-     kUsual,
-     1,
-     {"number-above-99", "number-above-99", "number-above-99"}},
+     kUsual, 1, {"number-above-99", "number-above-99", "number-above-99"}},
     // Names of sections and keys ignore case; the model name does not.
-    {"ModCaseMismatch",
-     "[model]\nsys0=Alpha\n[pan0]\nmod=alpha\nfirm0=1.0\nsoft0=Configurator\nverfile0=2.1.0\n",
-     kUsual,
-     1,
+    {"ModCaseMismatch", "[model]\nsys0=Alpha\n[pan0]\nmod=alpha\nfirm0=1.0\nsoft0=Configurator\nverfile0=2.1.0\n", kUsual, 1,
      {"model-case-mismatch"},
      [](const Json& r) {
        EXPECT_TRUE(r["models"][0]["section"].IsNull());
        EXPECT_EQ(FindingOf(r, "model-case-mismatch")["section"].Str(), "PAN0");
      }},
-    {"VersionWithoutProgram",
-     kTwoVersions,
-     {{"cfg21", "cfg21.exe"}},
-     1,
-     {"version-without-program"},
+    {"VersionWithoutProgram", kTwoVersions, {{"cfg21", "cfg21.exe"}}, 1, {"version-without-program"},
      [](const Json& r) {
        EXPECT_EQ(Version(r, "Alpha", "2.0")["status"].Str(), "not-found");
        EXPECT_TRUE(Version(r, "Alpha", "2.0")["program"].IsNull());
@@ -255,16 +223,10 @@ const std::vector<Case> kCases = {
     {"ProgramServesSeveralVersions",
      "[MODEL]\nSYS0=Alpha\nSYS1=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN1]\nMOD=Beta\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kUsual,
-     1,
-     {"program-several-versions"},
+     kUsual, 1, {"program-several-versions"},
      [](const Json& r) { EXPECT_EQ(FindingOf(r, "program-several-versions")["program"].Str(), "cfg21.exe"); }},
     // Listing order ignores case: a.exe comes before B.exe.
-    {"SeveralProgramsPass",
-     kOneVersion,
-     {{"cfg21", "B.exe"}, {"cfg21", "a.exe"}},
-     1,
-     {"several-programs-pass"},
+    {"SeveralProgramsPass", kOneVersion, {{"cfg21", "B.exe"}, {"cfg21", "a.exe"}}, 1, {"several-programs-pass"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "1.0");
        EXPECT_EQ(v["program"].Str(), "a.exe");
@@ -272,11 +234,7 @@ const std::vector<Case> kCases = {
        EXPECT_FALSE(Candidate(v, "B.exe")["chosen"].boolean);
      }},
     // A program that cannot be read does not hide the right one behind it.
-    {"UnreadableProgram",
-     kOneVersion,
-     {{"notrans", "a-notrans.exe"}, {"cfg21", "cfg21.exe"}},
-     1,
-     {"unreadable-program"},
+    {"UnreadableProgram", kOneVersion, {{"notrans", "a-notrans.exe"}, {"cfg21", "cfg21.exe"}}, 1, {"unreadable-program"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "1.0");
        EXPECT_EQ(v["program"].Str(), "cfg21.exe");
@@ -284,52 +242,32 @@ const std::vector<Case> kCases = {
        EXPECT_FALSE(Candidate(v, "a-notrans.exe")["error"].Str().empty());
        EXPECT_FALSE(r["programs"][0]["readable"].boolean);
      }},
-    {"EmptyDescription",
-     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=4.0\nSOFT0=Anything at all\nVERFILE0=4.0.0\n",
-     {{"blank", "blank.exe"}},
-     1,
-     {"empty-description"},
+    {"EmptyDescription", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=4.0\nSOFT0=Anything at all\nVERFILE0=4.0.0\n",
+     {{"blank", "blank.exe"}}, 1, {"empty-description"},
      [](const Json& r) { EXPECT_EQ(Version(r, "Alpha", "4.0")["program"].Str(), "blank.exe"); }},
     {"NeverReadLines",
      "[MODEL]\nSYS0=Alpha\nSYS0=Beta\nSYSTEM=x\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRMWARE\n"
      "[Model]\nSYS1=Gamma\n[PANEL1]\nMOD=Delta\n",
-     kUsual,
-     1,
-     {"duplicate-key", "duplicate-section", "no-equals", "unknown-key", "unknown-section"}},
+     kUsual, 1, {"duplicate-key", "duplicate-section", "no-equals", "unknown-key", "unknown-section"}},
     // Only ".exe" files directly in panels/ count; folders and hidden files do not.
-    {"ProgramsAreExeFilesOnly",
-     kOneVersion,
-     {{"cfg21", ".hidden.exe"}, {"cfg21", "cfg21.exe1"}, {"cfg21", "CFG.EXE"}},
-     0,
-     {},
+    {"ProgramsAreExeFilesOnly", kOneVersion, {{"cfg21", ".hidden.exe"}, {"cfg21", "cfg21.exe1"}, {"cfg21", "CFG.EXE"}}, 0, {},
      [](const Json& r) {
        EXPECT_EQ(r["programs"].array.size(), 1u);
        EXPECT_EQ(Version(r, "Alpha", "1.0")["program"].Str(), "CFG.EXE");
      }},
-    {"NoPanelsFolder",
-     kTwoVersions,
-     {},
-     2,
-     {"panels-missing"},
+    {"NoPanelsFolder", kTwoVersions, {}, 2, {"panels-missing"},
      [](const Json& r) {
        EXPECT_FALSE(r["panelsListed"].boolean);
        EXPECT_EQ(Version(r, "Alpha", "1.0")["status"].Str(), "no-panels");
      }},
-    {"NoCatalogue",
-     nullptr,
-     kUsual,
-     2,
-     {"catalogue-missing"},
+    {"NoCatalogue", nullptr, kUsual, 2, {"catalogue-missing"},
      [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
     {"EmptyCatalogue", "", kUsual, 1, {"no-models"}, [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
     // Quotes, backslashes and control characters come back intact through the JSON.
-    {"EscapedValues",
-     "[MODEL]\nSYS0=Al\"pha\\ \x01\n[PAN0]\nMOD=Al\"pha\\ \x01\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kUsual,
-     0,
-     {},
-     [](const Json& r) { EXPECT_EQ(r["models"][0]["name"].Str(), "Al\"pha\\ \x01"); }},
+    {"EscapedValues", "[MODEL]\nSYS0=Al\"pha\\ \x01\n[PAN0]\nMOD=Al\"pha\\ \x01\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
+     kUsual, 0, {}, [](const Json& r) { EXPECT_EQ(r["models"][0]["name"].Str(), "Al\"pha\\ \x01"); }},
 };
+// clang-format on
 
 class PanelCheck : public testing::TestWithParam<Case> {};
 
