@@ -310,8 +310,8 @@ TEST(PanelCheckCommandLine, HelpBadOptionsAndMissingFolder) {
   const ToolRun help = RunPanelCheck(tmp, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: panelcheck"), std::string::npos);
-  EXPECT_EQ(RunPanelCheck(tmp, "--frobnicate").status, 2);
-  EXPECT_EQ(RunPanelCheck(tmp, "one two").status, 2);
+  EXPECT_EQ(RunPanelCheck(tmp, "--frobnicate").status, 3);
+  EXPECT_EQ(RunPanelCheck(tmp, "one two").status, 3);
 
   const ToolRun missing = RunPanelCheck(tmp, "--json /nonexistent/panelcheck/folder");
   EXPECT_EQ(missing.status, 2);

@@ -8,13 +8,14 @@ namespace {
 constexpr size_t kSpillSize = size_t{64} * 1024;
 }
 
-JsonWriter::JsonWriter(Sink sink, JsonEscapes escapes) : sink_(std::move(sink)), escapes_(escapes) {}
+JsonWriter::JsonWriter(Sink sink, JsonEscapes escapes, JsonLayout layout)
+    : sink_(std::move(sink)), escapes_(escapes), layout_(layout) {}
 
 void JsonWriter::Key(std::string_view key) {
   Separate();
   out_ += '"';
   QuoteBody(key);
-  out_ += "\": ";
+  out_ += layout_ == JsonLayout::OneLine ? "\":" : "\": ";
   afterKey_ = true;
 }
 
@@ -130,6 +131,7 @@ void JsonWriter::Separate() {
 }
 
 void JsonWriter::NewLine() {
+  if (layout_ == JsonLayout::OneLine) return;
   out_ += '\n';
   out_.append(first_.size() * 2, ' ');
 }

@@ -11,12 +11,16 @@
 //   Basic: \" \\ and \n; every other control character by number; a lone surrogate as U+FFFD.
 enum class JsonEscapes { Full, Basic };
 
-// Writes one JSON document in one pass, keeping commas and indentation (two spaces a level) right,
-// and hands it to `sink` in pieces, so that a large document is never held whole.
+// Indented: two spaces a level, one value a line. OneLine: the whole document on one line (JSON
+// lines: one document per line of output).
+enum class JsonLayout { Indented, OneLine };
+
+// Writes one JSON document in one pass, keeping commas and indentation right, and hands it to
+// `sink` in pieces, so that a large document is never held whole.
 class JsonWriter {
  public:
   using Sink = std::function<void(std::string_view)>;
-  explicit JsonWriter(Sink sink, JsonEscapes escapes = JsonEscapes::Full);
+  explicit JsonWriter(Sink sink, JsonEscapes escapes = JsonEscapes::Full, JsonLayout layout = JsonLayout::Indented);
 
   void BeginObject() { Open('{'); }
   void EndObject() { Close('}'); }
@@ -49,6 +53,7 @@ class JsonWriter {
 
   Sink sink_;
   JsonEscapes escapes_;
+  JsonLayout layout_;
   std::string out_;
   std::vector<bool> first_;  // per open level: nothing written in it yet
   bool afterKey_ = false;

@@ -5,10 +5,11 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "resources/Version.h"
 #include "tools/common/Console.h"
 
 int RunTool(std::string_view tool, int argc, char** argv,
-            const std::function<int(const std::vector<std::u16string>&)>& body) {
+            const std::function<int(const std::vector<std::u16string>&)>& body, int failureStatus) {
   const std::string prefix = std::string(tool) + ": ";
   try {
     return body(CommandLineArguments(argc, argv));
@@ -17,17 +18,24 @@ int RunTool(std::string_view tool, int argc, char** argv,
   } catch (const std::exception& e) {
     WriteStderr(prefix + e.what() + "\n");
   }
-  return 2;
+  return failureStatus;
 }
 
-int UsageError(std::string_view tool, std::string_view message) {
+int UsageError(std::string_view tool, std::string_view message, int status) {
   const std::string name(tool);
   WriteStderr(name + ": " + std::string(message) + "\nTry '" + name + " --help'.\n");
-  return 2;
+  return status;
 }
 
 bool IsHelpRequest(std::u16string_view argument) {
   return argument == u"--help" || argument == u"-h" || argument == u"/?";
+}
+
+bool IsVersionRequest(std::u16string_view argument) { return argument == u"--version"; }
+
+int PrintVersion(std::string_view tool) {
+  WriteStdout(std::string(tool) + " " LAUNCHER_VERSION_TEXT " (" LAUNCHER_PRODUCT_NAME ")\n");
+  return 0;
 }
 
 bool ColourWanted() { return StdoutIsColourTerminal() && std::getenv("NO_COLOR") == nullptr; }

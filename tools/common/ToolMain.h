@@ -11,15 +11,21 @@
 // mistake, and the last word on a failure.
 
 // Runs the tool's `body` on its arguments. A failure that escapes it is written to standard error
-// as "<tool>: <message>", and the exit status is 2.
+// as "<tool>: <message>", and the exit status is `failureStatus`, the tool's "could not do its job".
 int RunTool(std::string_view tool, int argc, char** argv,
-            const std::function<int(const std::vector<std::u16string>&)>& body);
+            const std::function<int(const std::vector<std::u16string>&)>& body, int failureStatus = 2);
 
-// "<tool>: <message>" and where to find help, on standard error; returns the exit status 2.
-int UsageError(std::string_view tool, std::string_view message);
+// "<tool>: <message>" and where to find help, on standard error; returns `status`, the tool's exit
+// status for a bad command line (2, or the tool's top code when 2 means something else to it).
+int UsageError(std::string_view tool, std::string_view message, int status = 2);
 
 // "--help", "-h" or "/?".
 bool IsHelpRequest(std::u16string_view argument);
+// "--version".
+bool IsVersionRequest(std::u16string_view argument);
+// "<tool> <version>" on standard output, the product's one version (resources/Version.h); returns
+// the exit status 0.
+int PrintVersion(std::string_view tool);
 
 // Colours only on a terminal that shows them, and never when NO_COLOR is set.
 bool ColourWanted();

@@ -31,6 +31,7 @@ constexpr char kUsage[] =
     "  --force        write even when another program would be started for the new version\n"
     "  --json         one JSON document instead of text\n"
     "  --help         this text\n"
+    "  --version      the version of paneladd\n"
     "\n"
     "Exit status: 0 added (with --dry-run: would be added); 1 refused, nothing changed;\n"
     "2 bad command line, or a file or folder that cannot be read or written (nothing changed).\n";
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
       } else if (IsHelpRequest(argument)) {
         WriteStdout(kUsage);
         return 0;
+      } else if (IsVersionRequest(argument)) {
+        return PrintVersion("paneladd");
       } else if (argument == u"--json") {
         json = true;
       } else if (argument == u"--copy") {

@@ -20,12 +20,16 @@ constexpr char kUsage[] =
     "over, and the pitfalls of the catalogue. FOLDER is the launcher's folder; by default the\n"
     "current folder. panelcheck only reads.\n"
     "\n"
-    "  --json   one JSON document instead of the tables\n"
-    "  --help   this text\n"
+    "  --json     one JSON document instead of the tables\n"
+    "  --help     this text\n"
+    "  --version  the version of panelcheck\n"
     "\n"
     "Colours only on a terminal, never when NO_COLOR is set.\n"
     "Exit status: 0 every version has its program and nothing to warn about; 1 warnings;\n"
-    "2 errors (no folder, no catalogue, no panels folder, bad command line).\n";
+    "2 errors (no folder, no catalogue, no panels folder); 3 bad command line.\n";
+
+// 2 is "errors found" in the catalogue; a check that could not run at all is worse.
+constexpr int kBadCommandLine = 3;
 
 }  // namespace
 
@@ -40,12 +44,14 @@ int main(int argc, char** argv) {
       if (!reader.OptionsEnded() && IsHelpRequest(argument)) {
         WriteStdout(kUsage);
         return 0;
+      } else if (reader.IsOption() && IsVersionRequest(argument)) {
+        return PrintVersion("panelcheck");
       } else if (reader.IsOption() && argument == u"--json") {
         json = true;
       } else if (reader.IsOption()) {
-        return UsageError("panelcheck", "unknown option " + ToUtf8(argument));
+        return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kBadCommandLine);
       } else if (folderGiven) {
-        return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many");
+        return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many", kBadCommandLine);
       } else {
         folder = argument;
         folderGiven = true;
@@ -61,5 +67,5 @@ int main(int argc, char** argv) {
       TextReport(report, ColourWanted(), WriteStdout);
     }
     return report.ExitCode();
-  });
+  }, kBadCommandLine);
 }

@@ -1,34 +1,92 @@
 #include "tools/verinfo/VerInfoMain.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <exception>
 
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "tools/common/Console.h"
+#include "tools/common/TextColumns.h"
+#include "tools/common/ToolMain.h"
 #include "tools/verinfo/VersionJson.h"
 #include "versioninfo/PlatformVersionSource.h"
 
-int VerInfoMain(const std::vector<std::u16string>& args, const std::function<void(const std::string&)>& writeLine) {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: verinfo [--table] [--portable] FILE...\n"
+    "\n"
+    "Shows what the launcher reads in the version block of each FILE: one JSON object per line\n"
+    "(file, readable, versionBlock, the twelve strings of the first translation, translation,\n"
+    "fixedFileVersion, error). fileVersion is the string the launcher compares with the catalogue's\n"
+    "VERFILE; fixedFileVersion is the block's fixed part, which the launcher does not compare.\n"
+    "\n"
+    "  --table      one aligned row per file instead of JSON\n"
+    "  --portable   read with the portable PE reader instead of the system's functions\n"
+    "  --help       this text\n"
+    "  --version    the version of verinfo\n"
+    "\n"
+    "Exit status: 0 every file read, each with a version block the launcher can use;\n"
+    "1 every file read, but some without a version block the launcher can use;\n"
+    "2 a file could not be read, or a bad command line.\n";
+
+constexpr char kTool[] = "verinfo";
+
+VersionFileReport ReadOrExplain(VersionSource& source, const std::u16string& file) {
+  // One file that fails in an unexpected way never hides the others.
+  try {
+    return ReadVersionFile(source, file);
+  } catch (const PlatformError& e) {
+    VersionFileReport report;
+    report.file = file;
+    report.error = e.Message();
+    return report;
+  } catch (const std::exception& e) {
+    VersionFileReport report;
+    report.file = file;
+    report.error = FromUtf8(e.what());
+    return report;
+  }
+}
+
+}  // namespace
+
+int VerInfoMain(const std::vector<std::u16string>& arguments) {
   VersionSource* source = &PlatformVersionSource();
+  bool table = false;
   std::vector<std::u16string> files;
-  for (const auto& arg : args) {
-    if (arg == u"--portable")
+  ArgumentReader reader(arguments);
+  while (reader.Next()) {
+    const std::u16string& argument = reader.Current();
+    if (!reader.IsOption()) {
+      files.push_back(argument);
+    } else if (IsHelpRequest(argument)) {
+      WriteStdout(kUsage);
+      return 0;
+    } else if (IsVersionRequest(argument)) {
+      return PrintVersion(kTool);
+    } else if (argument == u"--portable") {
       source = &PortableVersionSource();
-    else
-      files.push_back(arg);
-  }
-  if (files.empty()) {
-    std::fputs(
-        "usage: verinfo [--portable] file.exe...\n"
-        "Prints one JSON object per file: its version strings, first translation and fixed file version.\n",
-        stderr);
-    return 2;
-  }
-  // Unexpected failures become a line of their own, so one bad file never hides the rest.
-  for (const auto& file : files) {
-    try {
-      writeLine(VersionJsonLine(*source, file));
-    } catch (const std::exception& e) {
-      writeLine("{\"file\":" + JsonQuote(file) + ",\"error\":" +
-                JsonQuote(std::u16string(e.what(), e.what() + std::char_traits<char>::length(e.what()))) + "}");
+    } else if (argument == u"--table") {
+      table = true;
+    } else {
+      return UsageError(kTool, "unknown option " + ToUtf8(argument));
     }
   }
-  return 0;
+  if (files.empty()) return UsageError(kTool, "give one or more FILEs to read");
+
+  int status = 0;
+  std::vector<VersionFileReport> reports;
+  for (const std::u16string& file : files) {
+    VersionFileReport report = ReadOrExplain(*source, file);
+    status = std::max(status, report.ExitStatus());
+    if (!report.readable) WriteStderr(std::string(kTool) + ": " + Printable(file) + ": " + Printable(report.error) + "\n");
+    if (table) {
+      reports.push_back(std::move(report));
+    } else {
+      WriteStdout(VersionJsonLine(report) + "\n");
+    }
+  }
+  if (table) WriteStdout(VersionTable(reports));
+  return status;
 }

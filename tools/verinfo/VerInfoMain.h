@@ -1,8 +1,7 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
-// The tool without its process edges: `args` without the program name; each output line goes
-// to `writeLine` (UTF-8, no newline). Returns the exit code.
-int VerInfoMain(const std::vector<std::u16string>& args, const std::function<void(const std::string&)>& writeLine);
+// verinfo on its arguments (without the program name): results on standard output, errors on
+// standard error. Returns the exit status.
+int VerInfoMain(const std::vector<std::u16string>& arguments);

@@ -1,102 +1,108 @@
 #include "tools/verinfo/VersionJson.h"
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
+#include <utility>
 #include <variant>
-#include <vector>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "tools/common/JsonWriter.h"
+#include "tools/common/TextColumns.h"
 #include "versioninfo/VersionReading.h"
 
 namespace {
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+std::u16string Dotted(const FixedFileInfo& fixed) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed.dwFileVersionMS >> 16),
+                unsigned(fixed.dwFileVersionMS & 0xFFFF), unsigned(fixed.dwFileVersionLS >> 16),
+                unsigned(fixed.dwFileVersionLS & 0xFFFF));
+  return FromUtf8(text);
+}
 
-void AppendEscape(std::string& out, unsigned value) {
-  char escape[8];
-  std::snprintf(escape, sizeof escape, "\\u%04X", value);
-  out += escape;
+// The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it).
+std::vector<std::pair<const char*, const std::u16string*>> StringFields(const TEXEVersionData& data) {
+  return {
+      {"companyName", &data.CompanyName},           {"fileDescription", &data.FileDescription},
+      {"fileVersion", &data.FileVersion},           {"internalName", &data.InternalName},
+      {"legalCopyright", &data.LegalCopyright},     {"legalTrademarks", &data.LegalTrademarks},
+      {"originalFilename", &data.OriginalFileName}, {"productName", &data.ProductName},
+      {"productVersion", &data.ProductVersion},     {"comments", &data.Comments},
+      {"privateBuild", &data.PrivateBuild},         {"specialBuild", &data.SpecialBuild},
+  };
 }
 
 }  // namespace
 
-std::string JsonQuote(std::u16string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    switch (c) {
-      case u'"': out += "\\\""; continue;
-      case u'\\': out += "\\\\"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\r': out += "\\r"; continue;
-      case u'\t': out += "\\t"; continue;
-      case u'\b': out += "\\b"; continue;
-      case u'\f': out += "\\f"; continue;
-      default: break;
-    }
-    if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-      out += ToUtf8(text.substr(i, 2));
-      ++i;
-    } else if (c < 0x20 || IsHigh(c) || IsLow(c)) {
-      // A control character, or a lone surrogate (not representable in UTF-8): the escape keeps
-      // the exact code unit.
-      AppendEscape(out, c);
-    } else {
-      out += ToUtf8(text.substr(i, 1));
-    }
+int VersionFileReport::ExitStatus() const {
+  if (!readable) return 2;
+  return error.empty() ? 0 : 1;
+}
+
+VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& fileName) {
+  VersionFileReport report;
+  report.file = fileName;
+  const VersionBlockRead read = source.ReadVersionBlock(fileName);
+  if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
+    // The system's words: missing, access denied, not a file... told apart from "no block".
+    report.error = failure->message.empty() ? u"the file cannot be read" : failure->message;
+    return report;
   }
-  out += '"';
-  return out;
+  report.readable = true;
+  const auto* block = std::get_if<VersionBlock>(&read);
+  if (block == nullptr) {
+    report.error = u"no version block";
+    return report;
+  }
+  report.versionBlock = true;
+  try {
+    report.strings = VersionStrings(*block);
+  } catch (const PlatformError& e) {
+    report.error = e.Message().empty() ? u"unreadable version block" : e.Message();
+  }
+  if (const std::optional<FixedFileInfo> fixed = block->FixedPart()) report.fixedFileVersion = Dotted(*fixed);
+  if (const std::optional<TLandCodepage> first = block->FirstTranslation()) report.translation = TranslationKey(*first);
+  return report;
+}
+
+std::string VersionJsonLine(const VersionFileReport& report) {
+  std::string line;
+  JsonWriter json([&line](std::string_view piece) { line += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
+  json.BeginObject();
+  json.Field("file", report.file);
+  json.Key("readable");
+  json.Bool(report.readable);
+  json.Key("versionBlock");
+  json.Bool(report.versionBlock);
+  for (const auto& [key, value] : StringFields(report.strings)) json.Field(key, *value);
+  json.FieldOrNull("translation", report.translation);
+  json.FieldOrNull("fixedFileVersion", report.fixedFileVersion);
+  json.FieldOrNull("error", report.error);
+  json.EndObject();
+  json.Finish();
+  line.pop_back();  // the writer's line break
+  return line;
 }
 
 std::string VersionJsonLine(VersionSource& source, const std::u16string& fileName) {
-  TEXEVersionData data;
-  std::optional<std::u16string> error;
-  std::optional<FixedFileInfo> fixed;
-  std::string translation;
-  // One read of the block answers the whole line: a file rewritten meanwhile gives one state of
-  // it, never a mix of two.
-  const VersionBlockRead read = source.ReadVersionBlock(fileName);
-  if (std::holds_alternative<NoVersionBlock>(read)) {
-    error = u"no version block";
-  } else if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
-    // The system's words: missing, access denied, not a file... told apart from "no block".
-    error = failure->message.empty() ? u"the file cannot be read" : failure->message;
-  } else if (const auto* block = std::get_if<VersionBlock>(&read)) {
-    try {
-      data = VersionStrings(*block);
-    } catch (const PlatformError& e) {
-      error = e.Message().empty() ? u"unreadable version block" : e.Message();
-    }
-    fixed = block->FixedPart();
-    if (const std::optional<TLandCodepage> first = block->FirstTranslation())
-      translation = ToUtf8(TranslationKey(*first));
-  }
+  return VersionJsonLine(ReadVersionFile(source, fileName));
+}
 
-  std::string out = "{\"file\":" + JsonQuote(fileName);
-  const std::pair<const char*, const std::u16string*> fields[] = {
-      {"CompanyName", &data.CompanyName},           {"FileDescription", &data.FileDescription},
-      {"FileVersion", &data.FileVersion},           {"InternalName", &data.InternalName},
-      {"LegalCopyright", &data.LegalCopyright},     {"LegalTrademarks", &data.LegalTrademarks},
-      {"OriginalFileName", &data.OriginalFileName}, {"ProductName", &data.ProductName},
-      {"ProductVersion", &data.ProductVersion},     {"Comments", &data.Comments},
-      {"PrivateBuild", &data.PrivateBuild},         {"SpecialBuild", &data.SpecialBuild},
-  };
-  for (const auto& [name, value] : fields) out += std::string(",\"") + name + "\":" + JsonQuote(*value);
-  out += ",\"translation\":\"" + translation + "\"";
-  std::string version;
-  if (fixed) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed->dwFileVersionMS >> 16),
-                  unsigned(fixed->dwFileVersionMS & 0xFFFF), unsigned(fixed->dwFileVersionLS >> 16),
-                  unsigned(fixed->dwFileVersionLS & 0xFFFF));
-    version = text;
+std::string VersionTable(const std::vector<VersionFileReport>& reports) {
+  // An empty string still has to show in its column.
+  const auto cell = [](const std::u16string& text) { return text.empty() ? std::string("\"\"") : Printable(text); };
+  std::vector<std::vector<std::string>> rows = {
+      {"FILE", "COMPANY", "COPYRIGHT", "DESCRIPTION", "FILEVERSION", "FIXED", "NOTE"}};
+  for (const VersionFileReport& r : reports) {
+    if (!r.versionBlock) {
+      rows.push_back({Printable(r.file), "-", "-", "-", "-", "-", Printable(r.error)});
+      continue;
+    }
+    const TEXEVersionData& s = r.strings;
+    rows.push_back({Printable(r.file), cell(s.CompanyName), cell(s.LegalCopyright), cell(s.FileDescription),
+                    cell(s.FileVersion), r.fixedFileVersion.empty() ? "-" : Printable(r.fixedFileVersion),
+                    Printable(r.error)});
   }
-  out += ",\"fileVersion\":\"" + version + "\"";
-  if (error) out += ",\"error\":" + JsonQuote(*error);
-  out += '}';
-  return out;
+  return AlignedColumns(rows);
 }

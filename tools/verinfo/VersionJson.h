@@ -1,16 +1,35 @@
 #pragma once
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "versioninfo/VersionData.h"
 #include "versioninfo/VersionSource.h"
 
-// `text` as a JSON string literal, quotes included, in UTF-8. Control characters, quotes,
-// backslashes and unpaired surrogates are written as escapes.
-std::string JsonQuote(std::u16string_view text);
+// What verinfo found in one file, read once: a file rewritten meanwhile gives one state of it,
+// never a mix of two.
+struct VersionFileReport {
+  std::u16string file;
+  bool readable = false;      // the file could be opened and read
+  bool versionBlock = false;  // it has a version block
+  TEXEVersionData strings;    // the first translation's strings, as the launcher reads them
+  std::u16string translation;       // that translation's key ("040904E4"); empty: none
+  std::u16string fixedFileVersion;  // the fixed part's numbers ("2.1.5.7"); empty: no fixed part
+  // Why the launcher cannot use the file: "no version block", the lookup's words for a block it
+  // cannot read, or the system's words for a file that cannot be read. Empty: usable.
+  std::u16string error;
 
-// One JSON object (no newline) describing the version block of `fileName`: "file", the twelve
-// strings of the first translation, "translation", "fileVersion" (the fixed part) and, when the
-// block is missing or cannot be read, "error": "no version block" for a file read that has none,
-// the system's message for a file that cannot be read (missing, access denied, not a file).
-// The block is read once for the whole line.
+  // 0 usable, 1 read but without a version block the launcher can use, 2 not read: verinfo's
+  // exit status is the highest of its files'.
+  int ExitStatus() const;
+};
+
+VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& fileName);
+
+// One JSON object on one line (no line break): "file", "readable", "versionBlock", the twelve
+// strings in camelCase ("fileVersion" is the string the launcher compares), "translation",
+// "fixedFileVersion" and "error"; absent values are null.
+std::string VersionJsonLine(const VersionFileReport& report);
 std::string VersionJsonLine(VersionSource& source, const std::u16string& fileName);
+
+// One aligned row per file under a heading row, each line ending in a line break.
+std::string VersionTable(const std::vector<VersionFileReport>& reports);
