@@ -8,8 +8,8 @@
 #include "resources/Version.h"
 #include "tools/common/Console.h"
 
-int RunTool(std::string_view tool, int argc, char** argv,
-            const std::function<int(const std::vector<std::u16string>&)>& body, int failureStatus) {
+int RunTool(std::string_view tool, int argc, char** argv, int failureStatus,
+            const std::function<int(const std::vector<std::u16string>&)>& body) {
   const std::string prefix = std::string(tool) + ": ";
   try {
     return body(CommandLineArguments(argc, argv));
@@ -19,6 +19,11 @@ int RunTool(std::string_view tool, int argc, char** argv,
     WriteStderr(prefix + e.what() + "\n");
   }
   return failureStatus;
+}
+
+int RunTool(std::string_view tool, int argc, char** argv,
+            const std::function<int(const std::vector<std::u16string>&)>& body) {
+  return RunTool(tool, argc, argv, 2, body);
 }
 
 int UsageError(std::string_view tool, std::string_view message, int status) {

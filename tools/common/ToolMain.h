@@ -11,9 +11,12 @@
 // mistake, and the last word on a failure.
 
 // Runs the tool's `body` on its arguments. A failure that escapes it is written to standard error
-// as "<tool>: <message>", and the exit status is `failureStatus`, the tool's "could not do its job".
+// as "<tool>: <message>", and the exit status is `failureStatus`, the tool's "could not do its job"
+// (2 when not given).
+int RunTool(std::string_view tool, int argc, char** argv, int failureStatus,
+            const std::function<int(const std::vector<std::u16string>&)>& body);
 int RunTool(std::string_view tool, int argc, char** argv,
-            const std::function<int(const std::vector<std::u16string>&)>& body, int failureStatus = 2);
+            const std::function<int(const std::vector<std::u16string>&)>& body);
 
 // "<tool>: <message>" and where to find help, on standard error; returns `status`, the tool's exit
 // status for a bad command line (2, or the tool's top code when 2 means something else to it).

@@ -34,7 +34,7 @@ constexpr int kBadCommandLine = 3;
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunTool("panelcheck", argc, argv, [](const std::vector<std::u16string>& arguments) {
+  return RunTool("panelcheck", argc, argv, kBadCommandLine, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
     std::u16string folder;
     bool folderGiven = false;
@@ -67,5 +67,5 @@ int main(int argc, char** argv) {
       TextReport(report, ColourWanted(), WriteStdout);
     }
     return report.ExitCode();
-  }, kBadCommandLine);
+  });
 }

@@ -80,7 +80,8 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
   for (const std::u16string& file : files) {
     VersionFileReport report = ReadOrExplain(*source, file);
     status = std::max(status, report.ExitStatus());
-    if (!report.readable) WriteStderr(std::string(kTool) + ": " + Printable(file) + ": " + Printable(report.error) + "\n");
+    if (!report.readable)
+      WriteStderr(std::string(kTool) + ": " + Printable(file) + ": " + Printable(report.error) + "\n");
     if (table) {
       reports.push_back(std::move(report));
     } else {

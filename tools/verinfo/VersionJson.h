@@ -9,9 +9,9 @@
 // never a mix of two.
 struct VersionFileReport {
   std::u16string file;
-  bool readable = false;      // the file could be opened and read
-  bool versionBlock = false;  // it has a version block
-  TEXEVersionData strings;    // the first translation's strings, as the launcher reads them
+  bool readable = false;            // the file could be opened and read
+  bool versionBlock = false;        // it has a version block
+  TEXEVersionData strings;          // the first translation's strings, as the launcher reads them
   std::u16string translation;       // that translation's key ("040904E4"); empty: none
   std::u16string fixedFileVersion;  // the fixed part's numbers ("2.1.5.7"); empty: no fixed part
   // Why the launcher cannot use the file: "no version block", the lookup's words for a block it
