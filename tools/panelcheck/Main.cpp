@@ -28,13 +28,13 @@ constexpr char kUsage[] =
     "Exit status: 0 every version has its program and nothing to warn about; 1 warnings;\n"
     "2 errors (no folder, no catalogue, no panels folder); 3 bad command line.\n";
 
-// 2 is "errors found" in the catalogue; a check that could not run at all is worse.
-constexpr int kBadCommandLine = 3;
+// A bad command line, or a check that could not run at all: worse than 2, errors found.
+constexpr int kCouldNotCheck = 3;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunTool("panelcheck", argc, argv, kBadCommandLine, [](const std::vector<std::u16string>& arguments) {
+  return RunTool("panelcheck", argc, argv, kCouldNotCheck, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
     std::u16string folder;
     bool folderGiven = false;
@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
       } else if (reader.IsOption() && argument == u"--json") {
         json = true;
       } else if (reader.IsOption()) {
-        return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kBadCommandLine);
+        return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kCouldNotCheck);
       } else if (folderGiven) {
-        return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many", kBadCommandLine);
+        return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many", kCouldNotCheck);
       } else {
         folder = argument;
         folderGiven = true;
