@@ -13,25 +13,39 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: panelcheck [--json] [FOLDER]\n"
+    "Usage: panelcheck [--quiet | --json] [FOLDER]\n"
     "\n"
     "Explains the launcher's catalogue: for every model and version of FOLDER/Panel.ini, the\n"
     "program of FOLDER/panels that the launcher would start, why every other program is passed\n"
     "over, and the pitfalls of the catalogue. FOLDER is the launcher's folder; by default the\n"
     "current folder. panelcheck only reads.\n"
     "\n"
-    "  --json   one JSON document instead of the tables\n"
+    "The report opens with a summary: the counts, then every error and warning with its line in\n"
+    "the catalogue. The full tables follow.\n"
+    "\n"
+    "  --quiet  the summary alone\n"
+    "  --json   one JSON document instead of the text\n"
     "  --help   this text\n"
     "\n"
     "Colours only on a terminal, never when NO_COLOR is set.\n"
-    "Exit status: 0 every version has its program and nothing to warn about; 1 warnings;\n"
-    "2 errors (no folder, no catalogue, no panels folder, bad command line).\n";
+    "\n"
+    "Exit status:\n"
+    "  0  every version starts its program and there is nothing to warn about\n"
+    "  1  warnings only\n"
+    "  2  errors: a version starts nothing or may start the wrong program, the model list is\n"
+    "     empty, or there is no catalogue or no panels folder\n"
+    "  3  a bad command line, or the check could not be made (no such folder, or one that\n"
+    "     cannot be read)\n";
+
+// The usage error's status: 2 means errors found.
+constexpr int kUsageStatus = 3;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return RunTool("panelcheck", argc, argv, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
+    bool quiet = false;
     std::u16string folder;
     bool folderGiven = false;
     ArgumentReader reader(arguments);
@@ -42,14 +56,22 @@ int main(int argc, char** argv) {
         return 0;
       } else if (reader.IsOption() && argument == u"--json") {
         json = true;
+      } else if (reader.IsOption() && argument == u"--quiet") {
+        quiet = true;
       } else if (reader.IsOption()) {
-        return UsageError("panelcheck", "unknown option " + ToUtf8(argument));
+        UsageError("panelcheck", "unknown option " + ToUtf8(argument));
+        return kUsageStatus;
       } else if (folderGiven) {
-        return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many");
+        UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many");
+        return kUsageStatus;
       } else {
         folder = argument;
         folderGiven = true;
       }
+    }
+    if (json && quiet) {
+      UsageError("panelcheck", "--quiet and --json do not go together");
+      return kUsageStatus;
     }
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
@@ -58,7 +80,9 @@ int main(int argc, char** argv) {
     if (json) {
       JsonReport(report, WriteStdout);
     } else {
-      TextReport(report, ColourWanted(), WriteStdout);
+      TextParts parts;
+      if (quiet) parts.programs = parts.models = parts.passedOver = false;
+      TextReport(report, ColourWanted(), WriteStdout, parts);
     }
     return report.ExitCode();
   });
