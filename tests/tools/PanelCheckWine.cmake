@@ -42,7 +42,7 @@ execute_process(COMMAND ${RUNNER} ${PANELCHECK} --json
                 OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE status)
 snapshot(after)
 
-expect("exit status" "${status}" 1)
+expect("exit status" "${status}" 2)
 string(JSON models LENGTH "${report}" models)
 expect("models" "${models}" 1)
 string(JSON program GET "${report}" models 0 versions 0 program)
