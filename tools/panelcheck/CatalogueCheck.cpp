@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <variant>
 
@@ -356,20 +357,22 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     if (f.line != 0 || f.section.empty()) continue;
     f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
   }
-  // Errors first, then the catalogue text, the versions, the programs; by line within each.
-  const auto rank = [](const Finding& f) {
-    if (f.severity == Severity::Error) return 0;
-    if (f.severity == Severity::CatalogueError) return 1;
+  // Errors first, then warnings; each by line, and of one line what the catalogue says before
+  // what follows from it for the versions and the programs. Findings without a line come last.
+  const auto category = [](const Finding& f) {
     if (f.code == "unreadable-program" || f.code == "empty-description" || f.code == "program-unused" ||
         f.code == "no-version-block") {
-      return 4;
+      return 2;
     }
     if (f.code == "version-without-program" || f.code == "program-shadowed" || f.code == "program-several-versions") {
-      return 3;
+      return 1;
     }
-    return 2;
+    return 0;
   };
-  const auto order = [&](const Finding& f) { return std::pair(rank(f), f.line == 0 ? SIZE_MAX : f.line); };
+  const auto severity = [](Severity s) { return s == Severity::Error ? 0 : s == Severity::CatalogueError ? 1 : 2; };
+  const auto order = [&](const Finding& f) {
+    return std::tuple(severity(f.severity), f.line == 0 ? SIZE_MAX : f.line, category(f));
+  };
   std::stable_sort(report.findings.begin(), report.findings.end(),
                    [&](const Finding& a, const Finding& b) { return order(a) < order(b); });
   return report;
