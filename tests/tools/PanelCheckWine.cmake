@@ -69,5 +69,8 @@ foreach(i RANGE ${last})
 endforeach()
 list(SORT codes)
 expect("findings" "${codes}" "unreadable-program;version-without-program")
+# Lines counted over CR LF: FIRM1 of Alpha 2.0 is line 8.
+string(JSON line GET "${report}" models 0 versions 1 line)
+expect("line of Alpha 2.0" "${line}" 8)
 expect("folder after the run" "${after}" "${before}")
 message(STATUS "panelcheck under wine: as expected")
