@@ -62,6 +62,7 @@ bool ProfileFile::FindNextSection() const {
     SectionRecord& section = sections_.emplace_back();
     section.name = {info.name.empty() ? nullptr : info.name.data(), static_cast<uint32_t>(info.name.size())};
     section.hash = NameHash(info.name);
+    section.at = lineStart;
     section.next = line.next;
     section.end = dataEnd_;
     // Of the header only the name is kept.
@@ -151,6 +152,7 @@ const ProfileFile::EntryRecord* ProfileFile::ParseNextLine(SectionRecord& s) con
   EntryRecord e;
   e.key = {info.name.data(), static_cast<uint32_t>(info.name.size())};
   e.keyHash = NameHash(info.name);
+  e.at = static_cast<uint32_t>(line.begin);  // Parse refuses files past 4 GB
   e.value = {info.value.empty() ? nullptr : info.value.data(), static_cast<uint32_t>(info.value.size())};
   e.hasEquals = info.hasEquals;
   EntryRecord* added = &entries_.emplace_back(e);
@@ -242,12 +244,25 @@ std::vector<ProfileSection> ProfileFile::Sections() const {
   while (FindNextSection()) {
   }
   out.reserve(sections_.size());
+  // Headers and entries come in file order, so one pass over the lines numbers them all.
+  LineScanner scanner(bytes_, encoding_, dataStart_, dataEnd_);
+  RawLine line;
+  size_t number = 0;
+  const auto lineAt = [&](size_t offset) {
+    while (line.begin < offset || number == 0) {
+      if (!scanner.Next(line)) break;
+      ++number;
+    }
+    return number;
+  };
   for (SectionRecord& s : sections_) {
     while (s.next < s.end) ParseNextLine(s);
     ProfileSection section;
     section.name = std::u16string(s.name.View());
+    section.line = lineAt(s.at);
     for (const EntryRecord* e = s.first; e != nullptr; e = e->next) {
-      section.entries.push_back({std::u16string(e->key.View()), std::u16string(e->value.View()), e->hasEquals});
+      section.entries.push_back(
+          {std::u16string(e->key.View()), std::u16string(e->value.View()), e->hasEquals, lineAt(e->at)});
     }
     out.push_back(std::move(section));
   }

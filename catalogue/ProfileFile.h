@@ -18,11 +18,13 @@ struct ProfileEntry {
   std::u16string key;     // as written, blanks around it removed
   std::u16string value;   // as GetPrivateProfileStringW returns it: trimmed, one pair of quotes off, <= 2047
   bool hasEquals = true;  // false for a line without '=' (reads as missing)
+  size_t line = 0;        // in the file, from 1
 };
 
 struct ProfileSection {
   std::u16string name;
   std::vector<ProfileEntry> entries;  // in file order, duplicates kept (reads use the first)
+  size_t line = 0;                    // of the header, from 1
 };
 
 // The longest value a read returns (GetPrivateProfileStringW with a 2048-character buffer).
@@ -68,12 +70,14 @@ class ProfileFile {
     Text key;
     Text value;
     uint32_t keyHash = 0;  // of the key without regard to case
+    uint32_t at = 0;       // byte offset of its line
     bool hasEquals = true;
     const EntryRecord* next = nullptr;  // the section's next entry, in file order
   };
   struct SectionRecord {
     Text name;
     uint32_t hash = 0;                   // of the name without regard to case
+    size_t at = 0;                       // byte offset of the header's line
     size_t next = 0;                     // byte offset of the first line not parsed yet
     size_t end = 0;                      // byte offset where the section's lines end, once the next header is found
     const EntryRecord* first = nullptr;  // the entries parsed so far, in file order

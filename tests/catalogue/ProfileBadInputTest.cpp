@@ -5,6 +5,7 @@
 #include <random>
 #include <span>
 
+#include "base/Text.h"
 #include "catalogue/ProfileFile.h"
 #include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
@@ -131,6 +132,33 @@ TEST(ProfileBadInput, BomOnlyAndTruncatedUtf8) {
       ProfileFile::Parse(AsBytes("\xEF\xBB\xBF[M]\nk=a\xFF"
                                  "b"));
   EXPECT_EQ(marked.ReadString(u"M", u"k"), u"a\uFFFDb");
+}
+
+// panelcheck names the line of each finding: the numbers count every kind of line end, blank
+// lines and comments, whatever was read before.
+TEST(ProfileBadInput, SectionsCarryTheirLineNumbers) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const std::u16string text = u"k=before\r\n[A]\r\n\r\n; note\nx=1\r  y = 2\n\n  [B] junk\r\nx\r\n[A]\nz=3";
+  for (const Case& c : {Case{"ANSI", ToUtf8(text)}, Case{"UTF-16", Utf16LEFile(text)},
+                        Case{"UTF-8 with a mark", "\xEF\xBB\xBF" + ToUtf8(text)}}) {
+    SCOPED_TRACE(c.name);
+    const ProfileFile profile = ProfileFile::Parse(AsBytes(c.file));
+    EXPECT_EQ(profile.ReadString(u"B", u"x"), u"");  // parses B first, out of order
+    const auto sections = profile.Sections();
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].line, 2u);
+    ASSERT_EQ(sections[0].entries.size(), 2u);
+    EXPECT_EQ(sections[0].entries[0].line, 5u);
+    EXPECT_EQ(sections[0].entries[1].line, 6u);
+    EXPECT_EQ(sections[1].line, 8u);
+    ASSERT_EQ(sections[1].entries.size(), 1u);
+    EXPECT_EQ(sections[1].entries[0].line, 9u);
+    EXPECT_EQ(sections[2].line, 10u);
+    EXPECT_EQ(sections[2].entries[0].line, 11u);
+  }
 }
 
 }  // namespace

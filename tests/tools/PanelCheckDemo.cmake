@@ -1,6 +1,7 @@
 # panelcheck on the shipped demo setup and on its broken variant: the demo is clean (exit 0, no
-# finding); the broken catalogue has each of its mistakes named.
-#   cmake -DPANELCHECK=<exe> -DDEMO=<demo dir> -DBROKEN=<broken demo dir> -P PanelCheckDemo.cmake
+# finding); the broken catalogue has each of its mistakes named; the guide's samples are the output.
+#   cmake -DPANELCHECK=<exe> -DDEMO=<demo dir> -DBROKEN=<broken demo dir> [-DGUIDE=<catalogue.md>]
+#         -P PanelCheckDemo.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -28,12 +29,61 @@ if(NOT status EQUAL 0 OR NOT codes STREQUAL "")
 endif()
 
 findings_of(${BROKEN} status codes)
-if(NOT status EQUAL 1)
-  message(FATAL_ERROR "broken demo: exit ${status}, expected 1 (warnings)")
+if(NOT status EQUAL 2)
+  message(FATAL_ERROR "broken demo: exit ${status}, expected 2 (errors)")
 endif()
-foreach(expected model-without-section pan-gap verfile-too-long uneven-lists mispaired version-without-program)
+foreach(expected model-without-section pan-gap verfile-too-long uneven-lists mispaired version-without-program
+                 version-unpaired unknown-key program-unused)
   if(NOT expected IN_LIST codes)
     message(FATAL_ERROR "broken demo: '${expected}' not reported; findings: ${codes}")
   endif()
 endforeach()
 message(STATUS "broken demo findings: ${codes}")
+
+# The guide's samples of panelcheck on the demo are its real output: each "C:\> panelcheck.exe ..."
+# block of the guide, run here on the demo laid out as C:\Panels and the broken one as
+# C:\Panels-broken, where a line "..." stands for the lines left out.
+if(NOT GUIDE)
+  return()
+endif()
+# The texts' own ';' and brackets would cut CMake's lists: they are stood in for first.
+function(escape_list_characters variable)
+  string(REPLACE ";" "@semicolon@" text "${${variable}}")
+  string(REPLACE "[" "@open@" text "${text}")
+  string(REPLACE "]" "@close@" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+file(READ ${GUIDE} guide)
+escape_list_characters(guide)
+string(REGEX MATCHALL "```\nC:\\\\> panelcheck\\.exe [^\n]*\n[^`]*```" samples "${guide}")
+list(LENGTH samples count)
+if(count LESS 2)
+  message(FATAL_ERROR "${GUIDE}: expected samples of panelcheck on the demo, found ${count}")
+endif()
+foreach(sample IN LISTS samples)
+  string(REGEX REPLACE "^```\nC:\\\\> panelcheck\\.exe ([^\n]*)\n.*" "\\1" command "${sample}")
+  string(REGEX REPLACE "^```\n[^\n]*\n(.*)```$" "\\1" expected "${sample}")
+  string(REPLACE "C:\\Panels-broken" "${BROKEN}" command "${command}")
+  string(REPLACE "C:\\Panels" "${DEMO}" command "${command}")
+  separate_arguments(arguments UNIX_COMMAND "${command}")
+  execute_process(COMMAND ${PANELCHECK} ${arguments} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+  string(REPLACE "${BROKEN}/" "C:\\Panels-broken\\" output "${output}")
+  string(REPLACE "${BROKEN}" "C:\\Panels-broken" output "${output}")
+  string(REPLACE "${DEMO}/" "C:\\Panels\\" output "${output}")
+  string(REPLACE "${DEMO}" "C:\\Panels" output "${output}")
+  # Each part between "..." lines comes in the output, in order.
+  escape_list_characters(output)
+  string(REPLACE "\n...\n" ";" parts "\n${expected}")
+  set(rest "\n${output}")
+  foreach(part IN LISTS parts)
+    string(FIND "${rest}" "${part}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${GUIDE}: the sample of 'panelcheck.exe ${command}' is not its output.\n"
+                          "Sample part:\n${part}\nOutput:\n${output}")
+    endif()
+    string(LENGTH "${part}" length)
+    math(EXPR after "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${after} -1 rest)
+  endforeach()
+endforeach()
+message(STATUS "the guide's ${count} samples of panelcheck are its output")

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MiniJson.h"
@@ -127,25 +129,38 @@ struct Case {
 std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
 const std::vector<std::pair<std::string, std::string>> kUsual{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
+const std::vector<std::pair<std::string, std::string>> kCfg21{{"cfg21", "cfg21.exe"}};
+
+const Json& Line(const Json& finding) { return finding["line"]; }
 
 // One row per case: clang-format would put each field of a row on its own line.
 // clang-format off
 const std::vector<Case> kCases = {
-    {"Clean", kTwoVersions, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"acme", "acme.exe"}, {"plus", "plus.exe"}}, 0, {},
+    // A program of another maker is the launcher's to pass over: no finding.
+    {"Clean", kTwoVersions, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"acme", "acme.exe"}}, 0, {},
      [](const Json& r) {
        const auto& v1 = Version(r, "Alpha", "1.0");
        EXPECT_EQ(v1["status"].Str(), "found");
        EXPECT_EQ(v1["program"].Str(), "cfg21.exe");
+       EXPECT_EQ(v1["line"].number, 5);
+       EXPECT_EQ(r["models"][0]["line"].number, 2);
        EXPECT_EQ(Candidate(v1, "acme.exe")["result"].Str(), "maker");
        EXPECT_EQ(Candidate(v1, "acme.exe")["companyName"].Str(), "Acme");
-       EXPECT_EQ(Candidate(v1, "plus.exe")["result"].Str(), "name");
-       EXPECT_EQ(Candidate(v1, "plus.exe")["fileDescription"].Str(), "Configurator Plus");
        EXPECT_EQ(Candidate(v1, "cfg30.exe")["result"].Str(), "version");
        EXPECT_EQ(Candidate(v1, "cfg30.exe")["compared"].Str(), "3.0.0");
        EXPECT_EQ(Candidate(v1, "cfg30.exe")["verFile"].Str(), "2.1.0");
        EXPECT_TRUE(Candidate(v1, "cfg21.exe")["chosen"].boolean);
        EXPECT_EQ(Version(r, "Alpha", "2.0")["program"].Str(), "cfg30.exe");
        EXPECT_EQ(r["summary"]["versionsWithProgram"].number, 2);
+     }},
+    {"ProgramUnused", kTwoVersions, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"plus", "plus.exe"}}, 1, {"program-unused"},
+     [](const Json& r) {
+       EXPECT_EQ(Candidate(Version(r, "Alpha", "1.0"), "plus.exe")["result"].Str(), "name");
+       EXPECT_EQ(Candidate(Version(r, "Alpha", "1.0"), "plus.exe")["fileDescription"].Str(), "Configurator Plus");
+       const auto& f = FindingOf(r, "program-unused");
+       EXPECT_EQ(f["program"].Str(), "plus.exe");
+       EXPECT_TRUE(Line(f).IsNull());
+       EXPECT_EQ(f["severity"].Str(), "warning");
      }},
     // The maker may stand in LegalCopyright alone, and a description may be a beginning of the name.
     {"MakerInCopyrightAndShortDescription",
@@ -155,83 +170,129 @@ const std::vector<Case> kCases = {
     {"PanGap",
      "[MODEL]\nSYS0=Alpha\nSYS1=Gamma\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN2]\nMOD=Gamma\nFIRM0=3.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
-     kUsual, 1, {"model-without-section", "pan-gap"},
+     kCfg21, 2, {"model-without-section", "pan-gap"},
      [](const Json& r) {
        EXPECT_EQ(FindingOf(r, "pan-gap")["section"].Str(), "PAN2");
+       EXPECT_EQ(Line(FindingOf(r, "pan-gap")).number, 9);
+       EXPECT_EQ(Line(FindingOf(r, "model-without-section")).number, 3);
+       EXPECT_EQ(FindingOf(r, "model-without-section")["severity"].Str(), "error");
        EXPECT_TRUE(r["models"][1]["section"].IsNull());
        EXPECT_TRUE(r["models"][1]["versions"].array.empty());
      }},
     {"ModelWithoutSection", "[MODEL]\nSYS0=Alpha\nSYS3=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kUsual, 1, {"model-without-section"},
+     kCfg21, 2, {"model-without-section"},
      [](const Json& r) { EXPECT_EQ(FindingOf(r, "model-without-section")["model"].Str(), "Beta"); }},
+    // A MOD one typo away from the model: named on both sides, each with the other.
+    {"ModelNameTypo", "[MODEL]\nSYS0=Alpha\nSYS1=TouchLine 7\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "[PAN1]\nMOD=Touchline7\n",
+     kCfg21, 2, {"model-without-section", "section-not-offered"},
+     [](const Json& r) {
+       EXPECT_EQ(Line(FindingOf(r, "model-without-section")).number, 3);
+       EXPECT_THAT(FindingOf(r, "model-without-section")["message"].Str(), testing::HasSubstr("did you mean \"Touchline7\"?"));
+       EXPECT_EQ(Line(FindingOf(r, "section-not-offered")).number, 10);
+       EXPECT_THAT(FindingOf(r, "section-not-offered")["message"].Str(), testing::HasSubstr("did you mean \"TouchLine 7\"?"));
+     }},
     {"SectionNotOffered", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n[PAN1]\nMOD=Beta\n",
-     kUsual, 1, {"section-not-offered"}},
+     kCfg21, 1, {"section-not-offered"}},
     {"DuplicateMod",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN1]\nMOD=Alpha\nFIRM0=2.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
-     kUsual, 1, {"duplicate-mod"},
+     kCfg21, 1, {"duplicate-mod"},
      [](const Json& r) {
        EXPECT_EQ(r["models"][0]["section"].Str(), "PAN0");
        EXPECT_EQ(r["models"][0]["versions"].array.size(), 1u);
        EXPECT_EQ(FindingOf(r, "duplicate-mod")["section"].Str(), "PAN1");
+       EXPECT_EQ(Line(FindingOf(r, "duplicate-mod")).number, 9);
      }},
     // FIRM1 is missing: the label of FIRM2 is paired with SOFT1 and VERFILE1.
     {"Mispaired",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "SOFT1=Configurator\nVERFILE1=3.0.0\nFIRM2=2.0\nSOFT2=Configurator\nVERFILE2=2.1.0\n",
-     kUsual, 1, {"mispaired", "uneven-lists"},
+     kUsual, 2, {"mispaired", "uneven-lists"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "2.0");
        EXPECT_EQ(v["verFile"].Str(), "3.0.0");
        EXPECT_EQ(v["program"].Str(), "cfg30.exe");
        EXPECT_EQ(FindingOf(r, "mispaired")["key"].Str(), "FIRM2");
+       EXPECT_EQ(Line(FindingOf(r, "mispaired")).number, 10);
+       EXPECT_EQ(Line(FindingOf(r, "uneven-lists")).number, 3);
      }},
     {"LabelWithoutSoftwareName",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM1=2.0\nVERFILE1=3.0.0\n",
-     kUsual, 1, {"uneven-lists", "version-unpaired"},
+     kCfg21, 2, {"uneven-lists", "version-unpaired"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "2.0");
        EXPECT_EQ(v["status"].Str(), "unpaired");
        EXPECT_TRUE(v["softwName"].IsNull());
        EXPECT_TRUE(v["candidates"].array.empty());
+       EXPECT_EQ(Line(FindingOf(r, "version-unpaired")).number, 8);
+     }},
+    // A misspelt key reads as missing: the lists shift, and the name it was meant to be is offered.
+    {"KeyTypo",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFIEL0=2.1.0\n",
+     kCfg21, 2, {"program-unused", "uneven-lists", "unknown-key", "version-unpaired"},
+     [](const Json& r) {
+       EXPECT_EQ(Line(FindingOf(r, "unknown-key")).number, 7);
+       EXPECT_THAT(FindingOf(r, "unknown-key")["message"].Str(), testing::HasSubstr("did you mean VERFILE0?"));
      }},
     {"VerfileTooLong", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.05\n",
-     kUsual, 1, {"verfile-too-long", "version-without-program"},
-     [](const Json& r) { EXPECT_EQ(Candidate(Version(r, "Alpha", "1.0"), "cfg21.exe")["compared"].Str(), "2.1.0"); }},
+     kCfg21, 2, {"program-unused", "verfile-too-long", "version-without-program"},
+     [](const Json& r) {
+       EXPECT_EQ(Candidate(Version(r, "Alpha", "1.0"), "cfg21.exe")["compared"].Str(), "2.1.0");
+       EXPECT_EQ(Line(FindingOf(r, "verfile-too-long")).number, 7);
+       EXPECT_EQ(Line(FindingOf(r, "version-without-program")).number, 5);
+     }},
     {"LeadingZeros",
      "[MODEL]\nSYS0=Alpha\nSYS01=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM01=2.0\n"
      "[PAN01]\nMOD=Beta\n",
-     kUsual, 1, {"leading-zero", "leading-zero", "leading-zero"},
+     kCfg21, 1, {"leading-zero", "leading-zero", "leading-zero"},
      [](const Json& r) { EXPECT_EQ(r["models"].array.size(), 1u); }},
     {"NumbersAbove99",
      "[MODEL]\nSYS0=Alpha\nSYS100=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM100=2.0\n"
      "[PAN100]\nMOD=Beta\n",
-     kUsual, 1, {"number-above-99", "number-above-99", "number-above-99"}},
+     kCfg21, 1, {"number-above-99", "number-above-99", "number-above-99"}},
     // Names of sections and keys ignore case; the model name does not.
-    {"ModCaseMismatch", "[model]\nsys0=Alpha\n[pan0]\nmod=alpha\nfirm0=1.0\nsoft0=Configurator\nverfile0=2.1.0\n", kUsual, 1,
-     {"model-case-mismatch"},
+    {"ModCaseMismatch", "[model]\nsys0=Alpha\n[pan0]\nmod=alpha\nfirm0=1.0\nsoft0=Configurator\nverfile0=2.1.0\n", kCfg21, 2,
+     {"model-case-mismatch", "program-unused"},
      [](const Json& r) {
        EXPECT_TRUE(r["models"][0]["section"].IsNull());
        EXPECT_EQ(FindingOf(r, "model-case-mismatch")["section"].Str(), "PAN0");
+       EXPECT_EQ(Line(FindingOf(r, "model-case-mismatch")).number, 2);
      }},
-    {"VersionWithoutProgram", kTwoVersions, {{"cfg21", "cfg21.exe"}}, 1, {"version-without-program"},
+    {"VersionWithoutProgram", kTwoVersions, kCfg21, 2, {"version-without-program"},
      [](const Json& r) {
        EXPECT_EQ(Version(r, "Alpha", "2.0")["status"].Str(), "not-found");
        EXPECT_TRUE(Version(r, "Alpha", "2.0")["program"].IsNull());
-       EXPECT_EQ(FindingOf(r, "version-without-program")["version"].Str(), "2.0");
+       const auto& f = FindingOf(r, "version-without-program");
+       EXPECT_EQ(f["version"].Str(), "2.0");
+       EXPECT_EQ(f["severity"].Str(), "error");
+       EXPECT_EQ(Line(f).number, 8);
+       EXPECT_EQ(r["summary"]["errors"].number, 1);
      }},
     {"ProgramServesSeveralVersions",
      "[MODEL]\nSYS0=Alpha\nSYS1=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN1]\nMOD=Beta\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kUsual, 1, {"program-several-versions"},
+     kCfg21, 1, {"program-several-versions"},
      [](const Json& r) { EXPECT_EQ(FindingOf(r, "program-several-versions")["program"].Str(), "cfg21.exe"); }},
-    // Listing order ignores case: a.exe comes before B.exe.
-    {"SeveralProgramsPass", kOneVersion, {{"cfg21", "B.exe"}, {"cfg21", "a.exe"}}, 1, {"several-programs-pass"},
+    // Listing order ignores case: a.exe comes before B.exe. Two copies of one program: a warning.
+    {"ShadowedCopy", kOneVersion, {{"cfg21", "B.exe"}, {"cfg21", "a.exe"}}, 1, {"program-shadowed"},
      [](const Json& r) {
        const auto& v = Version(r, "Alpha", "1.0");
        EXPECT_EQ(v["program"].Str(), "a.exe");
        EXPECT_EQ(Candidate(v, "B.exe")["result"].Str(), "passed");
        EXPECT_FALSE(Candidate(v, "B.exe")["chosen"].boolean);
+       EXPECT_EQ(FindingOf(r, "program-shadowed")["program"].Str(), "B.exe");
+       EXPECT_EQ(Line(FindingOf(r, "program-shadowed")).number, 5);
+     }},
+    // Another program that passes too, and comes first: the version may start the wrong one.
+    {"ShadowedByAnotherProgram",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator Plus Edition\nVERFILE0=2.1.0\n",
+     {{"plus", "plus.exe"}, {"cfg21", "cfg21.exe"}}, 2, {"program-shadowed"},
+     [](const Json& r) {
+       const auto& f = FindingOf(r, "program-shadowed");
+       EXPECT_EQ(f["severity"].Str(), "error");
+       EXPECT_EQ(f["program"].Str(), "plus.exe");
+       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("FileDescription \"Configurator Plus\" against \"Configurator\""));
      }},
     // A program that cannot be read does not hide the right one behind it.
     {"UnreadableProgram", kOneVersion, {{"notrans", "a-notrans.exe"}, {"cfg21", "cfg21.exe"}}, 1, {"unreadable-program"},
@@ -242,13 +303,30 @@ const std::vector<Case> kCases = {
        EXPECT_FALSE(Candidate(v, "a-notrans.exe")["error"].Str().empty());
        EXPECT_FALSE(r["programs"][0]["readable"].boolean);
      }},
+    // A program without resources, and a text file named .exe (written by the test).
+    {"NoVersionBlock", kOneVersion, {{"noblock", "noblock.exe"}, {"cfg21", "cfg21.exe"}}, 1, {"no-version-block"},
+     [](const Json& r) {
+       const auto& f = FindingOf(r, "no-version-block");
+       EXPECT_EQ(f["names"].array.size(), 2u);
+       EXPECT_EQ(f["names"][0].Str(), "noblock.exe");
+       EXPECT_EQ(f["names"][1].Str(), "notes.exe");
+     }},
     {"EmptyDescription", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=4.0\nSOFT0=Anything at all\nVERFILE0=4.0.0\n",
      {{"blank", "blank.exe"}}, 1, {"empty-description"},
      [](const Json& r) { EXPECT_EQ(Version(r, "Alpha", "4.0")["program"].Str(), "blank.exe"); }},
     {"NeverReadLines",
      "[MODEL]\nSYS0=Alpha\nSYS0=Beta\nSYSTEM=x\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRMWARE\n"
      "[Model]\nSYS1=Gamma\n[PANEL1]\nMOD=Delta\n",
-     kUsual, 1, {"duplicate-key", "duplicate-section", "no-equals", "unknown-key", "unknown-section"}},
+     kCfg21, 1, {"duplicate-key", "duplicate-section", "no-equals", "unknown-key", "unknown-section"},
+     [](const Json& r) {
+       EXPECT_EQ(Line(FindingOf(r, "duplicate-key")).number, 3);
+       EXPECT_EQ(Line(FindingOf(r, "unknown-key")).number, 4);
+       EXPECT_EQ(Line(FindingOf(r, "no-equals")).number, 10);
+       EXPECT_EQ(Line(FindingOf(r, "duplicate-section")).number, 11);
+       EXPECT_EQ(Line(FindingOf(r, "unknown-section")).number, 13);
+       EXPECT_THAT(FindingOf(r, "unknown-section")["message"].Str(), testing::HasSubstr("did you mean PAN1?"));
+       EXPECT_THAT(FindingOf(r, "unknown-key")["message"].Str(), testing::Not(testing::HasSubstr("did you mean")));
+     }},
     // Only ".exe" files directly in panels/ count; folders and hidden files do not.
     {"ProgramsAreExeFilesOnly", kOneVersion, {{"cfg21", ".hidden.exe"}, {"cfg21", "cfg21.exe1"}, {"cfg21", "CFG.EXE"}}, 0, {},
      [](const Json& r) {
@@ -262,10 +340,11 @@ const std::vector<Case> kCases = {
      }},
     {"NoCatalogue", nullptr, kUsual, 2, {"catalogue-missing"},
      [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
-    {"EmptyCatalogue", "", kUsual, 1, {"no-models"}, [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
+    {"EmptyCatalogue", "", kCfg21, 2, {"no-models", "program-unused"},
+     [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
     // Quotes, backslashes and control characters come back intact through the JSON.
     {"EscapedValues", "[MODEL]\nSYS0=Al\"pha\\ \x01\n[PAN0]\nMOD=Al\"pha\\ \x01\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kUsual, 0, {}, [](const Json& r) { EXPECT_EQ(r["models"][0]["name"].Str(), "Al\"pha\\ \x01"); }},
+     kCfg21, 0, {}, [](const Json& r) { EXPECT_EQ(r["models"][0]["name"].Str(), "Al\"pha\\ \x01"); }},
 };
 // clang-format on
 
@@ -278,6 +357,7 @@ TEST_P(PanelCheck, ReportsTheFindingsAndChangesNothing) {
   for (const auto& [fixture, name] : c.programs) folder.Program(fixture, name);
   if (c.name == "ProgramsAreExeFilesOnly") fs::create_directories(folder.Path() / "panels" / "folder.exe");
   if (c.name == "NoPanelsFolder") folder.Write("panels.txt", "not a folder");
+  if (c.name == "NoVersionBlock") folder.Write("panels/notes.exe", "Notes for the site, not a program");
   // Older times than "now", so that a write would show even within the clock's resolution.
   for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
     fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(1));
@@ -288,10 +368,16 @@ TEST_P(PanelCheck, ReportsTheFindingsAndChangesNothing) {
   const ToolRun run = RunPanelCheck(fs::temp_directory_path(), "--json " + ShellQuote(folder.Path().string()));
   const ToolRun here = RunPanelCheck(folder.Path(), "--json");
   const ToolRun text = RunPanelCheck(folder.Path(), "");
+  const ToolRun quiet = RunPanelCheck(folder.Path(), "--quiet");
 
   EXPECT_EQ(run.status, c.exitCode);
   EXPECT_EQ(here.status, c.exitCode);
   EXPECT_EQ(text.status, c.exitCode);
+  EXPECT_EQ(quiet.status, c.exitCode);
+  // The summary, which --quiet prints alone, opens the report and names every finding.
+  EXPECT_EQ(text.out.substr(0, quiet.out.size()), quiet.out);
+  for (const auto& code : c.codes) EXPECT_THAT(quiet.out, testing::HasSubstr("  " + code + "  ")) << quiet.out;
+  EXPECT_THAT(quiet.out, testing::HasSubstr("exit status " + std::to_string(c.exitCode) + "\n"));
   EXPECT_EQ(run.out, here.out);
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "colour on a pipe";
   Json report;
@@ -310,13 +396,19 @@ TEST(PanelCheckCommandLine, HelpBadOptionsAndMissingFolder) {
   const ToolRun help = RunPanelCheck(tmp, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: panelcheck"), std::string::npos);
-  EXPECT_EQ(RunPanelCheck(tmp, "--frobnicate").status, 3);
-  EXPECT_EQ(RunPanelCheck(tmp, "one two").status, 3);
-
+  EXPECT_THAT(help.out, testing::HasSubstr("  3  a bad command line"));
+  // 3 is the check's own failure: 2 means errors found in the folder.
+  for (const char* arguments : {"--frobnicate", "one two", "--quiet --json"}) {
+    EXPECT_EQ(RunPanelCheck(tmp, arguments).status, 3) << arguments;
+  }
   const ToolRun missing = RunPanelCheck(tmp, "--json /nonexistent/panelcheck/folder");
-  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.status, 3);
   const Json report = ParseJson(missing.out);
   EXPECT_EQ(Codes(report), std::vector<std::string>{"folder-missing"});
+  EXPECT_EQ(report["summary"]["exitCode"].number, 3);
+  const ToolRun text = RunPanelCheck(tmp, "/nonexistent/panelcheck/folder");
+  EXPECT_EQ(text.status, 3);
+  EXPECT_THAT(text.out, testing::HasSubstr("folder-missing  No folder /nonexistent/panelcheck/folder"));
 }
 
 // `script` gives panelcheck a terminal as its standard output.
@@ -375,7 +467,8 @@ TEST(PanelCheckHostileFolder, SkipsWhatItCannotReadWithTheReasonAndKeepsNamesAsB
   EXPECT_EQ(text.status, 1);
   Json report;
   ASSERT_NO_THROW(report = ParseJson(json.out)) << json.out;
-  const std::vector<std::string> expected(5, "unreadable-program");
+  std::vector<std::string> expected{"program-unused"};  // caf\xE9.exe, of a version not in the catalogue
+  expected.resize(6, "unreadable-program");
   EXPECT_EQ(Codes(report), expected) << json.out;
   const auto& v = Version(report, "Alpha", "1.0");
   EXPECT_EQ(v["program"].Str(), "zz-cfg21.exe");
@@ -407,5 +500,197 @@ TEST(PanelCheckCommandLine, CatalogueThatIsAFolderIsAnError) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(Codes(ParseJson(run.out)), std::vector<std::string>{"catalogue-unreadable"});
 }
+
+// A folder the check cannot look into stops the check (3); one it can, without a catalogue, is an
+// error found (2).
+TEST(PanelCheckCommandLine, FolderThatCannotBeReadStopsTheCheck) {
+  Folder folder("unreadable-folder");
+  fs::permissions(folder.Path(), fs::perms::none);
+  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const ToolRun run =
+      RunShell(as + ShellQuote(PANELCHECK_EXE) + " --json " + ShellQuote(folder.Path().string()) + " 2>/dev/null");
+  fs::permissions(folder.Path(), fs::perms::owner_all);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(Codes(ParseJson(run.out)), std::vector<std::string>{"folder-unreadable"});
+}
+
+// A generated site: model m is [PANm], "Site Model m", with up to 100 versions; version v of it,
+// "Vm.v", is served by its own program siteNNN.exe (NNN = 100 m + v), a copy of the fixture
+// site.exe whose FileDescription "Site Program 000" and FileVersion "1.0.0.000" get the number NNN.
+class Site {
+ public:
+  explicit Site(int programs) {
+    ini_ = {"; A generated site", "[MODEL]"};
+    const int models = (programs + 99) / 100;
+    for (int m = 0; m < models; ++m) ini_.push_back("SYS" + std::to_string(m) + "=Site Model " + std::to_string(m));
+    for (int m = 0; m < models; ++m) {
+      ini_.push_back("");
+      ini_.push_back("[PAN" + std::to_string(m) + "]");
+      ini_.push_back("MOD=Site Model " + std::to_string(m));
+      for (int v = 0; v < 100 && 100 * m + v < programs; ++v) {
+        const auto n = std::to_string(v);
+        ini_.push_back("FIRM" + n + "=V" + std::to_string(m) + "." + n);
+        ini_.push_back("SOFT" + n + "=Site Program " + Number(100 * m + v));
+        ini_.push_back("VERFILE" + n + "=1.0.0");
+      }
+    }
+    for (int i = 0; i < programs; ++i) programs_.push_back({"site" + Number(i) + ".exe", i, i});
+  }
+
+  static std::string Number(int n) {
+    std::string text = std::to_string(n);
+    return std::string(3 - std::min<size_t>(3, text.size()), '0') + text;
+  }
+  // The index of the line `key` of [section] (keys and sections as written here).
+  size_t At(const std::string& section, const std::string& key) const {
+    size_t i = 0;
+    while (i < ini_.size() && ini_[i] != "[" + section + "]") ++i;
+    while (++i < ini_.size() && ini_[i].rfind(key + "=", 0) != 0) {
+    }
+    if (i >= ini_.size()) throw std::runtime_error("no " + key + " in " + section);
+    return i;
+  }
+  size_t LineOf(const std::string& text) const {
+    const auto at = std::find(ini_.begin(), ini_.end(), text);
+    if (at == ini_.end()) throw std::runtime_error("no line " + text);
+    return static_cast<size_t>(at - ini_.begin()) + 1;
+  }
+  std::vector<std::string>& Ini() { return ini_; }
+  void AddProgram(const std::string& name, int description, int version) {
+    programs_.push_back({name, description, version});
+  }
+
+  void Write(const Folder& folder) const {
+    std::string text;
+    for (const auto& line : ini_) text += line + "\r\n";
+    folder.Write("Panel.ini", text);
+    std::ifstream in(fs::path(PANELCHECK_PROGRAMS) / "site.exe", std::ios::binary);
+    const std::string fixture{std::istreambuf_iterator<char>(in), {}};
+    fs::create_directories(folder.Path() / "panels");
+    for (const auto& p : programs_) {
+      std::string bytes = fixture;
+      Patch(bytes, "Site Program 000", "Site Program " + Number(p.description));
+      Patch(bytes, "1.0.0.000", "1.0.0." + Number(p.version));
+      std::ofstream(folder.Path() / "panels" / p.name, std::ios::binary) << bytes;
+    }
+  }
+
+ private:
+  struct Program {
+    std::string name;
+    int description;
+    int version;
+  };
+  // Every occurrence of `from` as UTF-16LE, replaced by `to` of the same length.
+  static void Patch(std::string& bytes, const std::string& from, const std::string& to) {
+    const auto wide = [](const std::string& text) {
+      std::string out;
+      for (char c : text) out += std::string{c, '\0'};
+      return out;
+    };
+    const std::string needle = wide(from);
+    const std::string replacement = wide(to);
+    size_t found = 0;
+    for (size_t at = bytes.find(needle); at != std::string::npos; at = bytes.find(needle, at + 1), ++found) {
+      bytes.replace(at, needle.size(), replacement);
+    }
+    if (found == 0) throw std::runtime_error("site.exe has no " + from);
+  }
+
+  std::vector<std::string> ini_;
+  std::vector<Program> programs_;
+};
+
+// A finding the summary must show: its code, the catalogue line it names (none when `line` is
+// empty) and some of its words.
+struct Shown {
+  std::string code;
+  std::string line;  // the catalogue's text of that line
+  std::string says;
+};
+
+struct SiteCase {
+  std::string name;
+  int programs;
+  std::function<void(Site&)> plant;
+  int exitCode;
+  std::vector<Shown> findings;
+  std::vector<std::string> summary;  // lines of the summary, blanks at their ends removed
+};
+
+std::ostream& operator<<(std::ostream& out, const SiteCase& c) { return out << c.name; }
+
+// clang-format off
+const std::vector<SiteCase> kSites = {
+    {"Clean", 300, [](Site&) {}, 0, {},
+     {"Models    3 offered", "Versions  300 offered: 300 start their program",
+      "Programs  300 in panels: 300 started for a version", "0 errors, 0 warnings: exit status 0"}},
+    // 300 programs, three mistakes: a misspelt key, a program whose entry was forgotten, and a
+    // second program that passes for V1.50 but comes after the one started.
+    {"ThreeMistakes", 299,
+     [](Site& site) {
+       site.Ini()[site.At("PAN1", "VERFILE57")] = "VERFIEL57=1.0.0";
+       auto& ini = site.Ini();
+       ini.erase(ini.begin() + static_cast<long>(site.At("PAN2", "FIRM98")), ini.begin() + static_cast<long>(site.At("PAN2", "VERFILE98")) + 1);
+       site.AddProgram("site150a.exe", 150, 777);
+     },
+     2,
+     {{"unknown-key", "VERFIEL57=1.0.0", "VERFIEL57 in [PAN1] is not a key the launcher reads; did you mean VERFILE57?"},
+      {"program-unused", "", "site298.exe"},
+      {"program-shadowed", "FIRM50=V1.50", "site150a.exe passes the same tests and is never started for it (FileVersion \"1.0.0.777\" against \"1.0.0.150\""},
+      {"mispaired", "FIRM57=V1.57", "FIRM58, FIRM59, FIRM60 and 38 more are paired with other numbers' values too"},
+      {"version-unpaired", "FIRM99=V1.99", "has no VERFILE value"}},
+     {"Versions  298 offered: 297 start their program, 1 start nothing",
+      "Programs  300 in panels: 297 started for a version, 1 only ever shadowed by another, 2 not used by any version"}},
+    {"SectionNameTypo", 300, [](Site& site) { site.Ini()[1] = "[MODLE]"; }, 2,
+     {{"unknown-section", "[MODLE]", "[MODLE] is never read: the launcher reads [MODEL] and [PAN0] to [PAN99]; did you mean MODEL?"},
+      {"no-models", "", "the launcher's model list is empty"},
+      {"program-unused", "", "site000.exe, site001.exe, site002.exe and 297 more are not used by any version"}},
+     {"Models    0 offered", "Versions  0 offered"}},
+    {"ModelNameTypo", 300, [](Site& site) { site.Ini()[site.At("PAN1", "MOD")] = "MOD=Site Modle 1"; }, 2,
+     {{"model-without-section", "SYS1=Site Model 1", "did you mean \"Site Modle 1\"?"},
+      {"section-not-offered", "MOD=Site Modle 1", "did you mean \"Site Model 1\"?"},
+      {"program-unused", "", "site100.exe, site101.exe, site102.exe and 97 more"}},
+     {"Models    3 offered, 1 of them with no versions"}},
+};
+// clang-format on
+
+class PanelCheckSite : public testing::TestWithParam<SiteCase> {};
+
+// Every mistake is in the first 20 lines, with its line in the catalogue.
+TEST_P(PanelCheckSite, SummaryNamesEveryMistakeWithItsLineFirst) {
+  const SiteCase& c = GetParam();
+  Site site(c.programs);
+  c.plant(site);
+  Folder folder("site-" + c.name);
+  site.Write(folder);
+  const ToolRun text = RunPanelCheck(folder.Path(), "");
+  const ToolRun quiet = RunPanelCheck(folder.Path(), "--quiet");
+  EXPECT_EQ(text.status, c.exitCode);
+  EXPECT_EQ(quiet.status, c.exitCode);
+  std::vector<std::string> lines;
+  std::istringstream in(text.out);
+  for (std::string line; std::getline(in, line) && lines.size() < 20;) lines.push_back(line);
+  std::string first;
+  for (const auto& line : lines) first += line + "\n";
+  EXPECT_EQ(text.out.substr(0, quiet.out.size()), quiet.out);
+  EXPECT_LE(std::count(quiet.out.begin(), quiet.out.end(), '\n'), 20) << quiet.out;
+  for (const auto& shown : c.findings) {
+    SCOPED_TRACE(shown.code);
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("  " + shown.code + "  ") != std::string::npos && line.find(shown.says) != std::string::npos;
+    });
+    ASSERT_NE(at, lines.end()) << first;
+    if (shown.line.empty()) {
+      EXPECT_EQ(at->find("line "), std::string::npos) << *at;
+    } else {
+      EXPECT_EQ(at->rfind("  line " + std::to_string(site.LineOf(shown.line)) + " ", 0), 0u) << *at;
+    }
+  }
+  for (const auto& expected : c.summary) EXPECT_THAT(first, testing::HasSubstr("\n" + expected + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedSites, PanelCheckSite, testing::ValuesIn(kSites),
+                         [](const testing::TestParamInfo<SiteCase>& param) { return param.param.name; });
 
 }  // namespace

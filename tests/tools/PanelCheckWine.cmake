@@ -42,7 +42,7 @@ execute_process(COMMAND ${RUNNER} ${PANELCHECK} --json
                 OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE status)
 snapshot(after)
 
-expect("exit status" "${status}" 1)
+expect("exit status" "${status}" 2)
 string(JSON models LENGTH "${report}" models)
 expect("models" "${models}" 1)
 string(JSON program GET "${report}" models 0 versions 0 program)
@@ -69,5 +69,8 @@ foreach(i RANGE ${last})
 endforeach()
 list(SORT codes)
 expect("findings" "${codes}" "unreadable-program;version-without-program")
+# Lines counted over CR LF: FIRM1 of Alpha 2.0 is line 8.
+string(JSON line GET "${report}" models 0 versions 1 line)
+expect("line of Alpha 2.0" "${line}" 8)
 expect("folder after the run" "${after}" "${before}")
 message(STATUS "panelcheck under wine: as expected")

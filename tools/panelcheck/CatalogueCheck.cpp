@@ -1,9 +1,12 @@
 #include "tools/panelcheck/CatalogueCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <tuple>
+#include <utility>
 #include <variant>
 
 #include "base/PlatformError.h"
@@ -12,7 +15,9 @@
 #include "catalogue/ProfileFile.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
+#include "tools/panelcheck/CatalogueLines.h"
 #include "tools/panelcheck/CatalogueLint.h"
+#include "tools/panelcheck/ShortList.h"
 #include "versioninfo/VersionReading.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +77,8 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
       auto& f = Add(report, Severity::Warning, "unreadable-program",
                     name + u": the file cannot be read (" + failure->message + u"); it can never be started");
       f.program = name;
+    } else if (std::holds_alternative<NoVersionBlock>(read)) {
+      program.hasVersionBlock = false;
     } else if (const auto* block = std::get_if<VersionBlock>(&read)) {
       try {
         program.data = VersionStrings(*block);
@@ -98,21 +105,87 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
   }
 }
 
-void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& sections) {
+// The numbers of the FIRM keys the launcher lists, in its order: the key of each version label.
+std::vector<int> FirmNumbers(const ProfileFile& profile, const std::u16string& section) {
+  std::vector<int> numbers;
+  if (section.empty()) return numbers;
+  for (int n = 0; n < MAX_MODEL; ++n) {
+    if (!profile.ReadView(section, u"FIRM" + ToU16(n)).empty()) numbers.push_back(n);
+  }
+  return numbers;
+}
+
+// "FileVersion "10.2.4" against "10.2.3"": what tells a shadowed program from the one started,
+// though the launcher does not look at it; "" when their strings are the same.
+std::u16string Difference(const ProgramInfo& started, const ProgramInfo& shadowed) {
+  const auto& a = started.data;
+  const auto& b = shadowed.data;
+  if (a.FileVersion != b.FileVersion) {
+    return u"FileVersion " + Q(b.FileVersion) + u" against " + Q(a.FileVersion) +
+           u": the launcher compares only the first five characters";
+  }
+  if (a.FileDescription != b.FileDescription) {
+    return u"FileDescription " + Q(b.FileDescription) + u" against " + Q(a.FileDescription) +
+           u": the launcher asks only that the software name begins with it";
+  }
+  return {};
+}
+
+// Programs that pass all three tests for a version and are not started because another one comes
+// first by name. An error when they differ from it: the catalogue cannot tell them apart, so
+// the version may start the wrong one.
+void Shadowed(CheckReport& report, const ModelReport& model, const VersionReport& version, size_t hit,
+              const std::vector<size_t>& passing) {
+  const ProgramInfo& started = report.programs[hit];
+  std::vector<std::u16string> names;
+  std::u16string difference;
+  for (size_t c : passing) {
+    if (c == hit) continue;
+    names.push_back(report.programs[c].name);
+    if (difference.empty()) difference = Difference(started, report.programs[c]);
+  }
+  const bool one = names.size() == 1;
+  std::u16string message = u"Model " + Q(model.name) + u" version " + Q(version.label) + u": the launcher starts " +
+                           started.name + u", the first by name; " + ShortList(names) +
+                           (one ? u" passes the same tests and is" : u" pass the same tests and are") +
+                           u" never started for it";
+  if (one && !difference.empty()) message += u" (" + difference + u")";
+  auto& f = Add(report, difference.empty() ? Severity::Warning : Severity::CatalogueError, "program-shadowed",
+                std::move(message));
+  f.model = model.name;
+  f.version = version.label;
+  f.section = model.section;
+  f.line = version.line;
+  if (one) f.program = names.front();
+  f.names = std::move(names);
+}
+
+void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, const CatalogueLines& lines,
+                    std::vector<ModelSection>& sections) {
   // Update empties the model list as well, so work from a copy.
   const auto models = ini.Panel.Model;
   std::map<std::u16string, std::vector<std::u16string>> servedBy;  // program -> "model version"
-  for (const auto& name : models) {
+  std::vector<size_t> sysLines;
+  for (int n = 0; n < MAX_MODEL; ++n) {
+    const auto key = u"SYS" + ToU16(n);
+    if (!profile.ReadView(u"MODEL", key).empty()) sysLines.push_back(lines.Key(u"MODEL", key));
+  }
+  for (size_t m = 0; m < models.size(); ++m) {
+    const auto& name = models[m];
     ModelReport model;
     model.name = name;
     model.section = ini.SearchPanel(name);
+    model.line = m < sysLines.size() ? sysLines[m] : 0;
     ini.Update(name);
     sections.push_back({name, model.section});
+    const auto firmNumbers = FirmNumbers(profile, model.section);
     const auto& panel = ini.Panel;
     for (size_t i = 0; i < panel.FirmVer.size(); ++i) {
       VersionReport version;
       version.index = i;
       version.label = panel.FirmVer[i];
+      const auto firmKey = i < firmNumbers.size() ? u"FIRM" + ToU16(firmNumbers[i]) : std::u16string();
+      if (!firmKey.empty()) version.line = lines.Key(model.section, firmKey);
       const auto pair = PairAt(panel, i);
       if (pair.softwName) version.softwName = *pair.softwName;
       if (pair.verFile) version.verFile = *pair.verFile;
@@ -125,7 +198,7 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
         // The launcher's search (SearchProgram) over the programs read above: the first in
         // listing order that passes the tests is the one started.
         std::optional<size_t> hit;
-        std::vector<std::u16string> passing;
+        std::vector<size_t> passing;
         version.candidates.reserve(report.programs.size());
         for (size_t c = 0; c < report.programs.size(); ++c) {
           const ProgramInfo& program = report.programs[c];
@@ -134,7 +207,7 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
                                            : CandidateTest::Unreadable;
           version.candidates.push_back(result);
           if (result != CandidateTest::Passed) continue;
-          passing.push_back(program.name);
+          passing.push_back(c);
           if (!hit) hit = c;
         }
         if (hit) {
@@ -145,38 +218,76 @@ void SearchVersions(CheckReport& report, TIni& ini, std::vector<ModelSection>& s
         } else {
           version.status = VersionStatus::NotFound;
           auto& f =
-              Add(report, Severity::Warning, "version-without-program",
+              Add(report, Severity::CatalogueError, "version-without-program",
                   u"Model " + Q(name) + u" version " + Q(version.label) + u": no program in panels has software name " +
                       Q(*version.softwName) + u" and file version " + Q(*version.verFile));
           f.model = name;
           f.version = version.label;
           f.section = model.section;
+          f.key = firmKey;
         }
-        if (passing.size() > 1) {
-          std::u16string list;
-          for (const auto& p : passing) list += (list.empty() ? u"" : u", ") + p;
-          auto& f = Add(report, Severity::Warning, "several-programs-pass",
-                        u"Model " + Q(name) + u" version " + Q(version.label) + u": " + list +
-                            (passing.size() == 2 ? u" both pass" : u" all pass") + u"; the launcher starts " +
-                            version.program + u", the first by name");
-          f.model = name;
-          f.version = version.label;
-          f.program = version.program;
-        }
+        if (passing.size() > 1) Shadowed(report, model, version, *hit, passing);
       }
       model.versions.push_back(std::move(version));
     }
     report.models.push_back(std::move(model));
   }
+  // Said once for all such programs: a shifted list makes one of every later program.
+  std::vector<std::u16string> several;
+  std::u16string example;
   for (const auto& [program, versions] : servedBy) {
     if (versions.size() < 2) continue;
-    std::u16string list;
-    for (const auto& v : versions) list += (list.empty() ? u"" : u", ") + Q(v);
-    auto& f = Add(report, Severity::Warning, "program-several-versions",
-                  program + u" is the program the launcher starts for " +
-                      ToU16(static_cast<long long>(versions.size())) + u" versions: " + list);
-    f.program = program;
+    std::vector<std::u16string> quoted;
+    for (const auto& v : versions) quoted.push_back(Q(v));
+    if (several.empty()) example = program + u" for " + ShortList(quoted);
+    several.push_back(program);
   }
+  if (several.empty()) return;
+  const bool one = several.size() == 1;
+  auto& f = Add(
+      report, Severity::Warning, "program-several-versions",
+      one ? several.front() + u" is the program the launcher starts for several versions: " + example
+          : ShortList(several) + u" are each the program the launcher starts for several versions (" + example + u")");
+  if (one) f.program = several.front();
+  f.names = std::move(several);
+}
+
+// Programs no version starts: those of the maker that no version asks for (a catalogue entry
+// forgotten), and files with no version block at all. Those of another maker are the launcher's
+// business to pass over: the summary counts them.
+void UnusedPrograms(CheckReport& report) {
+  std::vector<std::u16string> unused;
+  std::vector<std::u16string> noBlock;
+  for (size_t c = 0; c < report.programs.size(); ++c) {
+    const ProgramInfo& program = report.programs[c];
+    if (!program.readable) continue;  // said already
+    if (!program.hasVersionBlock) {
+      noBlock.push_back(program.name);
+      continue;
+    }
+    if (FirstFailedTest(program.data, program.data.FileDescription, program.data.FileVersion) == CandidateTest::Maker) {
+      continue;
+    }
+    bool passesSomewhere = false;
+    for (const auto& m : report.models) {
+      for (const auto& v : m.versions)
+        passesSomewhere |= c < v.candidates.size() && v.candidates[c] == CandidateTest::Passed;
+    }
+    if (!passesSomewhere) unused.push_back(program.name);
+  }
+  const auto add = [&](std::vector<std::u16string>& names, const char* code, const std::u16string& one,
+                       const std::u16string& several) {
+    if (names.empty()) return;
+    auto& f = Add(report, Severity::Warning, code, ShortList(names) + (names.size() == 1 ? one : several));
+    if (names.size() == 1) f.program = names.front();
+    f.names = std::move(names);
+  };
+  add(unused, "program-unused",
+      u" is not used by any version: no version's software name and file version lead to it (add it with paneladd)",
+      u" are not used by any version: no version's software name and file version lead to them (add them with "
+      u"paneladd)");
+  add(noBlock, "no-version-block", u" has no version block: the launcher never starts it",
+      u" have no version block: the launcher never starts them");
 }
 
 }  // namespace
@@ -188,28 +299,43 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   report.catalogue = CataloguePath(host);
   report.panels = JoinPath(report.folder, kPanelsFolder);
 
+  // Without the folder there is nothing to check: the check stops (exit status 3).
   std::error_code error;
-  if (!fs::is_directory(FileSystemPath(report.folder), error)) {
-    const bool exists = fs::exists(FileSystemPath(report.folder), error);
-    Add(report, Severity::Error, "folder-missing",
-        exists ? report.folder + u" is not a folder" : u"No folder " + report.folder);
+  const auto folderStatus = fs::status(FileSystemPath(report.folder), error);
+  if (!fs::is_directory(folderStatus)) {
+    report.stopped = true;
+    const bool exists = fs::exists(folderStatus);
+    std::u16string message = exists ? report.folder + u" is not a folder" : u"No folder " + report.folder;
+    if (error && folderStatus.type() != fs::file_type::not_found) {
+      message = u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message());
+    }
+    Add(report, Severity::Error, "folder-missing", std::move(message));
     return report;
   }
   const fs::path cataloguePath = FileSystemPath(report.catalogue);
-  if (!fs::exists(cataloguePath, error)) {
+  const auto catalogueStatus = fs::status(cataloguePath, error);
+  if (error && catalogueStatus.type() != fs::file_type::not_found) {
+    report.stopped = true;
+    Add(report, Severity::Error, "folder-unreadable",
+        u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
+    return report;
+  }
+  if (!fs::exists(catalogueStatus)) {
     Add(report, Severity::Error, "catalogue-missing",
         u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
     return report;
   }
   ProfileFile profile;
   try {
-    if (fs::is_directory(cataloguePath, error)) throw PlatformError(report.catalogue + u" is a folder");
+    if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
     profile = LoadProfile(report.catalogue);
   } catch (const PlatformError& e) {
     Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
     return report;
   }
   report.catalogueRead = true;
+  const std::vector<ProfileSection> layout = profile.Sections();
+  const CatalogueLines lines(layout);
 
   std::vector<std::u16string> names;
   ListPrograms(report, versionInfo, listing, names);
@@ -219,24 +345,36 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     TIni ini(report.catalogue, host, versionInfo);
     ini.ReadFrom(profile);  // the catalogue as loaded above, once for the whole check
     ini.GetSys();
-    SearchVersions(report, ini, sections);
+    SearchVersions(report, ini, profile, lines, sections);
   }
+  if (report.panelsListed) UnusedPrograms(report);
   for (const auto& message : host.messages) {
     Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
   }
-  LintCatalogue(profile, sections, report.findings);
-  // Errors first, then the catalogue text, the versions, the programs.
-  const auto rank = [](const Finding& f) {
-    if (f.severity == Severity::Error) return 0;
-    if (f.code == "unreadable-program" || f.code == "empty-description") return 3;
-    if (f.code == "version-without-program" || f.code == "several-programs-pass" ||
-        f.code == "program-several-versions") {
+  LintCatalogue(profile, layout, lines, sections, report.findings);
+  // Every finding about a key or section the launcher reads has that line.
+  for (auto& f : report.findings) {
+    if (f.line != 0 || f.section.empty()) continue;
+    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
+  }
+  // Errors first, then warnings; each by line, and of one line what the catalogue says before
+  // what follows from it for the versions and the programs. Findings without a line come last.
+  const auto category = [](const Finding& f) {
+    if (f.code == "unreadable-program" || f.code == "empty-description" || f.code == "program-unused" ||
+        f.code == "no-version-block") {
       return 2;
     }
-    return 1;
+    if (f.code == "version-without-program" || f.code == "program-shadowed" || f.code == "program-several-versions") {
+      return 1;
+    }
+    return 0;
+  };
+  const auto severity = [](Severity s) { return s == Severity::Error ? 0 : s == Severity::CatalogueError ? 1 : 2; };
+  const auto order = [&](const Finding& f) {
+    return std::tuple(severity(f.severity), f.line == 0 ? SIZE_MAX : f.line, category(f));
   };
   std::stable_sort(report.findings.begin(), report.findings.end(),
-                   [&](const Finding& a, const Finding& b) { return rank(a) < rank(b); });
+                   [&](const Finding& a, const Finding& b) { return order(a) < order(b); });
   return report;
 }
 
@@ -246,10 +384,15 @@ size_t CheckReport::Count(Severity severity) const {
   return n;
 }
 
+size_t CheckReport::Errors() const { return Count(Severity::Error) + Count(Severity::CatalogueError); }
+
 int CheckReport::ExitCode() const {
-  if (Count(Severity::Error) > 0) return 2;
+  if (stopped) return 3;
+  if (Errors() > 0) return 2;
   return Count(Severity::Warning) > 0 ? 1 : 0;
 }
+
+bool IsError(Severity severity) { return severity != Severity::Warning; }
 
 const char* TestName(CandidateTest test) {
   switch (test) {

@@ -1,10 +1,13 @@
 #include "tools/panelcheck/CatalogueLint.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 
 #include "base/Text.h"
 #include "catalogue/Ini.h"
+#include "tools/common/NearestNames.h"
+#include "tools/panelcheck/ShortList.h"
 
 namespace {
 
@@ -32,6 +35,26 @@ std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text)
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Pan(int k) { return u"PAN" + ToU16(k); }
 
+// "; did you mean X or Y?" when a name the launcher reads is a typo away, else "".
+std::u16string DidYouMean(std::u16string_view name, const std::vector<std::u16string>& candidates,
+                          bool quoted = false) {
+  std::vector<std::u16string> near;
+  for (auto& candidate : NearestNames(name, candidates)) {
+    if (!EqualsIgnoreCase(candidate, name)) near.push_back(quoted ? Q(candidate) : std::move(candidate));
+  }
+  if (near.empty()) return {};
+  std::u16string out = u"; did you mean ";
+  for (size_t i = 0; i < near.size(); ++i) out += (i == 0 ? u"" : i + 1 == near.size() ? u" or " : u", ") + near[i];
+  return out + u"?";
+}
+
+// The number a name ends in ("1" of "VERFIEL1"), so that the suggestion keeps it.
+std::u16string TrailingDigits(std::u16string_view name) {
+  size_t start = name.size();
+  while (start > 0 && name[start - 1] >= u'0' && name[start - 1] <= u'9') --start;
+  return std::u16string(name.substr(start));
+}
+
 std::u16string Folded(std::u16string_view name) {
   std::u16string out(name);
   for (auto& c : out) c = ToUpperOrdinal(c);
@@ -40,10 +63,15 @@ std::u16string Folded(std::u16string_view name) {
 
 class Linter {
  public:
-  Linter(const ProfileFile& profile, const std::vector<ModelSection>& models, std::vector<Finding>& findings)
-      : profile_(profile), models_(models), findings_(findings) {}
+  Linter(const ProfileFile& profile, const std::vector<ProfileSection>& sections, const CatalogueLines& lines,
+         const std::vector<ModelSection>& models, std::vector<Finding>& findings)
+      : profile_(profile), sections_(sections), lines_(lines), models_(models), findings_(findings) {}
 
   void Run() {
+    for (int n = 0; n < MAX_MODEL; ++n) {
+      const auto key = u"SYS" + ToU16(n);
+      if (!profile_.ReadView(u"MODEL", key).empty()) sysLines_.push_back(lines_.Key(u"MODEL", key));
+    }
     Layout();
     for (int k = 0; k < MAX_MODEL; ++k) mods_[k] = profile_.ReadString(Pan(k), u"MOD");
     firstEmpty_ = 0;
@@ -56,22 +84,31 @@ class Linter {
   }
 
  private:
-  Finding& Warn(std::string code, std::u16string message) {
+  Finding& Warn(std::string code, std::u16string message, Severity severity = Severity::Warning) {
     Finding finding;
+    finding.severity = severity;
     finding.code = std::move(code);
     finding.message = std::move(message);
     findings_.push_back(std::move(finding));
     return findings_.back();
   }
+  Finding& Fault(std::string code, std::u16string message) {
+    return Warn(std::move(code), std::move(message), Severity::CatalogueError);
+  }
+
+  // The line of the SYS key that offers model number `i` of the list, 0 when unknown.
+  size_t ModelLine(size_t i) const { return models_.size() == sysLines_.size() ? sysLines_[i] : 0; }
+  size_t PanLine(int k) const { return lines_.Section(Pan(k)); }
 
   // Sections and keys as written, against what the reader asks for.
   void Layout() {
     std::set<std::u16string> seen;
-    for (const auto& section : profile_.Sections()) {
+    for (const auto& section : sections_) {
       if (!seen.insert(Folded(section.name)).second) {
-        Warn("duplicate-section", Bracket(section.name) + u" appears a second time; only the first " +
-                                      Bracket(section.name) + u" is ever read")
-            .section = section.name;
+        auto& f = Warn("duplicate-section", Bracket(section.name) + u" appears a second time; only the first " +
+                                                Bracket(section.name) + u" is ever read");
+        f.section = section.name;
+        f.line = section.line;
         continue;
       }
       if (EqualsIgnoreCase(section.name, u"MODEL")) {
@@ -81,18 +118,23 @@ class Linter {
       const auto pan = ParseNumbered(section.name, u"PAN");
       if (pan.kind == Numbered::Valid) {
         Keys(section, {u"FIRM", u"SOFT", u"VERFILE"}, true);
-      } else if (pan.kind == Numbered::LeadingZero) {
-        Warn("leading-zero", Bracket(section.name) +
-                                 u" is never read: section numbers are written without leading zeros (PAN1, not PAN01)")
-            .section = section.name;
-      } else if (pan.kind == Numbered::TooLarge) {
-        Warn("number-above-99", Bracket(section.name) + u" is never read: model sections run from PAN0 to PAN99")
-            .section = section.name;
-      } else {
-        Warn("unknown-section",
-             Bracket(section.name) + u" is never read: the launcher reads [MODEL] and [PAN0] to [PAN99]")
-            .section = section.name;
+        continue;
       }
+      Finding* f = nullptr;
+      if (pan.kind == Numbered::LeadingZero) {
+        f = &Warn("leading-zero",
+                  Bracket(section.name) +
+                      u" is never read: section numbers are written without leading zeros (PAN1, not PAN01)");
+      } else if (pan.kind == Numbered::TooLarge) {
+        f = &Warn("number-above-99", Bracket(section.name) + u" is never read: model sections run from PAN0 to PAN99");
+      } else {
+        const auto digits = TrailingDigits(section.name);
+        f = &Warn("unknown-section",
+                  Bracket(section.name) + u" is never read: the launcher reads [MODEL] and [PAN0] to [PAN99]" +
+                      DidYouMean(section.name, {u"MODEL", u"PAN" + (digits.empty() ? u"0" : digits)}));
+      }
+      f->section = section.name;
+      f->line = section.line;
     }
   }
 
@@ -104,6 +146,7 @@ class Linter {
                                         u" has no \"=\" and is never read");
         f.section = section.name;
         f.key = entry.key;
+        f.line = entry.line;
         continue;
       }
       if (!seen.insert(Folded(entry.key)).second) {
@@ -111,6 +154,7 @@ class Linter {
                        Bracket(section.name) + u" gives " + entry.key + u" again; only the first value is read");
         f.section = section.name;
         f.key = entry.key;
+        f.line = entry.line;
         continue;
       }
       if (modAllowed && EqualsIgnoreCase(entry.key, u"MOD")) continue;
@@ -134,11 +178,18 @@ class Linter {
         message = entry.key + u" in " + Bracket(section.name) + u" is never read: numbers run from 0 to 99";
       } else {
         code = "unknown-key";
-        message = entry.key + u" in " + Bracket(section.name) + u" is not a key the launcher reads";
+        // The keys the launcher reads here, with the number the typo kept.
+        const auto digits = TrailingDigits(entry.key);
+        std::vector<std::u16string> known;
+        if (modAllowed) known.emplace_back(u"MOD");
+        for (auto f : families) known.push_back(std::u16string(f) + (digits.empty() ? u"0" : digits));
+        message = entry.key + u" in " + Bracket(section.name) + u" is not a key the launcher reads" +
+                  DidYouMean(entry.key, known);
       }
       auto& f = Warn(std::move(code), std::move(message));
       f.section = section.name;
       f.key = entry.key;
+      f.line = entry.line;
     }
   }
 
@@ -151,6 +202,7 @@ class Linter {
                                     u", which has no MOD");
       f.section = Pan(k);
       f.model = mods_[k];
+      f.line = PanLine(k);
     }
     for (int k = 1; k < firstEmpty_; ++k) {
       for (int j = 0; j < k; ++j) {
@@ -159,6 +211,7 @@ class Linter {
                                             u"; the launcher always uses " + Pan(j));
         f.section = Pan(k);
         f.model = mods_[k];
+        f.line = lines_.Key(Pan(k), u"MOD");
         break;
       }
     }
@@ -190,57 +243,79 @@ class Linter {
                                          u" VERFILE values; the launcher pairs them by position");
       f.section = section;
       f.model = mods_[k];
+      f.line = lines_.Section(section);
     }
+    // One shift in a list pairs every later label with the next number's values: one finding,
+    // at the first label, stands for them all.
+    Finding* mispaired = nullptr;
     for (size_t i = 0; i < firm.size(); ++i) {
-      const auto label = u"FIRM" + ToU16(firm[i].number) + u" " + Q(firm[i].text);
+      const auto key = u"FIRM" + ToU16(firm[i].number);
+      const auto label = key + u" " + Q(firm[i].text);
       const auto pair = PairAt(firm, soft, verfile, i);
+      Finding* f = nullptr;
       if (!pair.Complete()) {
-        auto& f =
-            Warn("version-unpaired",
-                 Bracket(section) + u" " + label + u" has no " + (pair.softwName == nullptr ? u"SOFT" : u"VERFILE") +
-                     u" value at its position: the launcher offers it but never looks for a program");
-        f.section = section;
-        f.model = mods_[k];
-        f.version = firm[i].text;
-        f.key = u"FIRM" + ToU16(firm[i].number);
-        continue;
+        f = &Fault("version-unpaired",
+                   Bracket(section) + u" " + label + u" has no " + (pair.softwName == nullptr ? u"SOFT" : u"VERFILE") +
+                       u" value at its position: the launcher offers it but never looks for a program");
+      } else {
+        const Value& pairedSoft = *pair.softwName;
+        const Value& pairedVerFile = *pair.verFile;
+        if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
+        if (mispaired != nullptr) {
+          mispaired->names.push_back(key);
+          continue;
+        }
+        f = &Fault("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(pairedSoft.number) +
+                                    u" " + Q(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) + u" " +
+                                    Q(pairedVerFile.text));
+        f->names.push_back(key);
+        mispaired = f;
       }
-      const Value& pairedSoft = *pair.softwName;
-      const Value& pairedVerFile = *pair.verFile;
-      if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
-      auto& f = Warn("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(pairedSoft.number) +
-                                      u" " + Q(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) + u" " +
-                                      Q(pairedVerFile.text));
-      f.section = section;
-      f.model = mods_[k];
-      f.version = firm[i].text;
-      f.key = u"FIRM" + ToU16(firm[i].number);
+      f->section = section;
+      f->model = mods_[k];
+      f->version = firm[i].text;
+      f->key = key;
+      f->line = lines_.Key(section, key);
+    }
+    if (mispaired != nullptr && mispaired->names.size() > 1) {
+      const std::vector<std::u16string> later(mispaired->names.begin() + 1, mispaired->names.end());
+      mispaired->message +=
+          u"; " + ShortList(later) + (later.size() == 1 ? u" is" : u" are") + u" paired with other numbers' values too";
     }
     for (const auto& value : verfile) {
       if (value.text.size() <= kComparedVersionLength) continue;
-      auto& f = Warn("verfile-too-long", Bracket(section) + u" VERFILE" + ToU16(value.number) + u" " + Q(value.text) +
-                                             u" is longer than five characters: only the first five characters of a "
-                                             u"program's FileVersion are compared, so no program ever matches");
+      const auto key = u"VERFILE" + ToU16(value.number);
+      auto& f = Fault("verfile-too-long", Bracket(section) + u" " + key + u" " + Q(value.text) +
+                                              u" is longer than five characters: only the first five characters of a "
+                                              u"program's FileVersion are compared, so no program ever matches");
       f.section = section;
       f.model = mods_[k];
-      f.key = u"VERFILE" + ToU16(value.number);
+      f.key = key;
+      f.line = lines_.Key(section, key);
     }
   }
 
   void Models() {
     std::set<std::u16string> named;
     std::set<std::u16string> withoutSection;
-    if (models_.empty()) Warn("no-models", u"[MODEL] names no model: the launcher's model list is empty");
-    for (const auto& [model, found] : models_) {
+    if (models_.empty()) {
+      Fault("no-models", u"[MODEL] names no model: the launcher's model list is empty").line = lines_.Section(u"MODEL");
+    }
+    for (size_t i = 0; i < models_.size(); ++i) {
+      const auto& [model, found] = models_[i];
       if (!named.insert(model).second) {
-        Warn("duplicate-model", u"Model " + Q(model) + u" is listed twice in [MODEL]").model = model;
+        auto& f = Warn("duplicate-model", u"Model " + Q(model) + u" is listed twice in [MODEL]");
+        f.model = model;
+        f.line = ModelLine(i);
         continue;
       }
       if (!found.empty()) continue;
       withoutSection.insert(model);
-      ModelWithoutSection(model);
+      ModelWithoutSection(model, ModelLine(i));
     }
-    // Sections the model list never leads to.
+    // Sections the model list never leads to. A typo in a name leaves a model without a section
+    // and a section without a model: each is offered the other.
+    const std::vector<std::u16string> orphans(withoutSection.begin(), withoutSection.end());
     for (int k = 0; k < firstEmpty_; ++k) {
       if (named.count(mods_[k])) continue;
       const ModelSection* sameButCase = nullptr;
@@ -255,47 +330,60 @@ class Linter {
                                              u"; the names are compared exactly, so it is never offered");
       } else {
         f = &Warn("section-not-offered", Bracket(Pan(k)) + u" describes " + Q(mods_[k]) +
-                                             u", which [MODEL] does not list: the launcher never offers it");
+                                             u", which [MODEL] does not list: the launcher never offers it" +
+                                             DidYouMean(mods_[k], orphans, true));
       }
       f->section = Pan(k);
       f->model = mods_[k];
+      f->line = lines_.Key(Pan(k), u"MOD");
     }
   }
 
-  void ModelWithoutSection(const std::u16string& model) {
-    for (int k = firstEmpty_ + 1; k < MAX_MODEL; ++k) {
+  // An offered model the search finds no section for: chosen, it shows no versions.
+  void ModelWithoutSection(const std::u16string& model, size_t line) {
+    Finding* f = nullptr;
+    for (int k = firstEmpty_ + 1; k < MAX_MODEL && f == nullptr; ++k) {
       if (mods_[k] != model) continue;
-      auto& f = Warn("model-without-section", u"Model " + Q(model) + u" is described by " + Bracket(Pan(k)) +
-                                                  u", which the launcher never reaches (it stops at " +
-                                                  Pan(firstEmpty_) + u"); the model is offered with no versions");
-      f.model = model;
-      f.section = Pan(k);
-      return;
+      f = &Fault("model-without-section", u"Model " + Q(model) + u" is described by " + Bracket(Pan(k)) +
+                                              u", which the launcher never reaches (it stops at " + Pan(firstEmpty_) +
+                                              u"); the model is offered with no versions");
+      f->section = Pan(k);
     }
-    for (int k = 0; k < firstEmpty_; ++k) {
+    for (int k = 0; k < firstEmpty_ && f == nullptr; ++k) {
       if (!EqualsIgnoreCase(mods_[k], model)) continue;
-      auto& f = Warn("model-case-mismatch", u"Model " + Q(model) + u" has no section: " + Bracket(Pan(k)) +
-                                                u" has MOD " + Q(mods_[k]) +
-                                                u", which differs only in case, and the names are compared exactly");
-      f.model = model;
-      f.section = Pan(k);
-      return;
+      f = &Fault("model-case-mismatch", u"Model " + Q(model) + u" has no section: " + Bracket(Pan(k)) + u" has MOD " +
+                                            Q(mods_[k]) +
+                                            u", which differs only in case, and the names are compared exactly");
+      f->section = Pan(k);
     }
-    Warn("model-without-section",
-         u"No section has MOD " + Q(model) + u": the launcher offers the model with no versions")
-        .model = model;
+    if (f == nullptr) {
+      std::vector<std::u16string> described;
+      for (int k = 0; k < firstEmpty_; ++k) {
+        if (std::none_of(models_.begin(), models_.end(), [&](const ModelSection& m) { return m.model == mods_[k]; })) {
+          described.push_back(mods_[k]);
+        }
+      }
+      f = &Fault("model-without-section", u"No section has MOD " + Q(model) +
+                                              u": the launcher offers the model with no versions" +
+                                              DidYouMean(model, described, true));
+    }
+    f->model = model;
+    f->line = line;
   }
 
   const ProfileFile& profile_;
+  const std::vector<ProfileSection>& sections_;
+  const CatalogueLines& lines_;
   const std::vector<ModelSection>& models_;
   std::vector<Finding>& findings_;
   std::array<std::u16string, MAX_MODEL> mods_;
+  std::vector<size_t> sysLines_;
   int firstEmpty_ = 0;
 };
 
 }  // namespace
 
-void LintCatalogue(const ProfileFile& profile, const std::vector<ModelSection>& models,
-                   std::vector<Finding>& findings) {
-  Linter(profile, models, findings).Run();
+void LintCatalogue(const ProfileFile& profile, const std::vector<ProfileSection>& sections, const CatalogueLines& lines,
+                   const std::vector<ModelSection>& models, std::vector<Finding>& findings) {
+  Linter(profile, sections, lines, models, findings).Run();
 }

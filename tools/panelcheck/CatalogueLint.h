@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "catalogue/ProfileFile.h"
+#include "tools/panelcheck/CatalogueLines.h"
 #include "tools/panelcheck/CheckReport.h"
 
 // The model list and the section the launcher found for each model (empty when none).
@@ -12,5 +13,8 @@ struct ModelSection {
 };
 
 // Pitfalls of the catalogue text that the reader passes over in silence: keys and sections it
-// never reads, unreachable sections, lists that pair a label with another number's values.
-void LintCatalogue(const ProfileFile& profile, const std::vector<ModelSection>& models, std::vector<Finding>& findings);
+// never reads, unreachable sections, lists that pair a label with another number's values. Each
+// finding gets the line it is about; a name that is not read gets the nearest ones that are.
+// `sections` is profile.Sections(), `lines` made from it.
+void LintCatalogue(const ProfileFile& profile, const std::vector<ProfileSection>& sections, const CatalogueLines& lines,
+                   const std::vector<ModelSection>& models, std::vector<Finding>& findings);

@@ -13,6 +13,16 @@ void Strings(JsonWriter& w, const TEXEVersionData& d) {
   w.Field("fileVersion", d.FileVersion);
 }
 
+// The catalogue's line, from 1, or null.
+void Line(JsonWriter& w, size_t line) {
+  w.Key("line");
+  if (line == 0) {
+    w.Null();
+  } else {
+    w.Number(static_cast<long long>(line));
+  }
+}
+
 const char* StatusName(VersionStatus status) {
   switch (status) {
     case VersionStatus::Found: return "found";
@@ -88,6 +98,7 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
     w.BeginObject();
     w.Field("name", m.name);
     w.FieldOrNull("section", m.section);
+    Line(w, m.line);
     w.Key("versions");
     w.BeginArray();
     for (const auto& v : m.versions) {
@@ -95,6 +106,7 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
       w.Key("index");
       w.Number(static_cast<long long>(v.index));
       w.Field("label", v.label);
+      Line(w, v.line);
       w.Key("softwName");
       v.softwName ? w.String(*v.softwName) : w.Null();
       w.Key("verFile");
@@ -119,7 +131,7 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
   for (const auto& f : report.findings) {
     w.BeginObject();
     w.Key("severity");
-    w.String(f.severity == Severity::Error ? u"error" : u"warning");
+    w.String(IsError(f.severity) ? u"error" : u"warning");
     w.Key("code");
     w.Text(f.code);
     w.Field("message", f.message);
@@ -128,6 +140,15 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
     w.FieldOrNull("model", f.model);
     w.FieldOrNull("version", f.version);
     w.FieldOrNull("program", f.program);
+    Line(w, f.line);
+    w.Key("names");
+    if (f.names.empty()) {
+      w.Null();
+    } else {
+      w.BeginArray();
+      for (const auto& name : f.names) w.String(name);
+      w.EndArray();
+    }
     w.EndObject();
   }
   w.EndArray();
@@ -151,7 +172,7 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
   w.Key("warnings");
   w.Number(static_cast<long long>(report.Count(Severity::Warning)));
   w.Key("errors");
-  w.Number(static_cast<long long>(report.Count(Severity::Error)));
+  w.Number(static_cast<long long>(report.Errors()));
   w.Key("exitCode");
   w.Number(report.ExitCode());
   w.EndObject();

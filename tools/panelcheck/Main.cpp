@@ -13,20 +13,30 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: panelcheck [--json] [FOLDER]\n"
+    "Usage: panelcheck [--quiet | --json] [FOLDER]\n"
     "\n"
     "Explains the launcher's catalogue: for every model and version of FOLDER/Panel.ini, the\n"
     "program of FOLDER/panels that the launcher would start, why every other program is passed\n"
     "over, and the pitfalls of the catalogue. FOLDER is the launcher's folder; by default the\n"
     "current folder. panelcheck only reads.\n"
     "\n"
-    "  --json     one JSON document instead of the tables\n"
+    "The report opens with a summary: the counts, then every error and warning with its line in\n"
+    "the catalogue. The full tables follow.\n"
+    "\n"
+    "  --quiet    the summary alone\n"
+    "  --json     one JSON document instead of the text\n"
     "  --help     this text\n"
     "  --version  the version of panelcheck\n"
     "\n"
     "Colours only on a terminal, never when NO_COLOR is set.\n"
-    "Exit status: 0 every version has its program and nothing to warn about; 1 warnings;\n"
-    "2 errors (no folder, no catalogue, no panels folder); 3 bad command line.\n";
+    "\n"
+    "Exit status:\n"
+    "  0  every version starts its program and there is nothing to warn about\n"
+    "  1  warnings only\n"
+    "  2  errors: a version starts nothing or may start the wrong program, the model list is\n"
+    "     empty, or there is no catalogue or no panels folder\n"
+    "  3  a bad command line, or the check could not be made (no such folder, or one that\n"
+    "     cannot be read)\n";
 
 // A bad command line, or a check that could not run at all: worse than 2, errors found.
 constexpr int kCouldNotCheck = 3;
@@ -36,6 +46,7 @@ constexpr int kCouldNotCheck = 3;
 int main(int argc, char** argv) {
   return RunTool("panelcheck", argc, argv, kCouldNotCheck, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
+    bool quiet = false;
     std::u16string folder;
     bool folderGiven = false;
     ArgumentReader reader(arguments);
@@ -48,6 +59,8 @@ int main(int argc, char** argv) {
         return PrintVersion("panelcheck");
       } else if (reader.IsOption() && argument == u"--json") {
         json = true;
+      } else if (reader.IsOption() && argument == u"--quiet") {
+        quiet = true;
       } else if (reader.IsOption()) {
         return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kCouldNotCheck);
       } else if (folderGiven) {
@@ -57,6 +70,9 @@ int main(int argc, char** argv) {
         folderGiven = true;
       }
     }
+    if (json && quiet) {
+      return UsageError("panelcheck", "--quiet and --json do not go together", kCouldNotCheck);
+    }
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
     PlatformFolderListing listing;
@@ -64,7 +80,9 @@ int main(int argc, char** argv) {
     if (json) {
       JsonReport(report, WriteStdout);
     } else {
-      TextReport(report, ColourWanted(), WriteStdout);
+      TextParts parts;
+      if (quiet) parts.programs = parts.models = parts.passedOver = false;
+      TextReport(report, ColourWanted(), WriteStdout, parts);
     }
     return report.ExitCode();
   });

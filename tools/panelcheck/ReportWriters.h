@@ -8,14 +8,16 @@
 // One JSON document, UTF-8, keys in a fixed order. A name's byte that is not UTF-8 is written
 // as the JSON escape of the code unit that keeps it (that of U+DCE9 for the byte E9).
 std::string JsonReport(const CheckReport& report);
-// Which parts of the text report to write: all of them for panelcheck; a tool that changed one
-// model shows only that model's table and findings.
+// Which parts of the text report to write: all of them for panelcheck (the summary alone with
+// --quiet); a tool that changed one model shows only that model's table and findings.
 struct TextParts {
   bool header = true;      // folder, catalogue, panels
+  bool summary = true;     // first: the counts, every finding with its line, the exit status
   bool programs = true;    // the programs table
+  bool models = true;      // the models and versions table
   bool passedOver = true;  // why each other program is passed over
-  bool summary = true;     // the counts and the exit status
 };
+// Without the summary, the findings follow the tables.
 
 // The aligned tables for people; ANSI colours only when `colour`. A name's byte that is not
 // UTF-8 is shown as "\xE9".

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -121,6 +122,122 @@ std::string Explain(const ProgramInfo& c, CandidateTest result, const VersionRep
   return {};
 }
 
+std::string Count(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string StatusLine(const CheckReport& report) {
+  const size_t errors = report.Errors();
+  const size_t warnings = report.Count(Severity::Warning);
+  return Count(errors, "error", "errors") + ", " + Count(warnings, "warning", "warnings") + ": exit status " +
+         std::to_string(report.ExitCode());
+}
+
+const char* StatusColour(int code) {
+  if (code == 0) return kGreen;
+  return code == 1 ? kYellow : kRed;
+}
+
+// One table per severity, errors first; the line of each finding in the catalogue when it has one.
+void Findings(Writer& w, const CheckReport& report) {
+  for (const bool errors : {true, false}) {
+    std::vector<Row> rows;
+    bool anyLine = false;
+    for (const auto& f : report.findings) {
+      if (IsError(f.severity) != errors) continue;
+      anyLine |= f.line != 0;
+      rows.push_back({{f.line == 0 ? "" : "line " + std::to_string(f.line)}, {f.code}, {Printable(f.message)}});
+    }
+    if (rows.empty()) continue;
+    if (!anyLine) {
+      for (auto& row : rows) row.erase(row.begin());
+    }
+    w.Line(w.Paint((errors ? "Errors (" : "Warnings (") + std::to_string(rows.size()) + ")", errors ? kRed : kYellow));
+    w.Table(rows, "  ");
+  }
+}
+
+// What happens to each program: started for a version, or why never.
+std::string ProgramCounts(const CheckReport& report) {
+  std::set<std::u16string> started;
+  std::vector<bool> passes(report.programs.size(), false);
+  for (const auto& m : report.models) {
+    for (const auto& v : m.versions) {
+      if (v.status == VersionStatus::Found) started.insert(v.program);
+      for (size_t c = 0; c < v.candidates.size() && c < passes.size(); ++c) {
+        if (v.candidates[c] == CandidateTest::Passed) passes[c] = true;
+      }
+    }
+  }
+  size_t startedCount = 0;
+  size_t shadowed = 0;
+  size_t unused = 0;
+  size_t otherMaker = 0;
+  size_t noBlock = 0;
+  size_t unreadable = 0;
+  for (size_t c = 0; c < report.programs.size(); ++c) {
+    const ProgramInfo& p = report.programs[c];
+    if (!p.readable) {
+      ++unreadable;
+    } else if (!p.hasVersionBlock) {
+      ++noBlock;
+    } else if (started.count(p.name) != 0) {
+      ++startedCount;
+    } else if (passes[c]) {
+      ++shadowed;
+    } else if (FirstFailedTest(p.data, p.data.FileDescription, p.data.FileVersion) == CandidateTest::Maker) {
+      ++otherMaker;
+    } else {
+      ++unused;
+    }
+  }
+  std::string out = Count(report.programs.size(), "in panels", "in panels") + ": " + std::to_string(startedCount) +
+                    " started for a version";
+  const auto part = [&](size_t n, const char* what) {
+    if (n > 0) out += ", " + std::to_string(n) + " " + what;
+  };
+  part(shadowed, "only ever shadowed by another");
+  part(unused, "not used by any version");
+  part(otherMaker, "of another maker");
+  part(noBlock, "with no version block");
+  part(unreadable, "that cannot be read");
+  return out;
+}
+
+// Findings first: a site's answer must not hide under its tables.
+void Summary(Writer& w, const CheckReport& report) {
+  std::vector<Row> counts;
+  if (report.catalogueRead) {
+    size_t empty = 0;
+    size_t versions = 0;
+    size_t found = 0;
+    for (const auto& m : report.models) {
+      empty += m.versions.empty() ? 1 : 0;
+      versions += m.versions.size();
+      for (const auto& v : m.versions) found += v.status == VersionStatus::Found ? 1 : 0;
+    }
+    std::string models = Count(report.models.size(), "offered", "offered");
+    if (empty > 0) models += ", " + std::to_string(empty) + " of them with no versions";
+    counts.push_back({{"Models"}, {models}});
+    std::string line = Count(versions, "offered", "offered");
+    if (versions > 0) {
+      line += ": " + std::to_string(found) + (found == 1 ? " starts its program" : " start their program");
+      if (found < versions) line += ", " + std::to_string(versions - found) + " start nothing";
+    }
+    counts.push_back({{"Versions"}, {line}});
+  }
+  if (report.panelsListed) counts.push_back({{"Programs"}, {ProgramCounts(report)}});
+  if (!counts.empty()) {
+    w.Line();
+    w.Table(counts, "");
+  }
+  if (!report.findings.empty()) w.Line();
+  Findings(w, report);
+  w.Line();
+  const int code = report.ExitCode();
+  w.Line(w.Paint(StatusLine(report), StatusColour(code)));
+}
+
 }  // namespace
 
 std::string TextReport(const CheckReport& report, bool colour, const TextParts& parts) {
@@ -141,7 +258,11 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
     w.Table(head, "");
   }
 
+  if (parts.summary) Summary(w, report);
+  bool anyTable = false;
+
   if (parts.programs && report.panelsListed) {
+    anyTable = true;
     w.Line();
     w.Heading("Programs");
     std::vector<Row> rows{{{"PROGRAM"}, {"COMPANY"}, {"COPYRIGHT"}, {"DESCRIPTION"}, {"FILEVERSION"}}};
@@ -160,7 +281,8 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
     w.Table(rows, "  ");
   }
 
-  if (report.catalogueRead) {
+  if (parts.models && report.catalogueRead) {
+    anyTable = true;
     w.Line();
     w.Heading("Models and versions");
     std::vector<Row> rows{{{"MODEL"}, {"SECTION"}, {"VERSION"}, {"SOFTWARE"}, {"VERFILE"}, {"PROGRAM"}}};
@@ -211,30 +333,15 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
     }
   }
 
-  for (const Severity severity : {Severity::Error, Severity::Warning}) {
-    std::vector<Row> rows;
-    for (const auto& f : report.findings) {
-      if (f.severity == severity) rows.push_back({{f.code}, {Printable(f.message)}});
-    }
-    if (rows.empty()) continue;
-    w.Line();
-    const bool error = severity == Severity::Error;
-    w.Line(w.Paint((error ? "Errors (" : "Warnings (") + std::to_string(rows.size()) + ")", error ? kRed : kYellow));
-    w.Table(rows, "  ");
-  }
-
   if (!parts.summary) {
-    w.Finish();
-    return;
+    // The findings after the tables, for the tool that shows a part of them.
+    if (!report.findings.empty()) w.Line();
+    Findings(w, report);
+  } else if (anyTable) {
+    // A long report ends where the terminal shows it: the status again.
+    w.Line();
+    const std::string where = report.findings.empty() ? "" : " (the findings are listed at the top)";
+    w.Line(w.Paint(StatusLine(report) + where, StatusColour(report.ExitCode())));
   }
-  w.Line();
-  const auto warnings = report.Count(Severity::Warning);
-  const auto errors = report.Count(Severity::Error);
-  const int code = report.ExitCode();
-  w.Line(w.Paint(std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
-                     (warnings == 1 ? " warning" : " warnings") + ": exit status " + std::to_string(code),
-                 code == 0   ? kGreen
-                 : code == 1 ? kYellow
-                             : kRed));
   w.Finish();
 }
