@@ -50,7 +50,8 @@ std::vector<std::u16string> NearestNames(std::u16string_view name, const std::ve
       continue;
     const std::u16string other = NameKey(candidates[i]);
     if (key.size() > kLongestCompared || other.size() > kLongestCompared) continue;
-    const size_t limit = std::max<size_t>(1, std::max(key.size(), other.size()) / 3);
+    const size_t longer = std::max(key.size(), other.size());
+    const size_t limit = longer <= 3 ? 1 : std::max<size_t>(2, longer / 3);
     const size_t distance = EditDistance(key, other);
     if (distance <= limit) near.push_back({distance, i});
   }

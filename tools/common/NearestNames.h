@@ -10,8 +10,9 @@
 // catalogue's names are compared.
 std::u16string NameKey(std::u16string_view name);
 
-// Up to `most` candidates whose keys lie within a small edit distance of `name`'s key (a third
-// of the longer key, at least 1), nearest first, ties in the candidates' order; duplicates once.
+// Up to `most` candidates whose keys lie within a small edit distance of `name`'s key (1 for keys
+// of up to 3 characters, else a third of the longer key but at least 2), nearest first, ties in
+// the candidates' order; duplicates once.
 // A candidate whose key equals `name`'s (it differs only in case or blanks) comes first.
 std::vector<std::u16string> NearestNames(std::u16string_view name, const std::vector<std::u16string>& candidates,
                                          size_t most = 3);
