@@ -13,10 +13,11 @@
 #include "tools/paneladd/LineDiff.h"
 #include "tools/paneladd/PanelAdd.h"
 
-// The order of a write: the old record goes first, so that no record ever describes a catalogue
-// it did not write; then the backup, the catalogue, and the new record. A failure at any step
-// leaves the catalogue either as it was or written, and at worst no record: then --undo refuses
-// and says so, and Panel.ini.bak can still be copied back by hand.
+// The order of a write: the catalogue first, so that a write that fails changes nothing at all
+// (an earlier write stays undoable); then the backup and the record. Until the new record is in
+// place the old one describes a catalogue that is no longer there, so --undo refuses; when the
+// backup or the record cannot be written, the old record is removed and --undo says there is
+// nothing to undo.
 
 namespace fs = std::filesystem;
 
@@ -70,16 +71,20 @@ std::u16string ReplaceKeepingBackup(const std::u16string& catalogue,
                                     const std::optional<std::vector<std::byte>>& before,
                                     std::span<const std::byte> updated) {
   const std::u16string record = UndoRecordPath(catalogue);
-  RemoveFile(record);
-  if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
   profile_platform::ReplaceFileContents(catalogue, updated);
   try {
+    if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
     const std::u16string text =
         u"; paneladd --undo puts back the catalogue as it was before paneladd's last write\r\n" +
         std::u16string(kWritten) + Fingerprint(updated) + u"\r\n" + kBackup +
         (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n";
     profile_platform::ReplaceFileContents(record, Ascii(text));
   } catch (const PlatformError& e) {
+    try {
+      RemoveFile(record);
+    } catch (const PlatformError&) {
+      // It describes another content of the catalogue: --undo refuses by it anyway.
+    }
     return e.Message();
   }
   return {};

@@ -13,9 +13,9 @@ std::u16string BackupPath(const std::u16string& catalogue);      // Panel.ini.ba
 std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.undo
 
 // Writes `updated` in place of the catalogue, whose content was `before` (nullopt: there was no
-// catalogue), keeping `before` as Panel.ini.bak. Throws PlatformError, with nothing changed but a
-// backup of the same content, when the catalogue cannot be written. Returns "" or, when the
-// catalogue was written but the undo record could not be, why.
+// catalogue), keeping `before` as Panel.ini.bak. Throws PlatformError, with nothing changed, when
+// the catalogue cannot be written. Returns "" or, when the catalogue was written but the backup or
+// the undo record could not be, why.
 std::u16string ReplaceKeepingBackup(const std::u16string& catalogue,
                                     const std::optional<std::vector<std::byte>>& before,
                                     std::span<const std::byte> updated);
