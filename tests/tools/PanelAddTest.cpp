@@ -310,7 +310,7 @@ const std::vector<Case> kCases = {
      "Alpha", "3.0", "--copy", 1, "shadowed", std::nullopt, "", [](const Json& answer) {
        const std::string message = answer["message"].Str();
        for (const char* part : {"\"3.0.00.1\"", "\"3.0.04.2\"", "only the first 5 characters", "cannot tell them apart",
-                                "cfg30.exe is the program the launcher starts for \"Alpha 2.0\" now", "renaming one only changes"}) {
+                                "cfg30.exe is the program the launcher starts for \"Alpha 2.0\" now", "Renaming one only changes"}) {
          EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
        }
      }},

@@ -17,7 +17,7 @@ std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text)
 
 std::u16string ExplainClash(const std::u16string& firstName, const TEXEVersionData& first,
                             const std::u16string& secondName, const TEXEVersionData& second,
-                            const std::u16string& softwName, const std::u16string& verFile) {
+                            const std::u16string& softwName, const std::u16string& verFile, bool bothServe) {
   std::u16string text;
   if (first.FileVersion == second.FileVersion) {
     text = u"Both have FileVersion " + Q(first.FileVersion);
@@ -33,8 +33,7 @@ std::u16string ExplainClash(const std::u16string& firstName, const TEXEVersionDa
             u", begins SOFT " + Q(softwName) + u", which is all the name test asks.";
   }
   text += u" They can be told apart only when one of them gets a FileVersion that differs within its first " +
-          ToU16Unsigned(kComparedVersionLength) +
-          u" characters, or a FileDescription that does not begin the other's; renaming one only changes which of "
-          u"them is started.";
+          ToU16Unsigned(kComparedVersionLength) + u" characters, or a FileDescription that does not begin the other's.";
+  if (bothServe) text += u" Renaming one only changes which of them is started, for both versions.";
   return text;
 }

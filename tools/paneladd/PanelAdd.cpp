@@ -128,12 +128,12 @@ const VersionReport* FindVersionServedBy(const CheckReport& report, const std::u
   return nullptr;
 }
 
-// " It is started for ... now, and would be for both." when `program` serves a version.
+// "<program> is the program the launcher starts for "<model> <label>" now." when it serves a version.
 std::u16string ServedNow(const CheckReport& report, const std::u16string& program) {
   for (const auto& m : report.models) {
     for (const auto& v : m.versions) {
       if (v.status == VersionStatus::Found && v.program == program) {
-        return u" " + program + u" is the program the launcher starts for " + Q(m.name + u" " + v.label) + u" now.";
+        return program + u" is the program the launcher starts for " + Q(m.name + u" " + v.label) + u" now.";
       }
     }
   }
@@ -323,12 +323,16 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     outcome.shadowedBy = earlier[*search.hit];
     const TEXEVersionData& d = search.examined[*search.hit].data;
     if (!request.force) {
+      const std::u16string served = ServedNow(before, outcome.shadowedBy);
       return Stop(outcome, AddResult::Refused, "shadowed",
                   outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " +
                       Q(request.firm) + u" instead of " + name + u": it comes first by name and passes all three tests too. " +
-                      ExplainClash(outcome.shadowedBy, d, name, entry.data, entry.softwName, entry.verFile) +
-                      ServedNow(before, outcome.shadowedBy) +
-                      u" Remove " + outcome.shadowedBy + u" from panels if no version needs it, or add --force to write the entry anyway");
+                      ExplainClash(outcome.shadowedBy, d, name, entry.data, entry.softwName, entry.verFile,
+                                   !served.empty()) +
+                      (served.empty() ? u" No version needs " + outcome.shadowedBy + u": remove it from panels, or" :
+                                         u" " + served + u" To keep both versions, rebuild one of them; or") +
+                      u" add --force to write the entry anyway (the launcher then starts " + outcome.shadowedBy +
+                      u" for it)");
     }
   }
   // A program new to panels may come before the one the launcher starts for another version.
@@ -353,8 +357,9 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
                               u" by name, or add --force to add it anyway";
       if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
         const VersionReport* served = FindVersionServedBy(before, replaced);
-        advice = u" " + ExplainClash(name, entry.data, replaced, other->data, *served->softwName, *served->verFile) +
-                 u" Add --force to add it anyway";
+        advice = u" " +
+                 ExplainClash(name, entry.data, replaced, other->data, *served->softwName, *served->verFile, true) +
+                 u" To keep both versions, rebuild one of them; or add --force to add it anyway";
       }
       return Stop(outcome, AddResult::Refused, "takes-over",
                   name + u" would be started instead of the program the launcher starts now for " + list +
