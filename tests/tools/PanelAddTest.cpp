@@ -76,9 +76,7 @@ class Folder {
   fs::path Catalogue() const { return Launcher() / "Panel.ini"; }
 
   void WriteCatalogue(const std::string& bytes) const { std::ofstream(Catalogue(), std::ios::binary) << bytes; }
-  std::string Run(const std::string& arguments) const {
-    return ShellQuote(Launcher().string()) + " " + arguments;
-  }
+  std::string Run(const std::string& arguments) const { return ShellQuote(Launcher().string()) + " " + arguments; }
   // A fixture program under `name` in panels/, or in the incoming folder.
   void Program(const std::string& fixture, const std::string& name, bool inPanels) const {
     fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / (fixture + ".exe"),
@@ -176,7 +174,7 @@ struct Program {
 struct Case {
   std::string name;
   std::optional<std::string> catalogue;  // nullopt: no Panel.ini
-  std::vector<Program> programs;  // the last one is the program added
+  std::vector<Program> programs;         // the last one is the program added
   std::string model;
   std::string firm;
   std::string options;  // more of the command line: --copy, --force...
@@ -437,8 +435,8 @@ TEST(PanelAddCommandLine, HelpAndUsageErrors) {
         "folder program.exe --model '' --firm 1.0", "folder program.exe --model A --firm 1.0 --frobnicate",
         "folder program.exe extra --model A --firm 1.0", "folder program.exe --model A --firm",
         "folder --remove --model A", "folder program.exe --remove --model A --firm 1.0",
-        "folder --remove --model A --firm 1.0 --copy", "folder --undo --model A", "folder --undo --remove",
-        "--undo", "folder extra --undo"}) {
+        "folder --remove --model A --firm 1.0 --copy", "folder --undo --model A", "folder --undo --remove", "--undo",
+        "folder extra --undo"}) {
     const ToolRun run = RunPanelAdd(bad);
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_EQ(run.out, "") << bad;
@@ -544,8 +542,8 @@ TEST_P(PanelRemove, TakesOutTheVersionAndChangesNothingElse) {
   folder.Program("short", "short.exe", true);
   const std::vector<std::string> before = LauncherView(folder.Launcher());
 
-  const ToolRun run = RunPanelAdd(folder.Run("--remove --model " + ShellQuote(c.model) + " --firm " +
-                                             ShellQuote(c.firm) + " --json"));
+  const ToolRun run =
+      RunPanelAdd(folder.Run("--remove --model " + ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json"));
   EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
   ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
@@ -612,10 +610,11 @@ TEST_P(PanelUndo, PutsBackOnlyWhatItWrote) {
   folder.Program("cfg30", "cfg30.exe", true);
   const std::vector<std::string> before = LauncherView(folder.Launcher());
   if (!c.write.empty()) {
-    const std::string arguments = c.write.starts_with("panels/")
-                                      ? ShellQuote((folder.Launcher() / c.write.substr(0, c.write.find(' '))).string()) +
-                                            c.write.substr(c.write.find(' '))
-                                      : c.write;
+    const std::string arguments =
+        c.write.starts_with("panels/")
+            ? ShellQuote((folder.Launcher() / c.write.substr(0, c.write.find(' '))).string()) +
+                  c.write.substr(c.write.find(' '))
+            : c.write;
     ASSERT_EQ(RunPanelAdd(folder.Run(arguments)).status, 0);
   }
   if (c.meanwhile) c.meanwhile(folder);

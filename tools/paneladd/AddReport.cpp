@@ -62,8 +62,8 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
   const RemovalPlan& plan = *o.removal;
   std::string out = "Catalogue  " + U(o.catalogue) + "\n";
   out += "Version    model " + Q(o.model) + ", version " + Q(o.firm) + ": [" + U(plan.section) + "] FIRM" +
-         std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" +
-         std::to_string(plan.index) + "\n";
+         std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" + std::to_string(plan.index) +
+         "\n";
   if (!o.diff.empty()) out += "\n" + o.diff;
   out += ModelTable(o, colour);
   out += "\n";
@@ -75,8 +75,8 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
     if (!plan.renamed.empty()) {
       what += "; [" + U(plan.renamed.front().first) + "]" +
               (plan.renamed.size() > 1 ? " to [" + U(plan.renamed.back().first) + "]" : "") +
-              (plan.renamed.size() > 1 ? " move" : " moves") + " one down, so that the launcher's search still reaches " +
-              (plan.renamed.size() > 1 ? "them" : "it");
+              (plan.renamed.size() > 1 ? " move" : " moves") +
+              " one down, so that the launcher's search still reaches " + (plan.renamed.size() > 1 ? "them" : "it");
     }
   } else {
     what = "model " + Q(o.model) + " no longer offers version " + Q(o.firm);

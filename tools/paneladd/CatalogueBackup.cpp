@@ -112,7 +112,8 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   outcome.folder = FromFileSystemPath(absolute.lexically_normal());
   FolderHost host(outcome.folder);
   outcome.catalogue = CataloguePath(host);
-  if (!fs::is_directory(absolute, error)) return stop(AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
+  if (!fs::is_directory(absolute, error))
+    return stop(AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
 
   const std::u16string recordPath = UndoRecordPath(outcome.catalogue);
   const std::u16string backupPath = BackupPath(outcome.catalogue);
@@ -162,8 +163,8 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
                       u"nothing was put back");
     }
   }
-  outcome.diff = UnifiedDiff(CatalogueText(*current),
-                             previous ? CatalogueText(*previous) : std::u16string(), ToUtf8(outcome.catalogue));
+  outcome.diff = UnifiedDiff(CatalogueText(*current), previous ? CatalogueText(*previous) : std::u16string(),
+                             ToUtf8(outcome.catalogue));
   try {
     PutBack(outcome.catalogue, previous);
   } catch (const PlatformError& e) {

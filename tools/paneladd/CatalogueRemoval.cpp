@@ -64,7 +64,7 @@ int NumberOf(std::u16string_view name, std::u16string_view family) {
 using Lists = std::array<std::vector<std::u16string>, 3>;
 using LauncherView = std::vector<std::pair<std::u16string, Lists>>;
 
-LauncherView ReadView(TIni& ini, const ProfileFile& profile) {
+LauncherView WhatTheLauncherOffers(TIni& ini, const ProfileFile& profile) {
   ini.ReadFrom(profile);
   ini.Panel.Model.clear();
   ini.GetSys();
@@ -90,7 +90,7 @@ struct LineEdit {
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
                           const std::u16string& firm, const std::u16string& folder) {
   const ProfileFile profile = ProfileFile::Parse(bytes);
-  const LauncherView before = ReadView(ini, profile);
+  const LauncherView before = WhatTheLauncherOffers(ini, profile);
 
   std::vector<std::u16string> models;
   for (const auto& entry : before) models.push_back(entry.first);
@@ -107,16 +107,14 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   const auto at = std::find(lists[0].begin(), lists[0].end(), firm);
   if (plan.section.empty() || at == lists[0].end()) {
     const auto near = NearestNames(firm, lists[0]);
-    return Refused("unknown-firm",
-                   u"Model " + Q(model) + u" offers no version " + Q(firm) +
-                       (lists[0].empty() ? u" (it offers none)"
-                                         : near.empty() ? u"; it offers " + Listed(lists[0])
-                                                        : u"; did you mean " + Listed(near) + u"?"));
+    return Refused("unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(firm) +
+                                       (lists[0].empty() ? u" (it offers none)"
+                                        : near.empty()   ? u"; it offers " + Listed(lists[0])
+                                                         : u"; did you mean " + Listed(near) + u"?"));
   }
   if (lists[0].size() != lists[1].size() || lists[0].size() != lists[2].size()) {
-    return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " +
-                                       ToU16(lists[0].size()) + u" FIRM, " + ToU16(lists[1].size()) + u" SOFT and " +
-                                       ToU16(lists[2].size()) +
+    return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " + ToU16(lists[0].size()) +
+                                       u" FIRM, " + ToU16(lists[1].size()) + u" SOFT and " + ToU16(lists[2].size()) +
                                        u" VERFILE values: the launcher pairs them by position, so which values go "
                                        u"with the version is not clear" +
                                        SeePanelcheck(folder));
@@ -205,9 +203,10 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       bool affected = false;
       if (in == In::Model) {
         const int n = NumberOf(info.name, u"SYS");
-        if (plan.modelRemoved && n >= 0 && (seen > 0 ? std::find(plan.modelKeys.begin(), plan.modelKeys.end(),
-                                                                 Numbered(u"SYS", n)) != plan.modelKeys.end()
-                                                     : info.hasEquals && info.value == model)) {
+        if (plan.modelRemoved && n >= 0 &&
+            (seen > 0
+                 ? std::find(plan.modelKeys.begin(), plan.modelKeys.end(), Numbered(u"SYS", n)) != plan.modelKeys.end()
+                 : info.hasEquals && info.value == model)) {
           affected = true;
           edit.remove = true;
           if (seen == 0) plan.modelKeys.push_back(Numbered(u"SYS", n));
@@ -225,8 +224,9 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
         }
       }
       if (affected && seen > 0) {
-        return Refused("duplicate-key", Bracket(in == In::Model ? u"MODEL" : plan.section) + u" has " + std::u16string(info.name) +
-                                            u" more than once; only the first is read" + SeePanelcheck(folder));
+        return Refused("duplicate-key", Bracket(in == In::Model ? u"MODEL" : plan.section) + u" has " +
+                                            std::u16string(info.name) + u" more than once; only the first is read" +
+                                            SeePanelcheck(folder));
       }
     }
     if (in == In::RemovedSection) edit.remove = true;
@@ -266,10 +266,9 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   }
   if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
   const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
-  if (ReadView(ini, after) != expected) {
-    return Refused("not-storable",
-                   u"Taking the version out would change what the launcher offers for other entries" +
-                       SeePanelcheck(folder));
+  if (WhatTheLauncherOffers(ini, after) != expected) {
+    return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +
+                                       SeePanelcheck(folder));
   }
   result.plan = std::move(plan);
   return result;

@@ -13,9 +13,9 @@
 // reads every other model and version exactly as before.
 
 struct RemovalPlan {
-  std::u16string section;     // "PAN1": the model's section
-  int index = 0;              // n of the FIRMn, SOFTn and VERFILEn taken out
-  bool modelRemoved = false;  // it was the model's last version: its SYS entry and section go too
+  std::u16string section;                 // "PAN1": the model's section
+  int index = 0;                          // n of the FIRMn, SOFTn and VERFILEn taken out
+  bool modelRemoved = false;              // it was the model's last version: its SYS entry and section go too
   std::vector<std::u16string> modelKeys;  // the SYS keys taken out of [MODEL]
   // Numbered keys of the section and sections after it, moved one down: {"FIRM2", "FIRM1"}...
   std::vector<std::pair<std::u16string, std::u16string>> renamed;

@@ -29,8 +29,8 @@ std::u16string ExplainClash(const std::u16string& firstName, const TEXEVersionDa
   if (first.FileDescription == second.FileDescription) {
     text += u", and both have FileDescription " + Q(first.FileDescription) + u".";
   } else {
-    text += u", and the FileDescription of " + firstName + u", " + Q(first.FileDescription) +
-            u", begins SOFT " + Q(softwName) + u", which is all the name test asks.";
+    text += u", and the FileDescription of " + firstName + u", " + Q(first.FileDescription) + u", begins SOFT " +
+            Q(softwName) + u", which is all the name test asks.";
   }
   text += u" They can be told apart only when one of them gets a FileVersion that differs within its first " +
           ToU16Unsigned(kComparedVersionLength) + u" characters, or a FileDescription that does not begin the other's.";

@@ -182,9 +182,9 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
     }
     if (inPanels && v.softwName && *v.softwName == entry.softwName && v.verFile && *v.verFile == entry.verFile &&
         v.status == VersionStatus::Found && (v.program == program || request.force)) {
-      return {"already-there", u"Model " + Q(request.model) + u" already offers version " + Q(request.firm) +
-                                   u" in [" + model->section + u"] with SOFT " + Q(entry.softwName) +
-                                   u" and VERFILE " + Q(entry.verFile) + u", and the launcher starts " + v.program +
+      return {"already-there", u"Model " + Q(request.model) + u" already offers version " + Q(request.firm) + u" in [" +
+                                   model->section + u"] with SOFT " + Q(entry.softwName) + u" and VERFILE " +
+                                   Q(entry.verFile) + u", and the launcher starts " + v.program +
                                    u" for it: nothing to add"};
     }
   }
@@ -272,8 +272,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   // A name the catalogue does not know is a new model only when the user says so; a label that
   // differs from one of the model's only in case or blanks is a typo.
   if (const Refusal why = CheckNames(before, request, entry, name, Contains(listed, name)); !why.code.empty()) {
-    return Stop(outcome, why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code,
-                why.message);
+    return Stop(outcome, why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
   }
 
   // The catalogue: where the entry goes, and the new content. A new one is UTF-8 with a byte-order
@@ -324,15 +323,14 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     const TEXEVersionData& d = search.examined[*search.hit].data;
     if (!request.force) {
       const std::u16string served = ServedNow(before, outcome.shadowedBy);
-      return Stop(outcome, AddResult::Refused, "shadowed",
-                  outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " +
-                      Q(request.firm) + u" instead of " + name + u": it comes first by name and passes all three tests too. " +
-                      ExplainClash(outcome.shadowedBy, d, name, entry.data, entry.softwName, entry.verFile,
-                                   !served.empty()) +
-                      (served.empty() ? u" No version needs " + outcome.shadowedBy + u": remove it from panels, or" :
-                                         u" " + served + u" To keep both versions, rebuild one of them; or") +
-                      u" add --force to write the entry anyway (the launcher then starts " + outcome.shadowedBy +
-                      u" for it)");
+      return Stop(
+          outcome, AddResult::Refused, "shadowed",
+          outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " + Q(request.firm) +
+              u" instead of " + name + u": it comes first by name and passes all three tests too. " +
+              ExplainClash(outcome.shadowedBy, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
+              (served.empty() ? u" No version needs " + outcome.shadowedBy + u": remove it from panels, or"
+                              : u" " + served + u" To keep both versions, rebuild one of them; or") +
+              u" add --force to write the entry anyway (the launcher then starts " + outcome.shadowedBy + u" for it)");
     }
   }
   // A program new to panels may come before the one the launcher starts for another version.
@@ -353,8 +351,8 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
       // Renaming the new program helps only when the one it displaces does not pass its entry.
       const auto& [version, replaced] = outcome.takenOver.front();
       const ProgramInfo* other = FindProgram(before, replaced);
-      std::u16string advice = u" Rename " + name + u" so that it comes after " + replaced +
-                              u" by name, or add --force to add it anyway";
+      std::u16string advice =
+          u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
       if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
         const VersionReport* served = FindVersionServedBy(before, replaced);
         advice = u" " +

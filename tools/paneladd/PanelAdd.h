@@ -20,9 +20,9 @@ struct AddRequest {
   std::u16string program;  // the .exe to add
   std::u16string model;
   std::u16string firm;
-  bool copy = false;    // copy the program into panels/ first
-  bool dryRun = false;  // decide and show, change nothing
-  bool force = false;   // write even when another program would be picked for the new version
+  bool copy = false;      // copy the program into panels/ first
+  bool dryRun = false;    // decide and show, change nothing
+  bool force = false;     // write even when another program would be picked for the new version
   bool newModel = false;  // the model may be new to the catalogue (and the catalogue itself)
 };
 
@@ -46,8 +46,8 @@ struct AddOutcome {
   std::optional<AdditionPlan> plan;
   std::optional<RemovalPlan> removal;  // --remove: what goes
   bool newCatalogue = false;           // the catalogue did not exist and is (would be) created
-  std::string diff;      // the catalogue's change, unified diff (UTF-8)
-  bool written = false;  // the catalogue holds the change
+  std::string diff;                    // the catalogue's change, unified diff (UTF-8)
+  bool written = false;                // the catalogue holds the change
   // After writing: what --undo needs was not kept (why); the change itself was made.
   std::u16string undoNotKept;
 
