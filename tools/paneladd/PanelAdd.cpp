@@ -118,16 +118,6 @@ const ProgramInfo* FindProgram(const CheckReport& report, const std::u16string& 
   return nullptr;
 }
 
-// The first version the launcher starts `program` for.
-const VersionReport* FindVersionServedBy(const CheckReport& report, const std::u16string& program) {
-  for (const auto& m : report.models) {
-    for (const auto& v : m.versions) {
-      if (v.status == VersionStatus::Found && v.program == program) return &v;
-    }
-  }
-  return nullptr;
-}
-
 // "<program> is the program the launcher starts for "<model> <label>" now." when it serves a version.
 std::u16string ServedNow(const CheckReport& report, const std::u16string& program) {
   for (const auto& m : report.models) {
@@ -335,11 +325,13 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   }
   // A program new to panels may come before the one the launcher starts for another version.
   if (!inPanels) {
+    const VersionReport* firstTaken = nullptr;
     for (const auto& m : before.models) {
       for (const auto& v : m.versions) {
         if (v.status != VersionStatus::Found || CompareOrdinalIgnoreCase(name, v.program) >= 0) continue;
         if (FirstFailedTest(entry.data, *v.softwName, *v.verFile) == CandidateTest::Passed) {
           outcome.takenOver.emplace_back(m.name + u" " + v.label, v.program);
+          if (firstTaken == nullptr) firstTaken = &v;
         }
       }
     }
@@ -349,15 +341,15 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
         list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
       }
       // Renaming the new program helps only when the one it displaces does not pass its entry.
-      const auto& [version, replaced] = outcome.takenOver.front();
+      const std::u16string& replaced = firstTaken->program;
       const ProgramInfo* other = FindProgram(before, replaced);
       std::u16string advice =
           u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
       if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
-        const VersionReport* served = FindVersionServedBy(before, replaced);
-        advice = u" " +
-                 ExplainClash(name, entry.data, replaced, other->data, *served->softwName, *served->verFile, true) +
-                 u" To keep both versions, rebuild one of them; or add --force to add it anyway";
+        advice =
+            u" " +
+            ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
+            u" To keep both versions, rebuild one of them; or add --force to add it anyway";
       }
       return Stop(outcome, AddResult::Refused, "takes-over",
                   name + u" would be started instead of the program the launcher starts now for " + list +
