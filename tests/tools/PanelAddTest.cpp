@@ -583,20 +583,25 @@ std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c
 
 const std::string kAddCfg30 = "panels/cfg30.exe --model Alpha --firm 2.0";
 
+// What may happen between the write and the undo.
+void EditCatalogue(const Folder& folder) { folder.WriteCatalogue(kAlphaWith20 + "; edited\r\n"); }
+void EditBackup(const Folder& folder) {
+  std::ofstream(folder.Launcher() / "Panel.ini.bak", std::ios::binary) << kAlphaGap;
+}
+void AddRefused(const Folder& folder) {
+  RunPanelAdd(folder.Run(ShellQuote((folder.Launcher() / "panels/cfg30.exe").string()) + " --model Alfa --firm 3.0"));
+}
+
 // clang-format off
 const std::vector<UndoCase> kUndoCases = {
     {"AddUndone", kAlpha, kAddCfg30, nullptr, 0, ""},
     {"RemoveUndone", kAlphaWith20, "--remove --model Alpha --firm 1.0", nullptr, 0, ""},
     {"NewCatalogueRemoved", std::nullopt, "panels/cfg30.exe --model Beta --firm 1.0 --new-model", nullptr, 0, ""},
-    {"ChangedSinceRefused", kAlpha, kAddCfg30, [](const Folder& f) { f.WriteCatalogue(kAlphaWith20 + "; edited\r\n"); }, 1,
-     "changed-since"},
-    {"BackupChangedRefused", kAlpha, kAddCfg30,
-     [](const Folder& f) { std::ofstream(f.Launcher() / "Panel.ini.bak", std::ios::binary) << kAlphaGap; }, 1, "backup-changed"},
+    {"ChangedSinceRefused", kAlpha, kAddCfg30, EditCatalogue, 1, "changed-since"},
+    {"BackupChangedRefused", kAlpha, kAddCfg30, EditBackup, 1, "backup-changed"},
     {"NoWriteNothingToUndo", kAlpha, "", nullptr, 1, "nothing-to-undo"},
     // A refused add writes nothing and forgets nothing: the add before it is still undone.
-    {"RefusedWriteLeavesTheUndo", kAlpha, kAddCfg30, [](const Folder& f) {
-       RunPanelAdd(f.Run(ShellQuote((f.Launcher() / "panels/cfg30.exe").string()) + " --model Alfa --firm 3.0"));
-     }, 0, ""},
+    {"RefusedWriteLeavesTheUndo", kAlpha, kAddCfg30, AddRefused, 0, ""},
 };
 // clang-format on
 
