@@ -504,10 +504,11 @@ const std::vector<RemoveCase> kRemoveCases = {
     {"LastVersion", kThree, "Alpha", "3.0", 0, "",
      Replaced(kThree, "FIRM2=3.0\r\nSOFT2=Configurator\r\nVERFILE2=7.1\r\n", "")},
     // Beta's only version: SYS1 and [PAN1] go, and [PAN2] becomes [PAN1], so that the search
-    // still reaches Gamma (SYS numbers may have gaps; PAN numbers may not).
+    // still reaches Gamma (SYS numbers may have gaps; PAN numbers may not). The comment before
+    // Gamma's section stays.
     {"LastOfAModelInTheMiddle", kThree, "Beta", "1.0", 0, "",
      Replaced(Replaced(Replaced(kThree, "SYS1=Beta\r\n", ""),
-                       "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n\r\n; Gamma's section\r\n", ""),
+                       "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n\r\n", ""),
               "[PAN2]", "[PAN1]")},
     {"LastOfTheLastModel", kThree, "Gamma", "7.1", 0, "",
      Replaced(Replaced(kThree, "SYS2=Gamma\r\n", ""),

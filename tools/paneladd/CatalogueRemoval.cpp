@@ -171,6 +171,14 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   std::map<std::u16string, int> headers;  // upper-cased section name -> headers seen
   std::map<std::u16string, int> keys;     // upper-cased key of the current section -> lines seen
   enum class In { Other, Model, ModelSection, RemovedSection } in = In::Other;
+  // Comments at the end of a section that goes most likely speak of what follows them: they stay.
+  std::vector<size_t> trailingComments;  // indices into `edits`
+  const auto keepTrailingComments = [&] {
+    for (auto kept = trailingComments.rbegin(); kept != trailingComments.rend(); ++kept) {
+      edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(*kept));
+    }
+    trailingComments.clear();
+  };
   std::u16string text;
   RawLine line;
   while (scanner.Next(line)) {
@@ -184,6 +192,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     };
     LineEdit edit;
     if (info.kind == LineKind::Section) {
+      if (in == In::RemovedSection) keepTrailingComments();
       keys.clear();
       const std::u16string name = NameKey(info.name);
       const int seen = headers[name]++;
@@ -229,7 +238,11 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
                                             SeePanelcheck(folder));
       }
     }
-    if (in == In::RemovedSection) edit.remove = true;
+    if (in == In::RemovedSection) {
+      edit.remove = true;
+      if (info.kind == LineKind::Comment) trailingComments.push_back(edits.size());
+      if (info.kind == LineKind::Entry) trailingComments.clear();
+    }
     if (!edit.remove && edit.digits.empty()) continue;
     if (!edit.remove && encoding != ProfileEncoding::Utf16LE && encoding != ProfileEncoding::Utf16BE &&
         std::any_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(edit.to),
@@ -238,6 +251,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     }
     edits.emplace_back(line, edit);
   }
+  if (in == In::RemovedSection) keepTrailingComments();
 
   // The new content: every byte outside the edited lines as it was.
   RemovalResult result;
