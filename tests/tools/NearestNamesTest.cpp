@@ -47,4 +47,10 @@ TEST(NearestNames, GivesAtMostTheLimit) {
   EXPECT_EQ(NearestNames(u"A", candidates, 2), (std::vector<std::u16string>{u"A1", u"A2"}));
 }
 
+TEST(NearestNames, KeyDropsBlanksAndCaseAndLongNamesCostNothing) {
+  EXPECT_EQ(NameKey(u" Touch\tLine 7 "), u"TOUCHLINE7");
+  const std::vector<std::u16string> labels{u"V1.0", u"V1.1"};
+  EXPECT_TRUE(NearestNames(std::u16string(100000, u'a'), labels).empty());
+}
+
 }  // namespace

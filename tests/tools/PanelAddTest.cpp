@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,7 @@ class Folder {
   fs::path Catalogue() const { return Launcher() / "Panel.ini"; }
 
   void WriteCatalogue(const std::string& bytes) const { std::ofstream(Catalogue(), std::ios::binary) << bytes; }
+  std::string Run(const std::string& arguments) const { return ShellQuote(Launcher().string()) + " " + arguments; }
   // A fixture program under `name` in panels/, or in the incoming folder.
   void Program(const std::string& fixture, const std::string& name, bool inPanels) const {
     fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / (fixture + ".exe"),
@@ -108,6 +110,39 @@ std::string LauncherStarts(const fs::path& folder, const std::u16string& model, 
   return outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string();
 }
 
+// Everything the launcher offers in `folder` and what it starts for each: one line per version,
+// "model|label|software|file version|program" (program "" when nothing is found), and "model|"
+// for a model offered without versions. Its catalogue reader, listing and search, as above.
+std::vector<std::string> LauncherView(const fs::path& folder) {
+  FolderHost host(folder.u16string());
+  TIni ini(CataloguePath(host), host, PlatformVersionSource());
+  ini.GetSys();
+  const std::vector<std::u16string> models = ini.Panel.Model;
+  const std::u16string panels = (folder / "panels").u16string();
+  PortableFolderListing listing;
+  const auto names = listing.ListExecutables(panels);
+  std::error_code ignored;
+  fs::current_path(fs::temp_directory_path(), ignored);
+  std::vector<std::string> view;
+  for (const auto& model : models) {
+    ini.Update(model);
+    const TPanelini& panel = ini.Panel;
+    if (panel.FirmVer.empty()) view.push_back(ToUtf8(model) + "|");
+    for (size_t i = 0; i < panel.FirmVer.size(); ++i) {
+      const auto pair = PairAt(panel, i);
+      std::string line = ToUtf8(model) + "|" + ToUtf8(panel.FirmVer[i]) + "|";
+      if (pair.Complete()) {
+        const auto outcome =
+            SearchProgram(PlatformVersionSource(), panels, names, *pair.softwName, *pair.verFile, false);
+        line += ToUtf8(*pair.softwName) + "|" + ToUtf8(*pair.verFile) + "|" +
+                (outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string());
+      }
+      view.push_back(line);
+    }
+  }
+  return view;
+}
+
 std::string Utf16(const std::u16string& text) {
   std::string bytes = "\xFF\xFE";
   for (char16_t c : text) {
@@ -138,14 +173,15 @@ struct Program {
 
 struct Case {
   std::string name;
-  std::string catalogue;
-  std::vector<Program> programs;  // the last one is the program added
+  std::optional<std::string> catalogue;  // nullopt: no Panel.ini
+  std::vector<Program> programs;         // the last one is the program added
   std::string model;
   std::string firm;
   std::string options;  // more of the command line: --copy, --force...
   int exitCode;
   std::string code;                  // "code" of the JSON answer; "" for none
   std::optional<std::string> after;  // the catalogue's bytes afterwards; nullopt: the whole folder unchanged
+                                     // (a copied program aside)
   std::string started;               // what the launcher starts afterwards for model and firm ("" nothing)
   std::function<void(const Json&)> check = nullptr;  // more about the JSON answer
 };
@@ -164,6 +200,8 @@ const std::string kGapClosed =
 const std::string kNotOffered =
     "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n[PAN1]\r\nMOD=Beta\r\n";
 const std::string kShort = kAlpha + "FIRM1=7.1\r\nSOFT1=Configurator\r\nVERFILE1=7.1\r\n";
+const std::string kAlphaLabels =
+    "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=V1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
 const std::string kShadowForced = kAlpha + "FIRM1=3.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n";
 
 const std::vector<Program> kBoth{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
@@ -173,11 +211,11 @@ const std::vector<Program> kBoth{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}}
 const std::vector<Case> kCases = {
     {"NewVersionOfAModel", kAlpha, kBoth, "Alpha", "2.0", "", 0, "", kAlphaWith20, "cfg30.exe"},
     // The comment and the blank line stay; the model gets the next SYS and a section at the end.
-    {"NewModelCopiedIntoPanels", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Beta", "1.0", "--copy", 0,
+    {"NewModelCopiedIntoPanels", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Beta", "1.0", "--copy --new-model", 0,
      "", kNewModel, "cfg30.exe"},
     // PAN1 is missing: the new section goes there, where the search stops, and Gamma's [PAN2] is
     // reached from now on.
-    {"NewModelClosesAPanGap", kGap, kBoth, "Beta", "1.0", "", 0, "", kGapClosed, "cfg30.exe",
+    {"NewModelClosesAPanGap", kGap, kBoth, "Beta", "1.0", "--new-model", 0, "", kGapClosed, "cfg30.exe",
      [](const Json& answer) {
        ASSERT_EQ(answer["reachedNow"].array.size(), 1u);
        EXPECT_EQ(answer["reachedNow"][0].Str(), "PAN2");
@@ -192,7 +230,7 @@ const std::vector<Case> kCases = {
     {"ModelCaseMismatchRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
      kBoth, "Alpha", "2.0", "", 1, "model-case-mismatch", std::nullopt, ""},
     // A section the model list does not offer is the model's: the model gets its SYS key.
-    {"SectionNotOfferedYet", kNotOffered, kBoth, "Beta", "1.0", "", 0, "",
+    {"SectionNotOfferedYet", kNotOffered, kBoth, "Beta", "1.0", "--new-model", 0, "",
      "[MODEL]\r\nSYS0=Alpha\r\nSYS1=Beta\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
      "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n",
      "cfg30.exe"},
@@ -212,7 +250,7 @@ const std::vector<Case> kCases = {
      "3.0", "--copy", 1, "shadowed", std::nullopt, ""},
     // Copied in, a21.exe would come before cfg21.exe, which the launcher starts for Alpha 1.0.
     {"NewProgramWouldTakeOverAnotherVersionRefused", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg21", "a21.exe", false}}, "Beta",
-     "1.0", "--copy", 1, "takes-over", std::nullopt, ""},
+     "1.0", "--copy --new-model", 1, "takes-over", std::nullopt, ""},
     {"MakerMissingRefused", kAlpha, {{"acme", "acme.exe", false}}, "Alpha", "2.0", "--copy", 1, "no-maker", std::nullopt, ""},
     {"EmptyDescriptionRefused", kAlpha, {{"blank", "blank.exe", false}}, "Alpha", "2.0", "--copy", 1, "empty-description", std::nullopt, ""},
     {"NoTranslationRefused", kAlpha, {{"notrans", "notrans.exe", false}}, "Alpha", "2.0", "--copy", 1,
@@ -235,6 +273,51 @@ const std::vector<Case> kCases = {
      "copy-failed", kAlpha, "", [](const Json& answer) { EXPECT_FALSE(answer["written"].boolean); }},
     {"DryRunChangesNothing", kAlpha, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe", false}}, "Alpha", "2.0",
      "--copy --dry-run", 0, "", std::nullopt, ""},
+    // A name the catalogue does not offer is a new model only with --new-model; the refusal names
+    // the models nearest to it.
+    {"UnknownModelRefused", kNewModel, kBoth, "Alfa", "2.0", "", 1, "unknown-model", std::nullopt, "",
+     [](const Json& answer) { EXPECT_NE(answer["message"].Str().find("did you mean \"Alpha\"?"), std::string::npos); }},
+    // Differing only in blanks or case is a typo even with --new-model: the launcher would offer both.
+    {"ModelDifferingInBlanksRefused", kNewModel, kBoth, "Al pha", "2.0", "--new-model", 1, "similar-model", std::nullopt, ""},
+    {"ModelDifferingInCaseRefused", kNewModel, kBoth, "BETA", "2.0", "", 1, "similar-model", std::nullopt, ""},
+    // A new label is what paneladd is for; one that differs from the model's only in case is refused.
+    {"LabelDifferingInCaseRefused", kAlphaLabels, kBoth, "Alpha", "v1.0", "", 1, "similar-firm", std::nullopt, "",
+     [](const Json& answer) { EXPECT_NE(answer["message"].Str().find("\"V1.0\""), std::string::npos); }},
+    {"NewLabelOfAModelAdded", kAlphaLabels, kBoth, "Alpha", "V3.0", "", 0, "",
+     kAlphaLabels + "FIRM1=V3.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n", "cfg30.exe"},
+    // The same command twice: the second finds its entry there, and its program started for it.
+    {"WhatIsThereAlreadyIsNoError", kAlphaWith20, kBoth, "Alpha", "2.0", "", 0, "already-there", std::nullopt, "cfg30.exe",
+     [](const Json& answer) { EXPECT_EQ(answer["result"].Str(), "already"); }},
+    {"WhatIsThereAlreadyCopiedIsNoError", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30", "cfg30.exe", false}},
+     "Alpha", "2.0", "--copy", 0, "already-there", std::nullopt, "cfg30.exe"},
+    // The label is there for other values: that is no repetition.
+    {"SameLabelOtherProgramRefused", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"short", "short.exe", false}},
+     "Alpha", "2.0", "--copy", 1, "duplicate-firm", std::nullopt, "cfg30.exe"},
+    {"NoCatalogueRefused", std::nullopt, kBoth, "Alpha", "1.0", "", 1, "catalogue-missing", std::nullopt, "",
+     [](const Json& answer) { EXPECT_NE(answer["message"].Str().find("--new-model"), std::string::npos); }},
+    // Started with --new-model: UTF-8 with a byte-order mark, CR LF line ends.
+    {"NoCatalogueStartedWithNewModel", std::nullopt, kBoth, "Beta", "1.0", "--new-model", 0, "",
+     "\xEF\xBB\xBF[MODEL]\r\nSYS0=Beta\r\n[PAN0]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n",
+     "cfg30.exe", [](const Json& answer) { EXPECT_TRUE(answer["newCatalogue"].boolean); }},
+    {"NoCatalogueStartedWithANameOutsideAscii", std::nullopt, {{"cyrillic", "cyrillic.exe", false}}, "Пульт", "5.0", "--new-model --copy", 0, "",
+     "\xEF\xBB\xBF[MODEL]\r\nSYS0=Пульт\r\n[PAN0]\r\nMOD=Пульт\r\nFIRM0=5.0\r\nSOFT0=Конфигуратор\r\nVERFILE0=5.0.0\r\n",
+     "cyrillic.exe"},
+    // FileVersions 3.0.00.1 and 3.0.04.2 both begin "3.0.0": the refusal says that the launcher
+    // cannot tell them apart, and that renaming does not help when the other serves a version.
+    {"ShadowedByAnEarlierBuildExplained", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30b", "cfg30b.exe", false}},
+     "Alpha", "3.0", "--copy", 1, "shadowed", std::nullopt, "", [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       for (const char* part : {"\"3.0.00.1\"", "\"3.0.04.2\"", "only the first 5 characters", "cannot tell them apart",
+                                "cfg30.exe is the program the launcher starts for \"Alpha 2.0\" now", "Renaming one only changes"}) {
+         EXPECT_NE(message.find(part), std::string::npos) << part << " in " << message;
+       }
+     }},
+    {"TakesOverAnIndistinguishableBuildExplained", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30b", "a30b.exe", false}},
+     "Alpha", "3.0", "--copy", 1, "takes-over", std::nullopt, "", [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       EXPECT_NE(message.find("only the first 5 characters"), std::string::npos) << message;
+       EXPECT_EQ(message.find("Rename"), std::string::npos) << message;
+     }},
 };
 // clang-format on
 
@@ -243,7 +326,7 @@ class PanelAdd : public testing::TestWithParam<Case> {};
 TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
   const Case& c = GetParam();
   Folder folder(c.name);
-  folder.WriteCatalogue(c.catalogue);
+  if (c.catalogue) folder.WriteCatalogue(*c.catalogue);
   for (const auto& p : c.programs) folder.Program(p.fixture, p.name, p.inPanels);
   const Program& added = c.programs.back();
   const fs::path program = (added.inPanels ? folder.Launcher() / "panels" : folder.Incoming()) / added.name;
@@ -278,8 +361,19 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
     EXPECT_TRUE(Take(folder.Launcher()) == before) << "the folder changed";
   } else {
     EXPECT_EQ(ReadBytes(folder.Catalogue()), *c.after);
-    // Nothing left behind by the write (a temporary file) beside the catalogue.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Launcher()), fs::directory_iterator()), 2);
+    // Beside the catalogue: the old one kept as Panel.ini.bak and the record --undo reads, after a
+    // write (a new catalogue has no old one); nothing after a write undone; never a temporary file.
+    const bool written = c.after != c.catalogue;
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder.Launcher())) files.insert(entry.path().filename().string());
+    std::set<std::string> expected{"Panel.ini", "panels"};
+    if (written) expected.insert("Panel.ini.undo");
+    // A failed copy gives the catalogue its old content back and forgets the undo record.
+    if (c.catalogue && (written || c.name == "CopyFailsCatalogueRestored")) expected.insert("Panel.ini.bak");
+    EXPECT_EQ(files, expected);
+    if (c.catalogue) {
+      EXPECT_EQ(ReadBytes(folder.Launcher() / "Panel.ini.bak"), *c.catalogue);
+    }
   }
   if (answer["result"].Str() == "added") {
     EXPECT_TRUE(fs::exists(folder.Launcher() / "panels" / added.name));
@@ -323,10 +417,13 @@ TEST(PanelAddOutput, DiffThenTheModelsTable) {
       << done.out;
   EXPECT_EQ(done.out.find('\x1b'), std::string::npos) << "colour on a pipe";
 
-  // Once more: now a duplicate, refused on standard error with nothing on standard output.
+  EXPECT_NE(done.out.find("Undo: " + (folder.Launcher() / "Panel.ini.bak").string()), std::string::npos) << done.out;
+
+  // Once more: it is there already, which is said, and no error.
   const ToolRun again = RunPanelAdd(arguments);
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("already offers version \"2.0\""), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Nothing was changed."), std::string::npos) << again.out;
 }
 
 TEST(PanelAddCommandLine, HelpAndUsageErrors) {
@@ -336,7 +433,10 @@ TEST(PanelAddCommandLine, HelpAndUsageErrors) {
   for (const char* bad :
        {"", "folder", "folder program.exe --firm 1.0", "folder program.exe --model A",
         "folder program.exe --model '' --firm 1.0", "folder program.exe --model A --firm 1.0 --frobnicate",
-        "folder program.exe extra --model A --firm 1.0", "folder program.exe --model A --firm"}) {
+        "folder program.exe extra --model A --firm 1.0", "folder program.exe --model A --firm",
+        "folder --remove --model A", "folder program.exe --remove --model A --firm 1.0",
+        "folder --remove --model A --firm 1.0 --copy", "folder --undo --model A", "folder --undo --remove", "--undo",
+        "folder extra --undo"}) {
     const ToolRun run = RunPanelAdd(bad);
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_EQ(run.out, "") << bad;
@@ -344,16 +444,9 @@ TEST(PanelAddCommandLine, HelpAndUsageErrors) {
   EXPECT_EQ(RunPanelAdd("/nonexistent/paneladd/folder x.exe --model=A --firm=1.0").status, 2);
 }
 
-TEST(PanelAddCommandLine, MissingCatalogueOrProgramIsAnIoError) {
+TEST(PanelAddCommandLine, MissingProgramIsAnIoError) {
   Folder folder("io");
   folder.Program("cfg30", "cfg30.exe", true);
-  const std::string program = ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string());
-  const ToolRun noCatalogue =
-      RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + program + " --model A --firm 1 --json");
-  EXPECT_EQ(noCatalogue.status, 2);
-  EXPECT_EQ(ParseJson(noCatalogue.out)["code"].Str(), "catalogue-missing");
-  EXPECT_FALSE(fs::exists(folder.Catalogue()));
-
   folder.WriteCatalogue(kAlpha);
   const ToolRun noProgram =
       RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " + ShellQuote((folder.Incoming() / "gone.exe").string()) +
@@ -362,5 +455,203 @@ TEST(PanelAddCommandLine, MissingCatalogueOrProgramIsAnIoError) {
   EXPECT_EQ(ParseJson(noProgram.out)["code"].Str(), "program-missing");
   EXPECT_EQ(ReadBytes(folder.Catalogue()), kAlpha);
 }
+
+// --remove: the catalogue's bytes afterwards, and everything the launcher offers and starts,
+// which must be what it was less the version (and the model with its last).
+const std::string kThree =
+    "; Alpha has three versions\r\n[MODEL]\r\nSYS0=Alpha\r\nSYS1=Beta\r\nSYS2=Gamma\r\n\r\n"
+    "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
+    "FIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n"
+    "FIRM2=3.0\r\nSOFT2=Configurator\r\nVERFILE2=7.1\r\n\r\n"
+    "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n\r\n"
+    "; Gamma's section\r\n[PAN2]\r\nMOD=Gamma\r\nFIRM0=7.1\r\nSOFT0=Configurator\r\nVERFILE0=7.1\r\n";
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+// Alpha's versions 1.0, 2.0, 3.0 as they read once one has gone.
+const std::string kAlphaVersionsNamed =
+    "FIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\nFIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n"
+    "FIRM2=3.0\r\nSOFT2=Configurator\r\nVERFILE2=7.1\r\n";
+const std::string kGapBehind =
+    "[MODEL]\r\nSYS0=Alpha\r\nSYS1=Beta\r\nSYS3=Delta\r\n"
+    "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
+    "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n"
+    "[PAN3]\r\nMOD=Delta\r\nFIRM0=7.1\r\nSOFT0=Configurator\r\nVERFILE0=7.1\r\n";
+const std::u16string kUtf16Three =
+    u"[MODEL]\r\nSYS0=Пульт\r\n[PAN0]\r\nMOD=Пульт\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
+    u"FIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n";
+
+struct RemoveCase {
+  std::string name;
+  std::string catalogue;
+  std::string model;
+  std::string firm;
+  int exitCode;
+  std::string code;                  // "" for none
+  std::optional<std::string> after;  // nullopt: unchanged
+};
+
+std::ostream& operator<<(std::ostream& out, const RemoveCase& c) { return out << c.name; }
+
+// clang-format off
+const std::vector<RemoveCase> kRemoveCases = {
+    {"FirstVersion", kThree, "Alpha", "1.0", 0, "",
+     Replaced(kThree, kAlphaVersionsNamed, "FIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\nFIRM1=3.0\r\nSOFT1=Configurator\r\nVERFILE1=7.1\r\n")},
+    {"MiddleVersion", kThree, "Alpha", "2.0", 0, "",
+     Replaced(kThree, kAlphaVersionsNamed, "FIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\nFIRM1=3.0\r\nSOFT1=Configurator\r\nVERFILE1=7.1\r\n")},
+    {"LastVersion", kThree, "Alpha", "3.0", 0, "",
+     Replaced(kThree, "FIRM2=3.0\r\nSOFT2=Configurator\r\nVERFILE2=7.1\r\n", "")},
+    // Beta's only version: SYS1 and [PAN1] go, and [PAN2] becomes [PAN1], so that the search
+    // still reaches Gamma (SYS numbers may have gaps; PAN numbers may not). The comment before
+    // Gamma's section stays.
+    {"LastOfAModelInTheMiddle", kThree, "Beta", "1.0", 0, "",
+     Replaced(Replaced(Replaced(kThree, "SYS1=Beta\r\n", ""),
+                       "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n\r\n", ""),
+              "[PAN2]", "[PAN1]")},
+    {"LastOfTheLastModel", kThree, "Gamma", "7.1", 0, "",
+     Replaced(Replaced(kThree, "SYS2=Gamma\r\n", ""),
+              "[PAN2]\r\nMOD=Gamma\r\nFIRM0=7.1\r\nSOFT0=Configurator\r\nVERFILE0=7.1\r\n", "")},
+    // Delta lies behind a gap and stays there: offered, never found, as before.
+    {"SectionsBehindAGapKeepTheirNumbers", kGapBehind, "Alpha", "1.0", 0, "",
+     Replaced(Replaced(Replaced(kGapBehind, "SYS0=Alpha\r\n", ""),
+                       "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n", ""),
+              "[PAN1]", "[PAN0]")},
+    {"Utf16NumbersRewritten", Utf16(kUtf16Three), "Пульт", "1.0", 0, "",
+     Utf16(u"[MODEL]\r\nSYS0=Пульт\r\n[PAN0]\r\nMOD=Пульт\r\nFIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n")},
+    {"UnknownModelRefused", kThree, "beta", "1.0", 1, "unknown-model", std::nullopt},
+    {"UnknownVersionRefused", kThree, "Alpha", "4.0", 1, "unknown-firm", std::nullopt},
+    // FIRM2 is paired with SOFT1 and VERFILE1: which keys are the version is not clear.
+    {"MispairedRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n"
+     "FIRM2=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n", "Alpha", "2.0", 1, "mispaired", std::nullopt},
+    // A second [PAN2] is never read; renumbering would bring it to light.
+    {"DuplicateSectionRefused", kThree + "[PAN2]\r\nMOD=Hidden\r\n", "Beta", "1.0", 1, "duplicate-section", std::nullopt},
+    {"DuplicateKeyRefused", Replaced(kThree, "VERFILE2=7.1\r\n", "VERFILE2=7.1\r\nFIRM2=hidden\r\n"), "Alpha", "1.0", 1,
+     "duplicate-key", std::nullopt},
+};
+// clang-format on
+
+class PanelRemove : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(PanelRemove, TakesOutTheVersionAndChangesNothingElse) {
+  const RemoveCase& c = GetParam();
+  Folder folder("remove-" + c.name);
+  folder.WriteCatalogue(c.catalogue);
+  folder.Program("cfg21", "cfg21.exe", true);
+  folder.Program("cfg30", "cfg30.exe", true);
+  folder.Program("short", "short.exe", true);
+  const std::vector<std::string> before = LauncherView(folder.Launcher());
+
+  const ToolRun run =
+      RunPanelAdd(folder.Run("--remove --model " + ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json"));
+  EXPECT_EQ(run.status, c.exitCode) << run.out;
+  Json answer;
+  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
+  if (c.code.empty()) {
+    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
+  } else {
+    EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
+  }
+  EXPECT_EQ(ReadBytes(folder.Catalogue()), c.after.value_or(c.catalogue));
+
+  std::vector<std::string> expected = before;
+  if (c.after) {
+    const std::string prefix = c.model + "|" + c.firm + "|";
+    std::erase_if(expected, [&](const std::string& line) { return line.starts_with(prefix); });
+    EXPECT_EQ(ReadBytes(folder.Launcher() / "Panel.ini.bak"), c.catalogue);
+  } else {
+    EXPECT_FALSE(fs::exists(folder.Launcher() / "Panel.ini.bak"));
+  }
+  EXPECT_EQ(LauncherView(folder.Launcher()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogues, PanelRemove, testing::ValuesIn(kRemoveCases),
+                         [](const testing::TestParamInfo<RemoveCase>& param) { return param.param.name; });
+
+// --undo after a write: the catalogue as it was before, when nothing changed it since; otherwise
+// refused with the reason, and nothing changes.
+struct UndoCase {
+  std::string name;
+  std::optional<std::string> catalogue;  // before the write; nullopt: none (--new-model starts one)
+  std::string write;                     // the paneladd command line after FOLDER; "" none
+  std::function<void(const Folder&)> meanwhile;
+  int exitCode;
+  std::string code;
+};
+
+std::ostream& operator<<(std::ostream& out, const UndoCase& c) { return out << c.name; }
+
+const std::string kAddCfg30 = "panels/cfg30.exe --model Alpha --firm 2.0";
+
+// What may happen between the write and the undo.
+void EditCatalogue(const Folder& folder) { folder.WriteCatalogue(kAlphaWith20 + "; edited\r\n"); }
+void EditBackup(const Folder& folder) {
+  std::ofstream(folder.Launcher() / "Panel.ini.bak", std::ios::binary) << kAlphaGap;
+}
+void AddRefused(const Folder& folder) {
+  RunPanelAdd(folder.Run(ShellQuote((folder.Launcher() / "panels/cfg30.exe").string()) + " --model Alfa --firm 3.0"));
+}
+
+// clang-format off
+const std::vector<UndoCase> kUndoCases = {
+    {"AddUndone", kAlpha, kAddCfg30, nullptr, 0, ""},
+    {"RemoveUndone", kAlphaWith20, "--remove --model Alpha --firm 1.0", nullptr, 0, ""},
+    {"NewCatalogueRemoved", std::nullopt, "panels/cfg30.exe --model Beta --firm 1.0 --new-model", nullptr, 0, ""},
+    {"ChangedSinceRefused", kAlpha, kAddCfg30, EditCatalogue, 1, "changed-since"},
+    {"BackupChangedRefused", kAlpha, kAddCfg30, EditBackup, 1, "backup-changed"},
+    {"NoWriteNothingToUndo", kAlpha, "", nullptr, 1, "nothing-to-undo"},
+    // A refused add writes nothing and forgets nothing: the add before it is still undone.
+    {"RefusedWriteLeavesTheUndo", kAlpha, kAddCfg30, AddRefused, 0, ""},
+};
+// clang-format on
+
+class PanelUndo : public testing::TestWithParam<UndoCase> {};
+
+TEST_P(PanelUndo, PutsBackOnlyWhatItWrote) {
+  const UndoCase& c = GetParam();
+  Folder folder("undo-" + c.name);
+  if (c.catalogue) folder.WriteCatalogue(*c.catalogue);
+  folder.Program("cfg21", "cfg21.exe", true);
+  folder.Program("cfg30", "cfg30.exe", true);
+  const std::vector<std::string> before = LauncherView(folder.Launcher());
+  if (!c.write.empty()) {
+    const std::string arguments =
+        c.write.starts_with("panels/")
+            ? ShellQuote((folder.Launcher() / c.write.substr(0, c.write.find(' '))).string()) +
+                  c.write.substr(c.write.find(' '))
+            : c.write;
+    ASSERT_EQ(RunPanelAdd(folder.Run(arguments)).status, 0);
+  }
+  if (c.meanwhile) c.meanwhile(folder);
+  const bool existed = fs::exists(folder.Catalogue());
+  const std::string unchanged = existed ? ReadBytes(folder.Catalogue()) : std::string();
+
+  const ToolRun undo = RunPanelAdd(folder.Run("--undo --json"));
+  EXPECT_EQ(undo.status, c.exitCode) << undo.out;
+  Json answer;
+  ASSERT_NO_THROW(answer = ParseJson(undo.out)) << undo.out;
+  if (c.exitCode == 0) {
+    EXPECT_EQ(answer["result"].Str(), "undone");
+    EXPECT_EQ(fs::exists(folder.Catalogue()), c.catalogue.has_value());
+    if (c.catalogue) {
+      EXPECT_EQ(ReadBytes(folder.Catalogue()), *c.catalogue);
+    }
+    EXPECT_EQ(LauncherView(folder.Launcher()), before);
+    // Once only: the record is gone.
+    const ToolRun again = RunPanelAdd(folder.Run("--undo --json"));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(ParseJson(again.out)["code"].Str(), "nothing-to-undo");
+  } else {
+    EXPECT_EQ(answer["code"].Str(), c.code);
+    EXPECT_EQ(fs::exists(folder.Catalogue()), existed);
+    if (existed) {
+      EXPECT_EQ(ReadBytes(folder.Catalogue()), unchanged);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, PanelUndo, testing::ValuesIn(kUndoCases),
+                         [](const testing::TestParamInfo<UndoCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -64,6 +64,17 @@ function(add_program case program)
   set(errors "${err}" PARENT_SCOPE)
 endfunction()
 
+# Runs paneladd on the case's folder with no program: --remove, --undo.
+function(run_paneladd case)
+  windows_path(${WORK}/${case}/launcher launcher)
+  windows_path(${PANELADD} tool)
+  execute_process(COMMAND ${RUNNER} ${tool} ${launcher} ${ARGN} --json
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+  set(status ${result} PARENT_SCOPE)
+  set(answer "${out}" PARENT_SCOPE)
+  set(errors "${err}" PARENT_SCOPE)
+endfunction()
+
 function(expect case what actual expected)
   if(NOT "${actual}" STREQUAL "${expected}")
     message(FATAL_ERROR "${case}: ${what}: got '${actual}', expected '${expected}'\n${answer}${errors}")
@@ -103,11 +114,39 @@ expect_started(new-version cfg30.exe)
 
 # A new model, the program copied into panels with CopyFileW.
 lay_out(new-model "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
-add_program(new-model incoming/cfg30.exe ARGS --model Beta --firm 1.0 --copy)
+add_program(new-model incoming/cfg30.exe ARGS --model Beta --firm 1.0 --copy --new-model)
 expect(new-model "exit status" "${status}" 0)
 expect_catalogue(new-model "${newModel}")
 expect_started(new-model cfg30.exe)
-expect_files(new-model "Panel.ini;panels/cfg21.exe;panels/cfg30.exe")
+expect_files(new-model "Panel.ini;Panel.ini.bak;Panel.ini.undo;panels/cfg21.exe;panels/cfg30.exe")
+
+# Undone: the catalogue as it was, from Panel.ini.bak, put in place with ReplaceFileW.
+run_paneladd(new-model --undo)
+expect(new-model "undo exit status" "${status}" 0)
+expect_catalogue(new-model "${alpha}")
+expect_files(new-model "Panel.ini;Panel.ini.bak;panels/cfg21.exe;panels/cfg30.exe")
+
+# A version taken out, the later one moved down.
+lay_out(remove "${alpha20}" cfg21=cfg21.exe cfg30=cfg30.exe)
+run_paneladd(remove --remove --model Alpha --firm 1.0)
+expect(remove "exit status" "${status}" 0)
+expect_catalogue(remove "; Test catalogue\r\n[MODEL]\r\nSYS0=Alpha\r\n\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n")
+string(JSON started GET "${answer}" check models 0 versions 0 program)
+expect(remove "program the launcher starts for 2.0" "${started}" cfg30.exe)
+
+# A catalogue started with --new-model, and the undo that removes it again.
+lay_out(new-catalogue "" cfg30=cfg30.exe)
+file(REMOVE ${WORK}/new-catalogue/launcher/Panel.ini)
+add_program(new-catalogue launcher/panels/cfg30.exe ARGS --model Beta --firm 1.0 --new-model)
+expect(new-catalogue "exit status" "${status}" 0)
+# UTF-8 with a byte-order mark (EF BB BF), CR LF line ends.
+file(WRITE ${WORK}/new-catalogue/expected.ini "[MODEL]\r\nSYS0=Beta\r\n[PAN0]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n")
+hex_of(${WORK}/new-catalogue/expected.ini want)
+hex_of(${WORK}/new-catalogue/launcher/Panel.ini got)
+expect(new-catalogue "Panel.ini bytes" "${got}" "efbbbf${want}")
+run_paneladd(new-catalogue --undo)
+expect(new-catalogue "undo exit status" "${status}" 0)
+expect_files(new-catalogue "panels/cfg30.exe")
 
 # A UTF-16 catalogue stays UTF-16 with CR LF, and holds a name an ANSI one could not.
 lay_out(utf16 FILE:utf16-crlf.ini cfg21=cfg21.exe cyrillic=cyrillic.exe)

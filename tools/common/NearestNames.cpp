@@ -7,16 +7,6 @@
 
 namespace {
 
-std::u16string Comparable(std::u16string_view name) {
-  std::u16string out;
-  out.reserve(name.size());
-  for (const char16_t c : name) {
-    if (c == u' ' || c == u'\t' || c == u'\v' || c == u'\u00A0') continue;
-    out += ToUpperOrdinal(c);
-  }
-  return out;
-}
-
 size_t Reach(size_t length) {
   if (length <= 4) return 1;
   return length <= 8 ? 2 : 3;
@@ -50,9 +40,19 @@ size_t Distance(std::u16string_view a, std::u16string_view b, size_t limit) {
 
 }  // namespace
 
+std::u16string NameKey(std::u16string_view name) {
+  std::u16string out;
+  out.reserve(name.size());
+  for (const char16_t c : name) {
+    if (c == u' ' || c == u'\t' || c == u'\v' || c == u'\u00A0') continue;
+    out += ToUpperOrdinal(c);
+  }
+  return out;
+}
+
 std::vector<std::u16string> NearestNames(std::u16string_view name, std::span<const std::u16string> candidates,
                                          size_t limit) {
-  const std::u16string wanted = Comparable(name);
+  const std::u16string wanted = NameKey(name);
   const size_t reach = Reach(wanted.size());
   struct Near {
     size_t distance;
@@ -63,7 +63,7 @@ std::vector<std::u16string> NearestNames(std::u16string_view name, std::span<con
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (std::find(seen.begin(), seen.end(), candidates[i]) != seen.end()) continue;
     seen.push_back(candidates[i]);
-    const size_t distance = Distance(wanted, Comparable(candidates[i]), reach);
+    const size_t distance = Distance(wanted, NameKey(candidates[i]), reach);
     if (distance <= reach) near.push_back({distance, i});
   }
   std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });

@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+// `name` as the comparison sees it: blanks dropped, letters upper-cased as the catalogue's names
+// are compared.
+std::u16string NameKey(std::u16string_view name);
+
 // "Did you mean": the candidates a mistyped name was most likely meant to be. Names are compared
 // with case and blanks ignored, by the number of characters to insert, delete, replace or swap
 // with a neighbour; a candidate counts only within a typo's reach of `name` (one edit for names of

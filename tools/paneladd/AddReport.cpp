@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/JsonWriter.h"
+#include "tools/paneladd/CatalogueBackup.h"
 #include "tools/panelcheck/ReportWriters.h"
 
 namespace {
@@ -39,9 +40,72 @@ std::string Keys(const AdditionPlan& plan) {
   return keys;
 }
 
+// Where the old content went and how to get it back, after a write.
+std::string UndoNote(const AddOutcome& o) {
+  if (!o.written) return {};
+  if (!o.undoNotKept.empty()) {
+    return "Note: paneladd --undo cannot undo this write: " + U(o.undoNotKept) + "\n";
+  }
+  const std::string undo = "paneladd --undo " + U(o.folder);
+  if (o.newCatalogue) return "Undo: " + undo + " removes the new catalogue again.\n";
+  return "Undo: " + U(BackupPath(o.catalogue)) + " holds the catalogue as it was; " + undo + " puts it back.\n";
+}
+
+std::string ModelTable(const AddOutcome& o, bool colour) {
+  if (!o.after || o.after->models.empty()) return {};
+  TextParts parts;
+  parts.header = parts.programs = parts.passedOver = parts.summary = false;
+  return "\n" + TextReport(*o.after, colour, parts);
+}
+
+std::string RemovalTextReport(const AddOutcome& o, bool colour) {
+  const RemovalPlan& plan = *o.removal;
+  std::string out = "Catalogue  " + U(o.catalogue) + "\n";
+  out += "Version    model " + Q(o.model) + ", version " + Q(o.firm) + ": [" + U(plan.section) + "] FIRM" +
+         std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" + std::to_string(plan.index) +
+         "\n";
+  if (!o.diff.empty()) out += "\n" + o.diff;
+  out += ModelTable(o, colour);
+  out += "\n";
+  std::string what;
+  if (plan.modelRemoved) {
+    what = Q(o.firm) + " was the last version of " + Q(o.model) + ": the model goes, with its section [" +
+           U(plan.section) + "]";
+    for (const auto& key : plan.modelKeys) what += " and [MODEL] " + U(key);
+    if (!plan.renamed.empty()) {
+      what += "; [" + U(plan.renamed.front().first) + "]" +
+              (plan.renamed.size() > 1 ? " to [" + U(plan.renamed.back().first) + "]" : "") +
+              (plan.renamed.size() > 1 ? " move" : " moves") +
+              " one down, so that the launcher's search still reaches " + (plan.renamed.size() > 1 ? "them" : "it");
+    }
+  } else {
+    what = "model " + Q(o.model) + " no longer offers version " + Q(o.firm);
+    if (!plan.renamed.empty()) what += "; the section's later versions move one number down";
+  }
+  if (o.result == AddResult::DryRun) {
+    out += "Dry run: nothing was changed. Without --dry-run, " + what + ".\n";
+  } else {
+    out += "Removed: " + what + ".\n" + UndoNote(o);
+  }
+  return out;
+}
+
+std::string UndoTextReport(const AddOutcome& o) {
+  std::string out = "Catalogue  " + U(o.catalogue) + "\n";
+  if (!o.diff.empty()) out += "\n" + o.diff;
+  out += "\n";
+  out += o.newCatalogue ? "Undone: paneladd had created the catalogue; it is removed again.\n"
+                        : "Undone: the catalogue is as it was before paneladd's last write (" +
+                              U(BackupPath(o.catalogue)) + ").\n";
+  return out;
+}
+
 }  // namespace
 
 std::string AddTextReport(const AddOutcome& o, bool colour) {
+  if (o.result == AddResult::Already) return U(o.problem.message) + ".\nNothing was changed.\n";
+  if (o.result == AddResult::Undone) return UndoTextReport(o);
+  if (o.removal) return RemovalTextReport(o, colour);
   std::string out;
   std::string program = U(o.programPath);
   if (o.copy) program += (o.result == AddResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
@@ -50,17 +114,14 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
     out += "           " + Maker(o.entry->data) + ", FileDescription " + Q(o.entry->data.FileDescription) +
            ", FileVersion " + Q(o.entry->data.FileVersion) + "\n";
   }
-  out += "Catalogue  " + U(o.catalogue) + "\n";
+  out += "Catalogue  " + U(o.catalogue) +
+         (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
   if (o.plan) {
     out += "Entry      model " + Q(o.model) + (o.plan->newModel ? " (new)" : "") + ", version " + Q(o.firm) + ": " +
            Keys(*o.plan) + "\n";
   }
   if (!o.diff.empty()) out += "\n" + o.diff;
-  if (o.after) {
-    TextParts parts;
-    parts.header = parts.programs = parts.passedOver = parts.summary = false;
-    out += "\n" + TextReport(*o.after, colour, parts);
-  }
+  out += ModelTable(o, colour);
 
   std::string notes;
   if (o.plan) {
@@ -86,6 +147,8 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
            Q(o.model) + " " + Q(o.firm) + ".\n";
   } else {
     out += "Added: the launcher starts " + started + " for " + Q(o.model) + " " + Q(o.firm) + ".\n";
+    if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
+    out += UndoNote(o);
   }
   return out;
 }
@@ -96,6 +159,9 @@ const char* ResultName(AddResult result) {
   switch (result) {
     case AddResult::Added: return "added";
     case AddResult::DryRun: return "dry-run";
+    case AddResult::Already: return "already";
+    case AddResult::Removed: return "removed";
+    case AddResult::Undone: return "undone";
     case AddResult::Refused: return "refused";
     case AddResult::Error: return "error";
   }
@@ -167,6 +233,31 @@ std::string AddJsonReport(const AddOutcome& o) {
       w.Null();
     }
   }
+  flag("newCatalogue", o.newCatalogue);
+  w.Key("removal");
+  if (o.removal) {
+    w.BeginObject();
+    w.FieldOrNull("section", o.removal->section);
+    w.Key("index");
+    w.Number(o.removal->index);
+    flag("modelRemoved", o.removal->modelRemoved);
+    w.Key("modelKeys");
+    w.BeginArray();
+    for (const auto& key : o.removal->modelKeys) w.String(key);
+    w.EndArray();
+    w.Key("renamed");
+    w.BeginArray();
+    for (const auto& [from, to] : o.removal->renamed) {
+      w.BeginObject();
+      w.FieldOrNull("from", from);
+      w.FieldOrNull("to", to);
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  } else {
+    w.Null();
+  }
   w.Key("diff");
   if (o.diff.empty()) {
     w.Null();
@@ -174,6 +265,13 @@ std::string AddJsonReport(const AddOutcome& o) {
     w.Text(o.diff);
   }
   flag("written", o.written);
+  w.Key("backup");
+  if (o.written && o.undoNotKept.empty() && !o.newCatalogue && o.result != AddResult::Undone) {
+    w.String(BackupPath(o.catalogue));
+  } else {
+    w.Null();
+  }
+  w.FieldOrNull("undoNotKept", o.undoNotKept);
   w.FieldOrNull("shadowedBy", o.shadowedBy);
   w.Key("takenOver");
   w.BeginArray();

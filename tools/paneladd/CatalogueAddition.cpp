@@ -105,10 +105,18 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
                                          u"would not keep its own values" +
                                          SeePanelcheck(folder));
     }
-    if (std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm) != panel.FirmVer.end()) {
-      return Refused("duplicate-firm", u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " +
-                                           Bracket(plan.section) +
-                                           u": choose another label, or edit that version by hand");
+    if (const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm); at != panel.FirmVer.end()) {
+      const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
+      return Refused(
+          "duplicate-firm",
+          u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " + Bracket(plan.section) +
+              (*pair.softwName == entry.softwName && *pair.verFile == entry.verFile
+                   ? u" with this program's SOFT " + Q(entry.softwName) + u" and VERFILE " + Q(entry.verFile) +
+                         u", but the launcher does not start this program for it" + SeePanelcheck(folder)
+                   : u", for SOFT " + Q(*pair.softwName) + u" and VERFILE " + Q(*pair.verFile) +
+                         u"; the program would need SOFT " + Q(entry.softwName) + u" and VERFILE " + Q(entry.verFile) +
+                         u". Choose another label, or take that version out first "
+                         u"(paneladd --remove)"));
     }
     plan.index = NextVersionNumber(profile, plan.section);
     if (plan.index >= MAX_MODEL) {

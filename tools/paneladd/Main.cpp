@@ -14,7 +14,9 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL [--copy] [--dry-run] [--force] [--json]\n"
+    "Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL [--new-model] [--copy] [--dry-run] [--force] [--json]\n"
+    "       paneladd FOLDER --remove --model NAME --firm LABEL [--dry-run] [--json]\n"
+    "       paneladd FOLDER --undo [--json]\n"
     "\n"
     "Adds PROGRAM to the launcher's catalogue FOLDER/Panel.ini as version LABEL of model NAME. The\n"
     "software name (SOFT) and file version (VERFILE) are read from the program's version block as\n"
@@ -23,17 +25,25 @@ constexpr char kUsage[] =
     "when the model's entries are already wrong (panelcheck FOLDER explains them), or when another\n"
     "program in FOLDER/panels would be started for the new version instead.\n"
     "\n"
-    "  --model NAME   the model, exactly as the launcher offers it (case counts); new or existing\n"
+    "  --model NAME   the model, exactly as the launcher offers it (case counts)\n"
     "  --firm LABEL   the version label the launcher offers under \"Vers.\"\n"
+    "  --new-model    NAME may be a model the catalogue does not offer yet (without it, such a name is\n"
+    "                 refused and the nearest models are named); creates FOLDER/Panel.ini when there is none\n"
     "  --copy         copy PROGRAM into FOLDER/panels first (never over a different file of that name);\n"
     "                 without it PROGRAM must already be in FOLDER/panels\n"
     "  --dry-run      show the lines that would be added, as a diff, and change nothing\n"
     "  --force        write even when another program would be started for the new version\n"
     "  --json         one JSON document instead of text\n"
+    "  --remove       take version LABEL out of model NAME (and the model with its last version)\n"
+    "  --undo         put back the catalogue as it was before paneladd's last write (FOLDER/Panel.ini.bak),\n"
+    "                 if nothing changed it since\n"
     "  --help         this text\n"
     "  --version      the version of paneladd\n"
     "\n"
-    "Exit status: 0 added (with --dry-run: would be added); 1 refused, nothing changed;\n"
+    "Every write keeps the previous catalogue as FOLDER/Panel.ini.bak.\n"
+    "\n"
+    "Exit status: 0 added, already there, removed or undone (with --dry-run: would be); 1 refused,\n"
+    "nothing changed;\n"
     "2 bad command line, or a file or folder that cannot be read or written (nothing changed).\n";
 
 int BadCommandLine(std::string_view message) { return UsageError("paneladd", message); }
@@ -44,6 +54,8 @@ int main(int argc, char** argv) {
   return RunTool("paneladd", argc, argv, [](const std::vector<std::u16string>& arguments) {
     AddRequest request;
     bool json = false;
+    bool remove = false;
+    bool undo = false;
     std::optional<std::u16string> model;
     std::optional<std::u16string> firm;
     std::vector<std::u16string> operands;
@@ -65,6 +77,12 @@ int main(int argc, char** argv) {
         request.dryRun = true;
       } else if (argument == u"--force") {
         request.force = true;
+      } else if (argument == u"--new-model") {
+        request.newModel = true;
+      } else if (argument == u"--remove") {
+        remove = true;
+      } else if (argument == u"--undo") {
+        undo = true;
       } else if (argument == u"--model" || argument.starts_with(u"--model=")) {
         if (!reader.TakeValue(u"--model", model)) return BadCommandLine("--model needs a model name");
       } else if (argument == u"--firm" || argument.starts_with(u"--firm=")) {
@@ -73,16 +91,35 @@ int main(int argc, char** argv) {
         return BadCommandLine("unknown option " + ToUtf8(argument));
       }
     }
-    if (operands.size() != 2) return BadCommandLine("give the launcher's FOLDER and the PROGRAM to add");
-    if (!model || model->empty()) return BadCommandLine("--model NAME is required and cannot be empty");
-    if (!firm || firm->empty()) return BadCommandLine("--firm LABEL is required and cannot be empty");
-    request.folder = operands[0];
-    request.program = operands[1];
-    request.model = *model;
-    request.firm = *firm;
+    if (remove && undo) return BadCommandLine("--remove and --undo do not go together");
+    if (undo) {
+      if (operands.size() != 1) return BadCommandLine("--undo takes the launcher's FOLDER only");
+      if (model || firm || request.copy || request.force || request.newModel || request.dryRun)
+        return BadCommandLine("--undo takes no other option than --json");
+    } else {
+      if (operands.size() != (remove ? 1U : 2U)) {
+        return BadCommandLine(remove ? "--remove takes the launcher's FOLDER only"
+                                     : "give the launcher's FOLDER and the PROGRAM to add");
+      }
+      if (!model || model->empty()) return BadCommandLine("--model NAME is required and cannot be empty");
+      if (!firm || firm->empty()) return BadCommandLine("--firm LABEL is required and cannot be empty");
+      if (remove && (request.copy || request.force || request.newModel))
+        return BadCommandLine("--remove takes no --copy, --force or --new-model");
+    }
 
     PlatformFolderListing listing;
-    const AddOutcome outcome = AddProgram(request, PlatformVersionSource(), listing);
+    AddOutcome outcome;
+    if (undo) {
+      outcome = UndoLastWrite(operands[0]);
+    } else if (remove) {
+      outcome = RemoveVersion({operands[0], *model, *firm, request.dryRun}, PlatformVersionSource(), listing);
+    } else {
+      request.folder = operands[0];
+      request.program = operands[1];
+      request.model = *model;
+      request.firm = *firm;
+      outcome = AddProgram(request, PlatformVersionSource(), listing);
+    }
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {

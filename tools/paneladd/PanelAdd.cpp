@@ -11,9 +11,13 @@
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
+#include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/FolderHost.h"
+#include "tools/common/NearestNames.h"
+#include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/Clash.h"
 #include "tools/paneladd/LineDiff.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
@@ -107,6 +111,76 @@ const VersionReport* FindVersion(const CheckReport& report, const std::u16string
   return nullptr;
 }
 
+const ProgramInfo* FindProgram(const CheckReport& report, const std::u16string& name) {
+  for (const auto& p : report.programs) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+// "<program> is the program the launcher starts for "<model> <label>" now." when it serves a version.
+std::u16string ServedNow(const CheckReport& report, const std::u16string& program) {
+  for (const auto& m : report.models) {
+    for (const auto& v : m.versions) {
+      if (v.status == VersionStatus::Found && v.program == program) {
+        return program + u" is the program the launcher starts for " + Q(m.name + u" " + v.label) + u" now.";
+      }
+    }
+  }
+  return {};
+}
+
+// The model and label against the catalogue's names: a model it does not offer needs --new-model
+// (and must not differ from one it offers only in case or blanks), a label must not differ from
+// one of the model's only in case or blanks, and exactly the entry that is there already, with the
+// program in panels that the launcher starts for it, is "already there".
+Refusal CheckNames(const CheckReport& before, const AddRequest& request, const ProgramEntry& entry,
+                   const std::u16string& program, bool inPanels) {
+  std::vector<std::u16string> models;
+  for (const auto& m : before.models) models.push_back(m.name);
+  const auto model = std::find_if(before.models.begin(), before.models.end(),
+                                  [&](const ModelReport& m) { return m.name == request.model; });
+  if (model == before.models.end()) {
+    const auto near = NearestNames(request.model, models);
+    std::u16string nearList;
+    for (const auto& n : near) nearList += (nearList.empty() ? u"" : u", ") + Q(n);
+    if (!near.empty() && NameKey(near.front()) == NameKey(request.model)) {
+      return {"similar-model", u"The catalogue offers model " + Q(near.front()) + u", which differs from " +
+                                   Q(request.model) +
+                                   u" only in case or blanks: the launcher would offer both. To add a version to it, "
+                                   u"give --model " +
+                                   Q(near.front())};
+    }
+    if (!request.newModel) {
+      return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
+                                   (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
+                                   u" Model names are compared exactly, case counts. To add " + Q(request.model) +
+                                   u" as a new model, add --new-model"};
+    }
+    return {};
+  }
+  for (const auto& v : model->versions) {
+    if (v.label != request.firm) {
+      if (NameKey(v.label) == NameKey(request.firm)) {
+        return {"similar-firm", u"Model " + Q(request.model) + u" offers version " + Q(v.label) +
+                                    u", which differs from " + Q(request.firm) +
+                                    u" only in case or blanks: the list would show both. Choose another label, or "
+                                    u"give --firm " +
+                                    Q(v.label) + u" if you meant that version"};
+      }
+      continue;
+    }
+    if (inPanels && v.softwName && *v.softwName == entry.softwName && v.verFile && *v.verFile == entry.verFile &&
+        v.status == VersionStatus::Found && (v.program == program || request.force)) {
+      return {"already-there", u"Model " + Q(request.model) + u" already offers version " + Q(request.firm) + u" in [" +
+                                   model->section + u"] with SOFT " + Q(entry.softwName) + u" and VERFILE " +
+                                   Q(entry.verFile) + u", and the launcher starts " + v.program +
+                                   u" for it: nothing to add"};
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
@@ -121,8 +195,15 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   outcome.folder = before.folder;
   outcome.catalogue = before.catalogue;
   outcome.panels = before.panels;
+  bool noCatalogue = false;
   for (const auto& f : before.findings) {
     if (f.severity != Severity::Error || (f.code == "panels-missing" && request.copy)) continue;
+    if (f.code == "catalogue-missing") {
+      noCatalogue = true;
+      if (request.newModel) continue;
+      return Stop(outcome, AddResult::Refused, f.code,
+                  f.message + u". To start one with this program as the first version of a new model, add --new-model");
+    }
     return Stop(outcome, AddResult::Error, f.code, f.message);
   }
 
@@ -136,6 +217,10 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   const std::u16string& name = outcome.programName;
   std::vector<std::u16string> listed;
   for (const auto& p : before.programs) listed.push_back(p.name);
+  // Without a catalogue the check stopped before listing panels.
+  if (noCatalogue && fs::is_directory(FileSystemPath(outcome.panels), error)) {
+    listed = listing.ListExecutables(outcome.panels);
+  }
   if (!IsProgramName(name)) {
     return Stop(outcome, AddResult::Refused, "not-a-program-name",
                 name + u": the launcher only considers files whose name ends in \".exe\"");
@@ -174,16 +259,29 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   outcome.entry = std::move(reading.entry);
   const ProgramEntry& entry = *outcome.entry;
 
-  // The catalogue: where the entry goes, and the new content.
+  // A name the catalogue does not know is a new model only when the user says so; a label that
+  // differs from one of the model's only in case or blanks is a typo.
+  if (const Refusal why = CheckNames(before, request, entry, name, Contains(listed, name)); !why.code.empty()) {
+    return Stop(outcome, why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
+  }
+
+  // The catalogue: where the entry goes, and the new content. A new one is UTF-8 with a byte-order
+  // mark (any name fits) and gets CR LF line ends, as the writer gives a file without lines.
   std::vector<std::byte> bytes;
+  std::optional<std::vector<std::byte>> original;
   try {
-    auto read = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!read)
-      return Stop(outcome, AddResult::Error, "catalogue-missing",
-                  u"No catalogue: " + outcome.catalogue + u" does not exist");
-    bytes = std::move(*read);
+    original = profile_platform::ReadWholeFile(outcome.catalogue);
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+  }
+  if (original) {
+    bytes = *original;
+  } else if (request.newModel) {
+    bytes = {std::byte{0xEF}, std::byte{0xBB}, std::byte{0xBF}};
+    outcome.newCatalogue = true;
+  } else {
+    return Stop(outcome, AddResult::Refused, "catalogue-missing",
+                u"No catalogue: " + outcome.catalogue + u" does not exist. To start one, add --new-model");
   }
   {
     const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
@@ -214,21 +312,26 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     outcome.shadowedBy = earlier[*search.hit];
     const TEXEVersionData& d = search.examined[*search.hit].data;
     if (!request.force) {
-      return Stop(outcome, AddResult::Refused, "shadowed",
-                  outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " +
-                      Q(request.firm) + u" instead of " + name +
-                      u": it comes first by name and passes all three tests too (FileDescription " +
-                      Q(d.FileDescription) + u", FileVersion " + Q(d.FileVersion) +
-                      u"). Remove or rename it, or add --force to write the entry anyway");
+      const std::u16string served = ServedNow(before, outcome.shadowedBy);
+      return Stop(
+          outcome, AddResult::Refused, "shadowed",
+          outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " + Q(request.firm) +
+              u" instead of " + name + u": it comes first by name and passes all three tests too. " +
+              ExplainClash(outcome.shadowedBy, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
+              (served.empty() ? u" No version needs " + outcome.shadowedBy + u": remove it from panels, or"
+                              : u" " + served + u" To keep both versions, rebuild one of them; or") +
+              u" add --force to write the entry anyway (the launcher then starts " + outcome.shadowedBy + u" for it)");
     }
   }
   // A program new to panels may come before the one the launcher starts for another version.
   if (!inPanels) {
+    const VersionReport* firstTaken = nullptr;
     for (const auto& m : before.models) {
       for (const auto& v : m.versions) {
         if (v.status != VersionStatus::Found || CompareOrdinalIgnoreCase(name, v.program) >= 0) continue;
         if (FirstFailedTest(entry.data, *v.softwName, *v.verFile) == CandidateTest::Passed) {
           outcome.takenOver.emplace_back(m.name + u" " + v.label, v.program);
+          if (firstTaken == nullptr) firstTaken = &v;
         }
       }
     }
@@ -237,10 +340,20 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
       for (const auto& [version, program] : outcome.takenOver) {
         list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
       }
+      // Renaming the new program helps only when the one it displaces does not pass its entry.
+      const std::u16string& replaced = firstTaken->program;
+      const ProgramInfo* other = FindProgram(before, replaced);
+      std::u16string advice =
+          u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
+      if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
+        advice =
+            u" " +
+            ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
+            u" To keep both versions, rebuild one of them; or add --force to add it anyway";
+      }
       return Stop(outcome, AddResult::Refused, "takes-over",
                   name + u" would be started instead of the program the launcher starts now for " + list +
-                      u": it comes first by name and passes all three tests for them. Rename it, or add --force to add "
-                      u"it anyway");
+                      u": it comes first by name and passes all three tests for them." + advice);
     }
   }
 
@@ -252,12 +365,12 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   // The catalogue first: a read-only or locked one stops everything before panels is touched.
   try {
     const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!current || *current != bytes) {
+    if (current != original) {
       return Stop(
           outcome, AddResult::Error, "catalogue-changed",
           outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
     }
-    profile_platform::ReplaceFileContents(outcome.catalogue, updated);
+    outcome.undoNotKept = ReplaceKeepingBackup(outcome.catalogue, original, updated);
     outcome.written = true;
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
@@ -279,7 +392,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     if (!why.empty()) {
       std::u16string restored = u"the catalogue has its old content again";
       try {
-        profile_platform::ReplaceFileContents(outcome.catalogue, bytes);
+        PutBack(outcome.catalogue, original);
         outcome.written = false;
       } catch (const PlatformError& e) {
         restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -308,7 +421,10 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
 int ExitCode(const AddOutcome& outcome) {
   switch (outcome.result) {
     case AddResult::Added:
-    case AddResult::DryRun: return 0;
+    case AddResult::DryRun:
+    case AddResult::Already:
+    case AddResult::Removed:
+    case AddResult::Undone: return 0;
     case AddResult::Refused: return 1;
     case AddResult::Error: return 2;
   }

@@ -5,6 +5,7 @@
 
 #include "launcher/Controls.h"
 #include "tools/paneladd/CatalogueAddition.h"
+#include "tools/paneladd/CatalogueRemoval.h"
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"
 #include "tools/panelcheck/CheckReport.h"
@@ -19,12 +20,13 @@ struct AddRequest {
   std::u16string program;  // the .exe to add
   std::u16string model;
   std::u16string firm;
-  bool copy = false;    // copy the program into panels/ first
-  bool dryRun = false;  // decide and show, change nothing
-  bool force = false;   // write even when another program would be picked for the new version
+  bool copy = false;      // copy the program into panels/ first
+  bool dryRun = false;    // decide and show, change nothing
+  bool force = false;     // write even when another program would be picked for the new version
+  bool newModel = false;  // the model may be new to the catalogue (and the catalogue itself)
 };
 
-enum class AddResult { Added, DryRun, Refused, Error };
+enum class AddResult { Added, DryRun, Already, Removed, Undone, Refused, Error };
 
 struct AddOutcome {
   AddResult result = AddResult::Error;
@@ -42,8 +44,12 @@ struct AddOutcome {
   std::u16string model;
   std::u16string firm;
   std::optional<AdditionPlan> plan;
-  std::string diff;      // the catalogue's change, unified diff (UTF-8)
-  bool written = false;  // the catalogue holds the change
+  std::optional<RemovalPlan> removal;  // --remove: what goes
+  bool newCatalogue = false;           // the catalogue did not exist and is (would be) created
+  std::string diff;                    // the catalogue's change, unified diff (UTF-8)
+  bool written = false;                // the catalogue holds the change
+  // After writing: what --undo needs was not kept (why); the change itself was made.
+  std::u16string undoNotKept;
 
   // Written with --force although the launcher starts `shadowedBy` for the new version, or
   // although the new program takes over these versions ("model version", then the program it replaces).
@@ -56,5 +62,18 @@ struct AddOutcome {
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
 
-// 0 added (or, with --dry-run, would be); 1 refused; 2 a file that cannot be read or written.
+// Takes version `firm` out of model `model` (and the model with its last version).
+struct RemoveRequest {
+  std::u16string folder;
+  std::u16string model;
+  std::u16string firm;
+  bool dryRun = false;
+};
+AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing);
+
+// Puts back the catalogue paneladd's last write replaced, if nothing changed it since.
+AddOutcome UndoLastWrite(const std::u16string& folder);
+
+// 0 added, already there, removed or undone (or, with --dry-run, would be); 1 refused; 2 a file
+// that cannot be read or written.
 int ExitCode(const AddOutcome& outcome);

@@ -1,0 +1,289 @@
+#include "tools/paneladd/CatalogueRemoval.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "base/Text.h"
+#include "catalogue/ProfileEncoding.h"
+#include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileLines.h"
+#include "tools/common/NearestNames.h"
+
+// The launcher pairs a section's FIRM, SOFT and VERFILE lists by position and stops its section
+// search at the first PANk without MOD. So a version goes with all three of its keys, the later
+// numbers of the section move one down (the lists stay even and numbered as before), and a model
+// going with its last version takes its section along: the sections after it, up to where the
+// search stops, move one down, so that none is cut off behind a gap. [MODEL] keeps its numbers:
+// the launcher skips a missing SYSn.
+//
+// Every line removed or renumbered must be the one the launcher reads: a second line of such a key,
+// or a second section of such a name, would come to light. Such a catalogue is refused. The
+// result is read back as the launcher reads it and must offer exactly what it did, less the version.
+
+using namespace profile;
+
+namespace {
+
+constexpr std::array<const char16_t*, 3> kVersionFamilies = {u"FIRM", u"SOFT", u"VERFILE"};
+
+std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
+std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
+
+RemovalResult Refused(std::string code, std::u16string message) {
+  return {std::nullopt, {}, {std::move(code), std::move(message)}};
+}
+
+std::u16string SeePanelcheck(const std::u16string& folder) {
+  return u"; panelcheck " + folder + u" explains it: fix that first, then remove again";
+}
+
+std::u16string Listed(const std::vector<std::u16string>& names) {
+  std::u16string list;
+  for (const auto& name : names) list += (list.empty() ? u"" : u", ") + Q(name);
+  return list;
+}
+
+// The number of a key or section the launcher reads as `family` followed by 0..99 without leading
+// zeros (as it asks for them), or -1.
+int NumberOf(std::u16string_view name, std::u16string_view family) {
+  if (name.size() <= family.size() || name.size() > family.size() + 2) return -1;
+  if (!EqualsIgnoreCase(name.substr(0, family.size()), family)) return -1;
+  const std::u16string_view digits = name.substr(family.size());
+  if (digits.size() > 1 && digits[0] == u'0') return -1;
+  int n = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    n = n * 10 + (c - u'0');
+  }
+  return n;
+}
+
+// What the launcher offers: each listed model (in list order) with its three lists.
+using Lists = std::array<std::vector<std::u16string>, 3>;
+using LauncherView = std::vector<std::pair<std::u16string, Lists>>;
+
+LauncherView WhatTheLauncherOffers(TIni& ini, const ProfileFile& profile) {
+  ini.ReadFrom(profile);
+  ini.Panel.Model.clear();
+  ini.GetSys();
+  const std::vector<std::u16string> models = ini.Panel.Model;
+  LauncherView view;
+  for (const auto& model : models) {
+    ini.Update(model);
+    view.push_back({model, {ini.Panel.FirmVer, ini.Panel.SoftwName, ini.Panel.VerFile}});
+  }
+  return view;
+}
+
+// One line's edit: taken out, or digits [from, to) of its text replaced by `digits`.
+struct LineEdit {
+  bool remove = false;
+  size_t from = 0;
+  size_t to = 0;
+  std::u16string digits;
+};
+
+}  // namespace
+
+RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
+                          const std::u16string& firm, const std::u16string& folder) {
+  const ProfileFile profile = ProfileFile::Parse(bytes);
+  const LauncherView before = WhatTheLauncherOffers(ini, profile);
+
+  std::vector<std::u16string> models;
+  for (const auto& entry : before) models.push_back(entry.first);
+  const auto listed = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == model; });
+  if (listed == before.end()) {
+    const auto near = NearestNames(model, models);
+    return Refused("unknown-model", u"The catalogue offers no model " + Q(model) +
+                                        (near.empty() ? u"" : u"; did you mean " + Listed(near) + u"?") +
+                                        u" (model names are compared exactly, case counts)");
+  }
+  RemovalPlan plan;
+  plan.section = ini.SearchPanel(model);
+  const Lists& lists = listed->second;
+  const auto at = std::find(lists[0].begin(), lists[0].end(), firm);
+  if (plan.section.empty() || at == lists[0].end()) {
+    const auto near = NearestNames(firm, lists[0]);
+    return Refused("unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(firm) +
+                                       (lists[0].empty() ? u" (it offers none)"
+                                        : near.empty()   ? u"; it offers " + Listed(lists[0])
+                                                         : u"; did you mean " + Listed(near) + u"?"));
+  }
+  if (lists[0].size() != lists[1].size() || lists[0].size() != lists[2].size()) {
+    return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " + ToU16(lists[0].size()) +
+                                       u" FIRM, " + ToU16(lists[1].size()) + u" SOFT and " + ToU16(lists[2].size()) +
+                                       u" VERFILE values: the launcher pairs them by position, so which values go "
+                                       u"with the version is not clear" +
+                                       SeePanelcheck(folder));
+  }
+  const size_t position = static_cast<size_t>(at - lists[0].begin());
+
+  // The numbers that hold the version's three values: the position-th used number of each key.
+  std::array<int, 3> numbers{-1, -1, -1};
+  for (size_t f = 0; f < kVersionFamilies.size(); ++f) {
+    size_t seen = 0;
+    for (int n = 0; n < MAX_MODEL && numbers[f] < 0; ++n) {
+      if (profile.ReadView(plan.section, Numbered(kVersionFamilies[f], n)).empty()) continue;
+      if (seen++ == position) numbers[f] = n;
+    }
+  }
+  if (numbers[0] != numbers[1] || numbers[0] != numbers[2]) {
+    return Refused("mispaired", Bracket(plan.section) + u" FIRM" + ToU16(numbers[0]) + u" " + Q(firm) +
+                                    u" is paired with SOFT" + ToU16(numbers[1]) + u" and VERFILE" + ToU16(numbers[2]) +
+                                    u": the version's values are at different numbers" + SeePanelcheck(folder));
+  }
+  plan.index = numbers[0];
+  plan.modelRemoved = lists[0].size() == 1;
+
+  // The sections that move down: those after the model's, up to where the search stops.
+  const int sectionNumber = NumberOf(plan.section, u"PAN");
+  std::map<std::u16string, int> sectionMoves;  // upper-cased name -> new number (-1: removed)
+  if (plan.modelRemoved) {
+    sectionMoves[NameKey(plan.section)] = -1;
+    for (int k = sectionNumber + 1; k < MAX_MODEL; ++k) {
+      const std::u16string name = Numbered(u"PAN", k);
+      const std::u16string_view mod = profile.ReadView(name, u"MOD");
+      if (mod.empty()) break;
+      if (mod == model) {
+        return Refused("duplicate-mod", Bracket(name) + u" describes model " + Q(model) + u" too; without " +
+                                            Bracket(plan.section) + u" the launcher would find it instead" +
+                                            SeePanelcheck(folder));
+      }
+      sectionMoves[NameKey(name)] = k - 1;
+      plan.renamed.emplace_back(name, Numbered(u"PAN", k - 1));
+    }
+  } else {
+    for (const char16_t* family : kVersionFamilies) {
+      for (int n = plan.index + 1; n < MAX_MODEL; ++n) {
+        if (!profile.ReadView(plan.section, Numbered(family, n)).empty())
+          plan.renamed.emplace_back(Numbered(family, n), Numbered(family, n - 1));
+      }
+    }
+  }
+
+  // One pass over the lines: what each line becomes.
+  const ProfileEncoding encoding = DetectProfileEncoding(bytes);
+  LineScanner scanner(bytes, encoding);
+  std::vector<std::pair<RawLine, LineEdit>> edits;
+  std::map<std::u16string, int> headers;  // upper-cased section name -> headers seen
+  std::map<std::u16string, int> keys;     // upper-cased key of the current section -> lines seen
+  enum class In { Other, Model, ModelSection, RemovedSection } in = In::Other;
+  // Comments at the end of a section that goes most likely speak of what follows them: they stay.
+  std::vector<size_t> trailingComments;  // indices into `edits`
+  const auto keepTrailingComments = [&] {
+    for (auto kept = trailingComments.rbegin(); kept != trailingComments.rend(); ++kept) {
+      edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(*kept));
+    }
+    trailingComments.clear();
+  };
+  std::u16string text;
+  RawLine line;
+  while (scanner.Next(line)) {
+    text.clear();
+    AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
+    const LineInfo info = ClassifyLine(text);
+    // Digits are rewritten in the bytes: every unit before them must be one byte (or one UTF-16 unit).
+    const auto digitsAt = [&](size_t nameLength, size_t familyLength, int number) {
+      const size_t offset = static_cast<size_t>(info.name.data() - text.data());
+      return LineEdit{false, offset + familyLength, offset + nameLength, ToU16(number)};
+    };
+    LineEdit edit;
+    if (info.kind == LineKind::Section) {
+      if (in == In::RemovedSection) keepTrailingComments();
+      keys.clear();
+      const std::u16string name = NameKey(info.name);
+      const int seen = headers[name]++;
+      in = In::Other;
+      if (seen == 0 && EqualsIgnoreCase(info.name, u"MODEL")) in = In::Model;
+      if (EqualsIgnoreCase(info.name, plan.section)) in = plan.modelRemoved ? In::RemovedSection : In::ModelSection;
+      if (const auto move = sectionMoves.find(name); move != sectionMoves.end()) {
+        if (seen > 0) {
+          return Refused("duplicate-section", Bracket(info.name) + u" appears more than once; only the first is read" +
+                                                  SeePanelcheck(folder));
+        }
+        if (move->second >= 0) edit = digitsAt(info.name.size(), 3, move->second);
+      }
+      if (in == In::ModelSection && seen > 0) in = In::Other;  // a later section of that name is never read
+    } else if (info.kind == LineKind::Entry && in != In::Other && in != In::RemovedSection) {
+      const int seen = keys[NameKey(info.name)]++;
+      bool affected = false;
+      if (in == In::Model) {
+        const int n = NumberOf(info.name, u"SYS");
+        if (plan.modelRemoved && n >= 0 &&
+            (seen > 0
+                 ? std::find(plan.modelKeys.begin(), plan.modelKeys.end(), Numbered(u"SYS", n)) != plan.modelKeys.end()
+                 : info.hasEquals && info.value == model)) {
+          affected = true;
+          edit.remove = true;
+          if (seen == 0) plan.modelKeys.push_back(Numbered(u"SYS", n));
+        }
+      } else {
+        for (const char16_t* family : kVersionFamilies) {
+          const int n = NumberOf(info.name, family);
+          if (n < 0 || n < plan.index) continue;
+          affected = true;
+          if (n == plan.index) {
+            edit.remove = true;
+          } else {
+            edit = digitsAt(info.name.size(), std::u16string_view(family).size(), n - 1);
+          }
+        }
+      }
+      if (affected && seen > 0) {
+        return Refused("duplicate-key", Bracket(in == In::Model ? u"MODEL" : plan.section) + u" has " +
+                                            std::u16string(info.name) + u" more than once; only the first is read" +
+                                            SeePanelcheck(folder));
+      }
+    }
+    if (in == In::RemovedSection) {
+      edit.remove = true;
+      if (info.kind == LineKind::Comment) trailingComments.push_back(edits.size());
+      if (info.kind == LineKind::Entry) trailingComments.clear();
+    }
+    if (!edit.remove && edit.digits.empty()) continue;
+    if (!edit.remove && encoding != ProfileEncoding::Utf16LE && encoding != ProfileEncoding::Utf16BE &&
+        std::any_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(edit.to),
+                    [](char16_t c) { return c >= 0x80; })) {
+      return Refused("not-storable", u"A line to renumber has characters other than ASCII before its number: " + text);
+    }
+    edits.emplace_back(line, edit);
+  }
+  if (in == In::RemovedSection) keepTrailingComments();
+
+  // The new content: every byte outside the edited lines as it was.
+  RemovalResult result;
+  const size_t unit = UnitSize(encoding);
+  size_t copied = 0;
+  for (const auto& [raw, edit] : edits) {
+    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin));
+    if (edit.remove) {
+      copied = raw.next;
+      continue;
+    }
+    const size_t from = raw.begin + edit.from * unit;
+    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(from));
+    AppendEncoded(edit.digits, encoding, result.content);
+    copied = raw.begin + edit.to * unit;
+  }
+  result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
+
+  // The proof: the launcher offers what it did, less this version (and the model with its last).
+  LauncherView expected = before;
+  for (auto& [name, entries] : expected) {
+    if (name != model) continue;
+    for (auto& list : entries) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+  }
+  if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
+  const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
+  if (WhatTheLauncherOffers(ini, after) != expected) {
+    return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +
+                                       SeePanelcheck(folder));
+  }
+  result.plan = std::move(plan);
+  return result;
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/Ini.h"
+#include "tools/paneladd/Refusal.h"
+
+// Taking a version out of the catalogue, and its model with its last version, so that the launcher
+// reads every other model and version exactly as before.
+
+struct RemovalPlan {
+  std::u16string section;                 // "PAN1": the model's section
+  int index = 0;                          // n of the FIRMn, SOFTn and VERFILEn taken out
+  bool modelRemoved = false;              // it was the model's last version: its SYS entry and section go too
+  std::vector<std::u16string> modelKeys;  // the SYS keys taken out of [MODEL]
+  // Numbered keys of the section and sections after it, moved one down: {"FIRM2", "FIRM1"}...
+  std::vector<std::pair<std::u16string, std::u16string>> renamed;
+};
+
+struct RemovalResult {
+  std::optional<RemovalPlan> plan;
+  std::vector<std::byte> content;  // the catalogue afterwards
+  Refusal refusal;                 // when there is no plan
+};
+
+// Decides with the launcher's reading of `bytes` through `ini` (a TIni reading that content):
+// the model as "Choose Model" lists it, its section as the search finds it, the version as
+// "Vers." lists it. Lines go whole; numbers are moved down by rewriting their digits only, so
+// every other byte stays. `folder` is named in refusals that panelcheck explains further.
+RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
+                          const std::u16string& firm, const std::u16string& folder);

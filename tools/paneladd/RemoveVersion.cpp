@@ -1,0 +1,86 @@
+#include <filesystem>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "catalogue/Ini.h"
+#include "catalogue/ProfilePlatform.h"
+#include "tools/common/FolderHost.h"
+#include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/PanelAdd.h"
+#include "tools/panelcheck/CatalogueCheck.h"
+
+// Like an addition, a removal is decided on one reading of the catalogue and written only if the
+// file still holds it, in one replace, keeping the old content for --undo.
+
+namespace {
+
+AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
+  outcome.result = result;
+  outcome.problem = {std::move(code), std::move(message)};
+  return outcome;
+}
+
+}  // namespace
+
+AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  AddOutcome outcome;
+  outcome.model = request.model;
+  outcome.firm = request.firm;
+
+  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
+  outcome.folder = before.folder;
+  outcome.catalogue = before.catalogue;
+  outcome.panels = before.panels;
+  for (const auto& f : before.findings) {
+    // Programs do not matter to what is taken out of the catalogue.
+    if (f.severity != Severity::Error || f.code == "panels-missing" || f.code == "panels-unreadable") continue;
+    return Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
+  }
+
+  std::vector<std::byte> bytes;
+  try {
+    auto read = profile_platform::ReadWholeFile(outcome.catalogue);
+    if (!read) {
+      return Stop(outcome, AddResult::Refused, "catalogue-missing",
+                  u"No catalogue: " + outcome.catalogue + u" does not exist");
+    }
+    bytes = std::move(*read);
+  } catch (const PlatformError& e) {
+    return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+  }
+  RemovalResult planned;
+  {
+    FolderHost host(outcome.folder);
+    TIni ini(outcome.catalogue, host, versionInfo);
+    planned = PlanRemoval(bytes, ini, request.model, request.firm, outcome.folder);
+  }
+  if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+  outcome.removal = std::move(planned.plan);
+  outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(planned.content), ToUtf8(outcome.catalogue));
+  if (request.dryRun) {
+    outcome.result = AddResult::DryRun;
+    return outcome;
+  }
+
+  try {
+    const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
+    if (!current || *current != bytes) {
+      return Stop(
+          outcome, AddResult::Error, "catalogue-changed",
+          outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
+    }
+    outcome.undoNotKept = ReplaceKeepingBackup(outcome.catalogue, bytes, planned.content);
+    outcome.written = true;
+  } catch (const PlatformError& e) {
+    return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
+  }
+
+  // The model's table as panelcheck shows it now (none when the model went).
+  CheckReport after = CheckCatalogue(outcome.folder, versionInfo, listing);
+  std::erase_if(after.models, [&](const ModelReport& m) { return m.name != outcome.model; });
+  std::erase_if(after.findings, [&](const Finding& f) { return f.model != outcome.model; });
+  outcome.after = std::move(after);
+  outcome.result = AddResult::Removed;
+  return outcome;
+}
