@@ -30,6 +30,8 @@ const Case kCases[] = {
     {"FIRMWARE", {u"FIRM0"}, {}},
     {"PANEL1", {u"MODEL", u"PAN1"}, {u"PAN1"}},
     {"AB", {u"XY"}, {}},
+    // The reach is the longer name's: a short misspelling of a longer name is still found.
+    {"Alfa", {u"Alpha", u"Beta"}, {u"Alpha"}},
     {"", {u"A", u"AB"}, {u"A"}},
     {"Alpha", {}, {}},
 };

@@ -53,7 +53,6 @@ std::u16string NameKey(std::u16string_view name) {
 std::vector<std::u16string> NearestNames(std::u16string_view name, std::span<const std::u16string> candidates,
                                          size_t limit) {
   const std::u16string wanted = NameKey(name);
-  const size_t reach = Reach(wanted.size());
   struct Near {
     size_t distance;
     size_t order;
@@ -63,7 +62,10 @@ std::vector<std::u16string> NearestNames(std::u16string_view name, std::span<con
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (std::find(seen.begin(), seen.end(), candidates[i]) != seen.end()) continue;
     seen.push_back(candidates[i]);
-    const size_t distance = Distance(wanted, NameKey(candidates[i]), reach);
+    const std::u16string candidate = NameKey(candidates[i]);
+    // Measured by the longer name, so a short misspelling ("Alfa") still reaches its model.
+    const size_t reach = Reach(std::max(wanted.size(), candidate.size()));
+    const size_t distance = Distance(wanted, candidate, reach);
     if (distance <= reach) near.push_back({distance, i});
   }
   std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
