@@ -29,13 +29,13 @@ struct stat StatOf(const std::u16string& path) {
   return st;
 }
 
-// 0: written; 1: refused with "Unable to write to <path>"; 2: another error.
+// 0: written; 1: refused with "Unable to write to <path>: <reason>"; 2: another error.
 int TryWrite(const std::u16string& path, std::u16string_view value) {
   try {
     WriteProfileEntry(path, u"A", u"k", value);
     return 0;
   } catch (const PlatformError& e) {
-    return e.Message() == u"Unable to write to " + path ? 1 : 2;
+    return e.Message().starts_with(u"Unable to write to " + path + u": ") ? 1 : 2;
   }
 }
 
@@ -117,14 +117,14 @@ TEST(ProfileWritePosix, NextWriteRemovesTemporariesOfEndedWrites) {
   if (ended == 0) ::_exit(0);
   ASSERT_GT(ended, 0);
   ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-  const std::u16string stale = path + u".~" + ToU16(ended) + u"-0.tmp";
-  const std::u16string live = path + u".~" + ToU16(::getppid()) + u"-3.tmp";
+  const std::u16string stale = dir.File(u".~ini") + ToU16(ended) + u"-0.tmp";
+  const std::u16string live = dir.File(u".~ini") + ToU16(::getppid()) + u"-3.tmp";
   const std::u16string other = dir.File(u"Other.ini.~") + ToU16(ended) + u"-0.tmp";
   for (const auto& name : {stale, live, other}) WriteBytes(name, std::string(1 << 16, 'x'));
   WriteProfileEntry(path, u"A", u"k", u"2");
   EXPECT_FALSE(Exists(stale));
   EXPECT_TRUE(Exists(live));
-  EXPECT_TRUE(Exists(other)) << "only this file's temporaries";
+  EXPECT_TRUE(Exists(other)) << "only the writer's own temporaries";
   EXPECT_EQ(ReadBytes(path), "[A]\r\nk=2\r\n");
 }
 

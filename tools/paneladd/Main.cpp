@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "tools/common/Console.h"
+#include "tools/common/Printable.h"
 #include "tools/common/ToolMain.h"
 #include "tools/paneladd/AddReport.h"
 #include "tools/paneladd/PanelAdd.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
-      WriteStderr("paneladd: " + ToUtf8(outcome.problem.message) +
+      WriteStderr("paneladd: " + Printable(outcome.problem.message) +
                   (outcome.written ? "\n" : "\nNothing was changed.\n"));
     } else {
       WriteStdout(AddTextReport(outcome, ColourWanted()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "base/PlatformError.h"
@@ -11,17 +12,20 @@
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
+#include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/LineDiff.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
-// The catalogue is read once; the decisions are made on those bytes, and they are written back
-// only if the file still holds them, so that an edit made meanwhile is never lost. The new
-// content comes from the catalogue writer's own rules (UpdateProfileBytes, one entry after the
-// other) and replaces the file in one step (the writer's ReplaceFileContents): the catalogue
-// holds either none or all of the new lines.
+// Writers of the catalogue take turns (ProfileWriteLock): a run holds the catalogue from its first
+// read to its last check, so no other writer of ours can change it in between. The catalogue is
+// read once; the decisions are made on those bytes, and they are written back only if the file
+// still holds them at the last moment before the replace, so that an edit made meanwhile by a
+// program that takes no lock is not lost. The new content comes from the catalogue writer's own
+// rules (UpdateProfileBytes, one entry after the other) and replaces the file in one step: the
+// catalogue holds either none or all of the new lines.
 
 namespace fs = std::filesystem;
 
@@ -37,9 +41,35 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
 
 std::u16string Absolute(const std::u16string& path) {
   std::error_code error;
-  fs::path absolute = fs::absolute(fs::path(path), error);
-  if (error) absolute = fs::path(path);
-  return absolute.lexically_normal().u16string();
+  fs::path absolute = fs::absolute(FileSystemPath(path), error);
+  if (error) absolute = FileSystemPath(path);
+  return FromFileSystemPath(absolute.lexically_normal());
+}
+
+// Why a model or a version label given on the command line is no text, or "": a byte that is not
+// UTF-8 reaches us as a lone surrogate, which no encoding of the catalogue may hold.
+std::u16string NotText(std::u16string_view option, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (!high && (c < 0xDC00 || c > 0xDFFF)) continue;
+    std::u16string why = std::u16string(option) + u" " + Q(text) + u" is not valid text";
+    if (const int byte = EscapedNameByte(c); byte >= 0) {
+      static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+      why += u": the byte \\x";
+      why += kHex[byte >> 4];
+      why += kHex[byte & 0xF];
+      why += u" is not UTF-8; give it in UTF-8, as the terminal's other text is";
+    } else {
+      why += u" (a lone UTF-16 surrogate)";
+    }
+    return why + u", so no catalogue can hold it";
+  }
+  return {};
 }
 
 bool SameContent(const fs::path& a, const fs::path& b) {
@@ -107,14 +137,17 @@ const VersionReport* FindVersion(const CheckReport& report, const std::u16string
   return nullptr;
 }
 
-}  // namespace
-
-AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   AddOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
   // Before anything lists panels, which makes it the current folder.
   outcome.source = Absolute(request.program);
+  for (const auto& [option, text] : {std::pair(u"--model", &request.model), std::pair(u"--firm", &request.firm)}) {
+    if (const std::u16string why = NotText(option, *text); !why.empty()) {
+      return Stop(outcome, AddResult::Refused, "not-text", why);
+    }
+  }
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
   const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
@@ -128,11 +161,15 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
 
   // The program, and where the launcher will find it.
   std::error_code error;
-  const fs::path source(outcome.source);
+  const fs::path source = FileSystemPath(outcome.source);
   if (!fs::is_regular_file(source, error)) {
+    if (error && error != std::errc::no_such_file_or_directory) {
+      return Stop(outcome, AddResult::Error, "program-missing",
+                  u"Cannot reach the program " + outcome.source + u": " + FromUtf8(error.message()));
+    }
     return Stop(outcome, AddResult::Error, "program-missing", u"No program " + outcome.source);
   }
-  outcome.programName = source.filename().u16string();
+  outcome.programName = FromFileSystemPath(source.filename());
   const std::u16string& name = outcome.programName;
   std::vector<std::u16string> listed;
   for (const auto& p : before.programs) listed.push_back(p.name);
@@ -142,7 +179,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   }
   if (request.copy) {
     outcome.programPath = JoinPath(outcome.panels, name);
-    const fs::path target(outcome.programPath);
+    const fs::path target = FileSystemPath(outcome.programPath);
     if (fs::exists(target, error)) {
       if (!fs::equivalent(source, target, error) && !SameContent(source, target)) {
         return Stop(outcome, AddResult::Refused, "different-file-in-panels",
@@ -158,7 +195,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     }
   } else {
     outcome.programPath = outcome.source;
-    if (!fs::equivalent(source.parent_path(), fs::path(outcome.panels), error)) {
+    if (!fs::equivalent(source.parent_path(), FileSystemPath(outcome.panels), error)) {
       return Stop(outcome, AddResult::Refused, "not-in-panels",
                   outcome.source + u" is not in " + outcome.panels +
                       u", the only folder the launcher starts programs from: add --copy to copy it there");
@@ -197,6 +234,10 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   if (const std::u16string why = CheckAddition(bytes, updated, outcome.plan->writes); !why.empty()) {
     return Stop(outcome, AddResult::Refused, "not-storable",
                 why + u"; the launcher could never pick the program by it");
+  }
+  // A catalogue the launcher could not read is never written.
+  if (const std::u16string why = profile_platform::OverReadLimit(outcome.catalogue, updated.size()); !why.empty()) {
+    return Stop(outcome, AddResult::Refused, "catalogue-too-large", why);
   }
   outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(updated), ToUtf8(outcome.catalogue));
 
@@ -251,13 +292,11 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
 
   // The catalogue first: a read-only or locked one stops everything before panels is touched.
   try {
-    const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!current || *current != bytes) {
+    if (!profile_platform::ReplaceFileContentsIfUnchanged(outcome.catalogue, updated, std::span(bytes))) {
       return Stop(
           outcome, AddResult::Error, "catalogue-changed",
           outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
     }
-    profile_platform::ReplaceFileContents(outcome.catalogue, updated);
     outcome.written = true;
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
@@ -265,7 +304,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   // Then the program. If it cannot be put there, the catalogue gets its old content back, so that
   // it never names a program that is not there.
   if (outcome.copy) {
-    ProgramCopy copy(source, fs::path(outcome.programPath));
+    ProgramCopy copy(source, FileSystemPath(outcome.programPath));
     std::u16string why = copy.Make();
     if (why.empty()) {
       // A copy keeps the source's attributes, a hidden one included.
@@ -279,7 +318,9 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     if (!why.empty()) {
       std::u16string restored = u"the catalogue has its old content again";
       try {
-        profile_platform::ReplaceFileContents(outcome.catalogue, bytes);
+        if (!profile_platform::ReplaceFileContentsIfUnchanged(outcome.catalogue, bytes, std::span(updated))) {
+          throw PlatformError(u"another program changed it meanwhile");
+        }
         outcome.written = false;
       } catch (const PlatformError& e) {
         restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -302,6 +343,34 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
                     u" (something else changed the folder meanwhile?)");
   }
   outcome.result = AddResult::Added;
+  return outcome;
+}
+
+}  // namespace
+
+AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  // Every read of the catalogue from here on, and the write, is ours alone among its writers.
+  std::optional<profile_platform::ProfileWriteLock> lock;
+  if (!request.dryRun) {
+    FolderHost host(Absolute(request.folder));
+    lock.emplace(CataloguePath(host), profile_platform::kProfileLockWait);
+    if (lock->Busy()) {
+      AddOutcome outcome;
+      outcome.model = request.model;
+      outcome.firm = request.firm;
+      outcome.catalogue = CataloguePath(host);
+      return Stop(outcome, AddResult::Error, "catalogue-busy",
+                  outcome.catalogue +
+                      u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
+                      u"done");
+    }
+  }
+  // A program that takes no lock changed the catalogue meanwhile: the whole decision again, on
+  // what it holds now.
+  AddOutcome outcome = AddOnce(request, versionInfo, listing);
+  for (int attempt = 1; attempt < 3 && outcome.problem.code == "catalogue-changed"; ++attempt) {
+    outcome = AddOnce(request, versionInfo, listing);
+  }
   return outcome;
 }
 

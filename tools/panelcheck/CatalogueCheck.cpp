@@ -190,6 +190,12 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
 
   std::error_code error;
   if (!fs::is_directory(FileSystemPath(report.folder), error)) {
+    // A path longer than the system takes, or a folder on it we may not enter: its own reason.
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+      Add(report, Severity::Error, "folder-missing",
+          u"Cannot reach the folder " + report.folder + u": " + FromUtf8(error.message()));
+      return report;
+    }
     const bool exists = fs::exists(FileSystemPath(report.folder), error);
     Add(report, Severity::Error, "folder-missing",
         exists ? report.folder + u" is not a folder" : u"No folder " + report.folder);
