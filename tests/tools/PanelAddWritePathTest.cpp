@@ -115,8 +115,8 @@ TEST(PanelAddConcurrency, EightWritersAtOnceLoseNothing) {
     WriteBytes(folder.Catalogue(), kAlpha);
     std::vector<pid_t> runs;
     for (int w = 0; w < kWriters; ++w) {
-      runs.push_back(Start({folder.Folder().string(), folder.Program().string(), "--model",
-                            "M" + std::to_string(w), "--firm", "1." + std::to_string(round)}));
+      runs.push_back(Start({folder.Folder().string(), folder.Program().string(), "--model", "M" + std::to_string(w),
+                            "--firm", "1." + std::to_string(round)}));
     }
     std::vector<int> status;
     for (pid_t pid : runs) status.push_back(Wait(pid));

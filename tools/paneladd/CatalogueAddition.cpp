@@ -4,8 +4,10 @@
 #include <map>
 
 #include "base/Text.h"
+#include "catalogue/ProfileLines.h"
 #include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
+#include "tools/paneladd/LineDiff.h"
 
 // The launcher reads numbered keys 0 to 99 without leading zeros, a model's section as the first
 // PANk whose MOD equals the model (stopping at the first PANk without MOD), and the FIRM, SOFT and
@@ -234,4 +236,57 @@ std::u16string CatalogueText(std::span<const std::byte> bytes) {
     }
   }
   return text;
+}
+
+std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after,
+                          const std::string& name) {
+  constexpr size_t kContext = 3;
+  const ProfileEncoding encoding = DetectProfileEncoding(before);
+  const size_t common = std::min(before.size(), after.size());
+  size_t prefix = 0;
+  while (prefix < common && before[prefix] == after[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < common - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+
+  // In `before`: from `kContext` lines before the line that holds the first difference, to
+  // `kContext` lines after the first line wholly in the common end (whose line break before it is
+  // common too, so that it starts a line in `after` as well).
+  const size_t tail = before.size() - suffix;
+  std::vector<size_t> starts;  // the begins of the last lines before the difference, at most kContext + 1
+  size_t firstLine = 0;
+  size_t begin = profile::TextOf(before, encoding).begin;
+  size_t end = before.size();
+  size_t commonLines = 0;  // lines seen wholly in the common end
+  bool inChange = false;
+  profile::LineScanner scanner(before, encoding);
+  profile::RawLine line;
+  while (scanner.Next(line)) {
+    if (!inChange) {
+      starts.push_back(line.begin);
+      if (starts.size() > kContext + 1) {
+        starts.erase(starts.begin());
+        ++firstLine;
+      }
+      if (line.next > prefix) {
+        inChange = true;
+        begin = starts.front();
+      }
+      continue;
+    }
+    if (line.begin > tail && ++commonLines > kContext) {
+      end = line.begin;
+      break;
+    }
+  }
+  if (!inChange) {
+    // The change is past the last line break: a line end added to the last line, lines added.
+    if (prefix == before.size() && prefix == after.size()) return {};
+    if (!starts.empty()) begin = starts.front();
+  }
+  const size_t endAfter = after.size() - (before.size() - end);
+  std::u16string a;
+  std::u16string b;
+  profile::AppendDecoded(before.subspan(begin, end - begin), encoding, a);
+  profile::AppendDecoded(after.subspan(begin, endAfter - begin), encoding, b);
+  return UnifiedDiff(a, b, name, static_cast<int>(kContext), firstLine);
 }

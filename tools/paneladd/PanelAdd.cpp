@@ -239,7 +239,7 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
   if (const std::u16string why = profile_platform::OverReadLimit(outcome.catalogue, updated.size()); !why.empty()) {
     return Stop(outcome, AddResult::Refused, "catalogue-too-large", why);
   }
-  outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(updated), ToUtf8(outcome.catalogue));
+  outcome.diff = CatalogueDiff(bytes, updated, ToUtf8(outcome.catalogue));
 
   // The launcher's own search for the new pair: the programs that come before this one by name
   // are examined first, and the first that passes is started.
