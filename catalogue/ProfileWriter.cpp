@@ -44,6 +44,7 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
       const bool cr = UnitAt(bytes, line.contentEnd, enc) == '\r';
       lineEnd = !cr ? u"\n" : line.next - line.contentEnd > UnitSize(enc) ? u"\r\n" : u"\r";
     }
+    if (IsCommentLine(bytes, line, enc)) continue;
     scratch.clear();
     AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), enc, scratch);
     const LineInfo info = ClassifyLine(scratch);
@@ -61,7 +62,10 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
       std::u16string text(info.name);
       text += u'=';
       text += value;
-      std::vector<std::byte> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(line.begin));
+      // One allocation: the file is copied once, however large.
+      std::vector<std::byte> out;
+      out.reserve(bytes.size() + text.size() * 4);
+      out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(line.begin));
       AppendEncoded(text, enc, out);
       out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(line.contentEnd), bytes.end());
       return out;
@@ -89,7 +93,9 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
   added += value;
   added += lineEnd;
 
-  std::vector<std::byte> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt));
+  std::vector<std::byte> out;
+  out.reserve(bytes.size() + added.size() * 4);
+  out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt));
   AppendEncoded(added, enc, out);
   out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt), bytes.end());
   return out;

@@ -226,6 +226,7 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
     const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
+    ini.ReadFrom(profile);  // the bytes read above, not the file again for every question
     PlanResult planned = PlanAddition(ini, profile, request.model, request.firm, entry, outcome.folder);
     if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
     outcome.plan = std::move(planned.plan);

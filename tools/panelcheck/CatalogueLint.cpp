@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "catalogue/Ini.h"
+#include "catalogue/ProfileLines.h"
 
 namespace {
 
@@ -26,6 +27,24 @@ Numbered ParseNumbered(std::u16string_view name, std::u16string_view family) {
   int number = 0;
   for (char16_t c : digits) number = number * 10 + (c - u'0');
   return {Numbered::Valid, number};
+}
+
+// The sections as ProfileFile::Sections() gives them, with entries only where the lint reads them
+// ([MODEL] and [PAN0] to [PAN99]): one line decoded at a time, so a large section of another name
+// costs no memory.
+std::vector<ProfileSection> LintedSections(const ProfileFile& profile) {
+  std::vector<ProfileSection> sections;
+  bool keep = false;
+  const std::span<const std::byte> bytes = profile.Bytes();
+  profile::ForEachLine(bytes, DetectProfileEncoding(bytes), [&](const profile::LineInfo& line) {
+    if (line.kind == profile::LineKind::Section) {
+      sections.push_back({std::u16string(line.name), {}});
+      keep = EqualsIgnoreCase(line.name, u"MODEL") || ParseNumbered(line.name, u"PAN").kind == Numbered::Valid;
+    } else if (line.kind == profile::LineKind::Entry && keep && !sections.empty()) {
+      sections.back().entries.push_back({std::u16string(line.name), std::u16string(line.value), line.hasEquals});
+    }
+  });
+  return sections;
 }
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
@@ -67,7 +86,7 @@ class Linter {
   // Sections and keys as written, against what the reader asks for.
   void Layout() {
     std::set<std::u16string> seen;
-    for (const auto& section : profile_.Sections()) {
+    for (const auto& section : LintedSections(profile_)) {
       if (!seen.insert(Folded(section.name)).second) {
         Warn("duplicate-section", Bracket(section.name) + u" appears a second time; only the first " +
                                       Bracket(section.name) + u" is ever read")
