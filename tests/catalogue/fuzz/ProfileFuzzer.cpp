@@ -205,6 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string value = TakeText(in);
   if (in.ConsumeBool()) value.append(2100, u'x');  // past the longest value a read returns
   const uint64_t order = in.ConsumeIntegral<uint64_t>();
+  // A real write flushes to the disk: one input in eight takes that path, so the pure checks keep
+  // their pace.
+  const bool fileLayer = (order & 7) == 0;
   const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
   const std::vector<std::byte> before(reinterpret_cast<const std::byte*>(rest.data()),
                                       reinterpret_cast<const std::byte*>(rest.data()) + rest.size());
@@ -213,12 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLazyReads(before, walk, {{section, key}, {key, section}}, order);
 
   if (!RefusedProfileEntry(section, key, value).empty()) {
-    CheckFileLayer(before, section, key, value, std::nullopt);
+    if (fileLayer) CheckFileLayer(before, section, key, value, std::nullopt);
     return 0;
   }
   const std::vector<std::byte> after = UpdateProfileBytes(before, section, key, value);
   const std::u16string refused = CheckProfileUpdate(before, after, section, key, value);
-  CheckFileLayer(before, section, key, value, refused.empty() ? std::optional(after) : std::nullopt);
+  if (fileLayer) CheckFileLayer(before, section, key, value, refused.empty() ? std::optional(after) : std::nullopt);
 
   const ProfileEncoding encoding = DetectProfileEncoding(before);
   const bool fixedEncoding = encoding == ProfileEncoding::Utf16LE || encoding == ProfileEncoding::Utf16BE ||
