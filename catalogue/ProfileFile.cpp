@@ -143,6 +143,7 @@ const ProfileFile::EntryRecord* ProfileFile::ParseNextLine(SectionRecord& s) con
     return nullptr;
   }
   s.next = line.next;
+  if (IsCommentLine(bytes_, line, encoding_)) return nullptr;  // ASCII either way, decoded or not
   const std::u16string_view content = DecodeLine(line.begin, line.contentEnd);
   const LineInfo info = ClassifyLine(content);
   if (info.kind != LineKind::Entry) {

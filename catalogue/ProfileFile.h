@@ -58,6 +58,8 @@ class ProfileFile {
   // Every section in file order, duplicates included (reads only ever see the first of a name).
   std::vector<ProfileSection> Sections() const;
   ProfileEncoding Encoding() const;
+  // The file's bytes, as parsed (for a walk that keeps nothing: profile::ForEachLine).
+  std::span<const std::byte> Bytes() const { return bytes_; }
 
  private:
   // Decoded text that stays where it is (in a chunk) for the object's lifetime, moves included.

@@ -93,4 +93,29 @@ LineInfo ClassifyLine(std::u16string_view line) {
   return info;
 }
 
+bool IsCommentLine(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e) {
+  const size_t unit = UnitSize(e);
+  for (size_t i = line.begin; i + unit <= line.contentEnd; i += unit) {
+    const char16_t c = UnitAt(bytes, i, e);
+    if (!IsBlank(c)) return c == u';';
+  }
+  return false;
+}
+
+void ForEachLine(std::span<const std::byte> bytes, ProfileEncoding e,
+                 const std::function<void(const LineInfo&)>& visit) {
+  LineScanner scanner(bytes, e);
+  RawLine line;
+  std::u16string text;
+  while (scanner.Next(line)) {
+    if (IsCommentLine(bytes, line, e)) {
+      visit(LineInfo{LineKind::Comment, {}, {}, false});
+      continue;
+    }
+    text.clear();
+    AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), e, text);
+    visit(ClassifyLine(text));
+  }
+}
+
 }  // namespace profile

@@ -3,6 +3,7 @@
 // GetPrivateProfileStringW (docs/platform.md says where Windows and wine differ and which we
 // follow; ProfileLines.cpp lists the rules).
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -58,5 +59,14 @@ struct LineInfo {
 
 // The content of a line ends at its first NUL, if any.
 LineInfo ClassifyLine(std::u16string_view line);
+
+// Whether the line is a comment (';' after blanks), told from its bytes without decoding it: a
+// comment of any length costs nothing to pass over.
+bool IsCommentLine(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e);
+
+// Every line of `bytes` (encoded as `e`) in file order, classified; the views live for the call
+// only. One line is decoded at a time, so a walk over a large file keeps nothing of it.
+void ForEachLine(std::span<const std::byte> bytes, ProfileEncoding e,
+                 const std::function<void(const LineInfo&)>& visit);
 
 }  // namespace profile

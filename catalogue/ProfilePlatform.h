@@ -2,7 +2,9 @@
 // Platform services of the profile reader and writer, task-level: read a whole file, tell whether
 // a file exists, put new content in place of a file, convert ANSI text. ProfilePlatformWin32.cpp
 // implements them with the Windows API, ProfilePlatformPosix.cpp elsewhere.
+#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,10 +21,50 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path);
 // An existing file that is not a folder.
 bool IsExistingFile(const std::u16string& path);
 
-// Writes `bytes` to a new temporary file beside `path`, then puts it in place of `path` in one
-// step, so that `path` holds either its old or its new content. A read-only or missing folder, a
-// folder named `path` or a read-only file throws PlatformError("Unable to write to <path>").
+// Writes `bytes` to a new temporary file in the folder of `path` (a short name of its own, so a
+// long file name leaves room for it), then puts it in place of `path` in one step, so that `path`
+// holds either its old or its new content. Content over kMaxProfileBytes is refused before
+// anything is written. A read-only or missing folder, a folder named `path`, a read-only file...
+// throw PlatformError("Unable to write to <path>: <the system's reason and what to do>").
 void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes);
+
+// The same, when the file still is as the caller read it: `before` is its content (nullopt: it
+// did not exist). The check is the last step before the replace (after the temporary is written
+// and flushed): the whole content is compared, in pieces, and a missing file is created only if
+// it is still missing. False, with nothing written, when the file changed.
+bool ReplaceFileContentsIfUnchanged(const std::u16string& path, std::span<const std::byte> bytes,
+                                    const std::optional<std::span<const std::byte>>& before);
+
+// "Unable to write to <path>: the result would be N bytes, over ..." when `size` bytes could not
+// be read back by the launcher (over kMaxProfileBytes); "" when they can.
+std::u16string OverReadLimit(const std::u16string& path, size_t size);
+
+// Writers of one file take turns: each holds this from before its read to after its replace.
+// On POSIX it is flock() on the file, on Windows LockFileEx() on a byte far past the end of the
+// file (readers are not affected either way); a writer that gets the lock on a file another
+// writer has just replaced lets go and locks the new file. A missing file has nothing to lock (its
+// creation is exclusive instead), and a file that cannot be opened is left to the read that
+// follows to report.
+class ProfileWriteLock {
+ public:
+  // Waits up to `wait` while another writer holds the file.
+  ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait);
+  ~ProfileWriteLock();
+  ProfileWriteLock(const ProfileWriteLock&) = delete;
+  ProfileWriteLock& operator=(const ProfileWriteLock&) = delete;
+
+  // True when another writer held the file for the whole wait: nothing may be written.
+  bool Busy() const { return busy_; }
+
+ private:
+  struct Held;
+  std::unique_ptr<Held> held_;
+  bool busy_ = false;
+};
+
+// How long a writer waits for another: long enough for a write to a catalogue of hundreds of
+// megabytes.
+inline constexpr std::chrono::milliseconds kProfileLockWait{20000};
 
 // The system ANSI code page on Windows, Windows-1252 elsewhere. Writes the text of `bytes` to
 // `out`, which has room for bytes.size() code units (no ANSI code page needs more), and returns

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): kill() is POSIX, declared here only
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
@@ -20,7 +23,6 @@ namespace profile_platform {
 namespace {
 
 [[noreturn]] void ThrowUnreadable(const std::u16string& path) { throw PlatformError(u"Unable to read " + path); }
-[[noreturn]] void ThrowUnwritable(const std::u16string& path) { throw PlatformError(u"Unable to write to " + path); }
 
 bool WriteAll(int fd, std::span<const std::byte> bytes) {
   size_t done = 0;
@@ -74,9 +76,41 @@ bool IsExistingFile(const std::u16string& path) {
   return ::stat(ToFileSystemName(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+std::u16string OverReadLimit(const std::u16string& path, size_t size) {
+  if (size <= kMaxProfileBytes) return {};
+  return u"Unable to write to " + path + u": the result would be " + ToU16Unsigned(size) +
+         u" bytes, over the 536870912 bytes (512 MB) the launcher reads; nothing was written";
+}
+
 namespace {
 
-constexpr char kTempMark[] = ".~";
+// "<path>: <why>", the system's reason (errno) in words, with what to do about it.
+[[noreturn]] void ThrowUnwritable(const std::u16string& path, int error) {
+  std::u16string why;
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      why = u"no permission to write the file or to create a file in its folder (" + FromUtf8(std::strerror(error)) +
+            u"): ask the owner for write access, or write as a user who has it";
+      break;
+    case EROFS: why = u"the file system is read-only: write the catalogue where it can be changed"; break;
+    case ENOSPC:
+    case EDQUOT: why = u"the disk is full (or the quota used up): make room and try again"; break;
+    case ENAMETOOLONG:
+      why = u"the path is longer than the system allows (" + FromUtf8(std::strerror(error)) +
+            u"): use a shorter path or a link";
+      break;
+    case EISDIR: why = u"it is a folder, not a file"; break;
+    case ELOOP: why = u"a symbolic link on its path leads in a circle"; break;
+    case EFBIG:
+      why = u"the file would be larger than this process may write (" + FromUtf8(std::strerror(error)) + u")";
+      break;
+    default: why = FromUtf8(std::strerror(error)); break;
+  }
+  throw PlatformError(u"Unable to write to " + path + u": " + why);
+}
+
+constexpr char kTempMark[] = ".~ini";
 constexpr char kTempEnd[] = ".tmp";
 
 std::string FolderOf(const std::string& name) {
@@ -85,21 +119,15 @@ std::string FolderOf(const std::string& name) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-std::string BaseOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// A write killed half-way leaves its temporary "<file>.~<pid>-<n>.tmp" behind; the next write
-// removes those whose process has ended (a live one may be another writer at work).
-void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+// A write killed half-way leaves its temporary ".~ini<pid>-<n>.tmp" behind; the next write in the
+// folder removes those whose process has ended (a live one may be another writer at work).
+void RemoveStaleTemporaries(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
-  const std::string prefix = base + kTempMark;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view entryName(entry->d_name);
-    if (!entryName.starts_with(prefix) || !entryName.ends_with(kTempEnd)) continue;
-    const std::string_view rest = entryName.substr(prefix.size());
+    if (!entryName.starts_with(kTempMark) || !entryName.ends_with(kTempEnd)) continue;
+    const std::string_view rest = entryName.substr(std::string_view(kTempMark).size());
     long pid = 0;
     size_t digits = 0;
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && pid < 100000000) {
@@ -112,6 +140,27 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& base) 
   ::closedir(dir);
 }
 
+// Whether the file `name` is still the file `st` and holds exactly `expected`, read in pieces so
+// that a large file costs no second copy in memory.
+bool StillHolds(const std::string& name, const struct stat& st, std::span<const std::byte> expected) {
+  const UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat now {};
+  if (fd.Get() < 0 || ::fstat(fd.Get(), &now) != 0) return false;
+  if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return false;
+  if (static_cast<unsigned long long>(now.st_size) != expected.size()) return false;
+  std::vector<std::byte> piece(size_t{1} << 20);
+  size_t done = 0;
+  while (true) {
+    const ssize_t n = ::read(fd.Get(), piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return done == expected.size();
+    const auto got = static_cast<size_t>(n);
+    if (got > expected.size() - done || std::memcmp(piece.data(), expected.data() + done, got) != 0) return false;
+    done += got;
+  }
+}
+
 // The new content over the old, in the file itself: keeps everything the file is (owner, links,
 // extended attributes) but is not atomic. Only where a replacement cannot keep the file's owner or
 // cannot be made at all.
@@ -120,10 +169,10 @@ void RewriteInPlace(int fd, std::span<const std::byte> bytes, const std::u16stri
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ThrowUnwritable(path);
+    if (n <= 0) ThrowUnwritable(path, n < 0 ? errno : ENOSPC);
     done += static_cast<size_t>(n);
   }
-  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) ThrowUnwritable(path);
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) ThrowUnwritable(path, errno);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -131,15 +180,33 @@ void SyncFolder(const std::string& folder) {
   if (dir.Get() >= 0) ::fsync(dir.Get());  // some file systems cannot; the rename is done anyway
 }
 
-}  // namespace
+// Puts the finished temporary at `name`, where no file may be: a hard link fails when a file of
+// that name has appeared since. A file system without hard links gets the nearest: a look first.
+bool CreateExclusively(const std::string& temp, const std::string& name) {
+  if (::link(temp.c_str(), name.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) == 0) return false;
+  return ::rename(temp.c_str(), name.c_str()) == 0;
+}
 
-void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
+// The replace; `before` unset: no check.
+bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
+             const std::optional<std::optional<std::span<const std::byte>>>& before) {
+  if (const std::u16string why = OverReadLimit(path, bytes.size()); !why.empty()) throw PlatformError(why);
   std::string name = ToFileSystemName(path);
   // A symbolic link is written through: the file it names gets the content, the link stays.
   struct stat link {};
   if (::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     char* target = ::realpath(name.c_str(), nullptr);
-    if (target == nullptr) ThrowUnwritable(path);  // a link to nowhere, or a loop
+    if (target == nullptr) {
+      const int error = errno;
+      if (error == ENOENT) throw PlatformError(u"Unable to write to " + path + u": it is a link to nothing");
+      ThrowUnwritable(path, error);
+    }
     name = target;
     std::free(target);
   }
@@ -149,27 +216,34 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
   struct stat st {};
   const bool existed = existing.Get() >= 0;
   if (existed) {
-    if (::fstat(existing.Get(), &st) != 0 || !S_ISREG(st.st_mode)) ThrowUnwritable(path);
+    if (::fstat(existing.Get(), &st) != 0) ThrowUnwritable(path, errno);
+    if (!S_ISREG(st.st_mode)) throw PlatformError(u"Unable to write to " + path + u": it is not a regular file");
   } else if (errno != ENOENT) {
-    ThrowUnwritable(path);  // no permission, a folder of that name, a read-only file system...
+    ThrowUnwritable(path, errno);  // no permission, a folder of that name, a read-only file system...
   }
+  if (before && existed != before->has_value()) return false;
+  if (before && *before && !StillHolds(name, st, **before)) return false;
 
   const std::string folder = FolderOf(name);
-  RemoveStaleTemporaries(folder, BaseOf(name));
+  RemoveStaleTemporaries(folder);
 
   static std::atomic<unsigned> counter{0};
   std::string temp;
   int raw = -1;
   for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-    temp = name + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(counter++) + kTempEnd;
+    temp = folder + "/" + kTempMark + std::to_string(::getpid()) + "-" + std::to_string(counter++) + kTempEnd;
     raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? 0600 : 0666);
     if (raw < 0 && errno != EEXIST) break;
   }
   if (raw < 0) {
+    const int error = errno;
     // A writable file in a folder where nothing can be created: the only way is in place.
-    if (existed && (errno == EACCES || errno == EPERM || errno == EROFS))
-      return RewriteInPlace(existing.Get(), bytes, path);
-    ThrowUnwritable(path);
+    if (existed && (error == EACCES || error == EPERM || error == EROFS)) {
+      if (before && *before && !StillHolds(name, st, **before)) return false;
+      RewriteInPlace(existing.Get(), bytes, path);
+      return true;
+    }
+    ThrowUnwritable(path, error);
   }
   UniqueFileDescriptor fd(raw);
   bool inPlace = false;
@@ -184,19 +258,79 @@ void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> 
     }
   }
   written = written && (inPlace || ::fsync(fd.Get()) == 0);
+  int error = written ? 0 : errno;
   // Closed here, not by the owner: a write error can show up only in the close.
   const bool closed = ::close(fd.Release()) == 0;
-  if (inPlace) {
-    ::unlink(temp.c_str());
-    return RewriteInPlace(existing.Get(), bytes, path);
+  if (!closed && error == 0) error = errno;
+  if (!written || !closed || inPlace) ::unlink(temp.c_str());
+  if (!written || !closed) ThrowUnwritable(path, error);
+  // The last look before the replace: an edit made by a program that takes no lock since the
+  // caller read the file means nothing is written.
+  if (before && *before && !StillHolds(name, st, **before)) {
+    if (!inPlace) ::unlink(temp.c_str());
+    return false;
   }
-  if (!written || !closed || ::rename(temp.c_str(), name.c_str()) != 0) {
+  if (inPlace) {
+    RewriteInPlace(existing.Get(), bytes, path);
+    return true;
+  }
+  if (!existed && before) {
+    if (!CreateExclusively(temp, name)) {
+      ::unlink(temp.c_str());
+      return false;
+    }
+  } else if (::rename(temp.c_str(), name.c_str()) != 0) {
+    error = errno;
     ::unlink(temp.c_str());
-    ThrowUnwritable(path);
+    ThrowUnwritable(path, error);
   }
   // The rename itself reaches the disk only with its folder.
   SyncFolder(folder);
+  return true;
 }
+
+}  // namespace
+
+void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
+  Replace(path, bytes, std::nullopt);
+}
+
+bool ReplaceFileContentsIfUnchanged(const std::u16string& path, std::span<const std::byte> bytes,
+                                    const std::optional<std::span<const std::byte>>& before) {
+  return Replace(path, bytes, before);
+}
+
+struct ProfileWriteLock::Held {
+  UniqueFileDescriptor fd;
+};
+
+ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
+  const std::string name = ToFileSystemName(path);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (true) {
+    UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.Get() < 0) return;  // missing, or not ours to read: the read says which
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+      // The writer before us may have replaced the file while we waited on the old one.
+      struct stat locked {};
+      struct stat current {};
+      if (::fstat(fd.Get(), &locked) == 0 && ::stat(name.c_str(), &current) == 0 && locked.st_dev == current.st_dev &&
+          locked.st_ino == current.st_ino) {
+        held_ = std::make_unique<Held>(Held{std::move(fd)});
+        return;
+      }
+      continue;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
+    if (std::chrono::steady_clock::now() >= deadline) {
+      busy_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+ProfileWriteLock::~ProfileWriteLock() = default;  // closing the file lets go of the lock
 
 size_t DecodeAnsi(std::string_view bytes, char16_t* out) { return DecodeCp1252(bytes, out); }
 

@@ -44,6 +44,7 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
       const bool cr = UnitAt(bytes, line.contentEnd, enc) == '\r';
       lineEnd = !cr ? u"\n" : line.next - line.contentEnd > UnitSize(enc) ? u"\r\n" : u"\r";
     }
+    if (IsCommentLine(bytes, line, enc)) continue;
     scratch.clear();
     AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), enc, scratch);
     const LineInfo info = ClassifyLine(scratch);
@@ -61,7 +62,10 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
       std::u16string text(info.name);
       text += u'=';
       text += value;
-      std::vector<std::byte> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(line.begin));
+      // One allocation: the file is copied once, however large.
+      std::vector<std::byte> out;
+      out.reserve(bytes.size() + text.size() * 4);
+      out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(line.begin));
       AppendEncoded(text, enc, out);
       out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(line.contentEnd), bytes.end());
       return out;
@@ -89,7 +93,9 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
   added += value;
   added += lineEnd;
 
-  std::vector<std::byte> out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt));
+  std::vector<std::byte> out;
+  out.reserve(bytes.size() + added.size() * 4);
+  out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt));
   AppendEncoded(added, enc, out);
   out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt), bytes.end());
   return out;
@@ -100,17 +106,34 @@ void WriteProfileEntry(const std::u16string& path, std::u16string_view section, 
   if (const std::u16string why = RefusedProfileEntry(section, key, value); !why.empty()) {
     throw PlatformError(u"Unable to write to " + path + u": " + why);
   }
-  std::optional<std::vector<std::byte>> current;
-  try {
-    current = profile_platform::ReadWholeFile(path);
-  } catch (const PlatformError&) {
-    throw PlatformError(u"Unable to write to " + path);
+  const profile_platform::ProfileWriteLock lock(path, profile_platform::kProfileLockWait);
+  if (lock.Busy()) {
+    throw PlatformError(u"Unable to write to " + path +
+                        u": another program is writing the catalogue; nothing was written, try again when it is done");
   }
-  const std::span<const std::byte> before =
-      current ? std::span<const std::byte>(*current) : std::span<const std::byte>();
-  const std::vector<std::byte> updated = UpdateProfileBytes(before, section, key, value);
-  if (const std::u16string why = CheckProfileUpdate(before, updated, section, key, value); !why.empty()) {
-    throw PlatformError(u"Unable to write to " + path + u": " + why + u"; nothing was written");
+  // Only a program that takes no lock can change the file between the read and the replace; the
+  // entry is then written into what that program left, as a later write would be.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::optional<std::vector<std::byte>> current;
+    try {
+      current = profile_platform::ReadWholeFile(path);
+    } catch (const PlatformError&) {
+      throw PlatformError(
+          u"Unable to write to " + path + u": " +
+          (profile_platform::IsExistingFile(path) ? u"it cannot be read" : u"it is a folder, not a file"));
+    }
+    const std::span<const std::byte> before =
+        current ? std::span<const std::byte>(*current) : std::span<const std::byte>();
+    const std::vector<std::byte> updated = UpdateProfileBytes(before, section, key, value);
+    if (const std::u16string why = CheckProfileUpdate(before, updated, section, key, value); !why.empty()) {
+      throw PlatformError(u"Unable to write to " + path + u": " + why + u"; nothing was written");
+    }
+    if (const std::u16string why = profile_platform::OverReadLimit(path, updated.size()); !why.empty()) {
+      throw PlatformError(why);
+    }
+    const auto expected = current ? std::optional(before) : std::nullopt;
+    if (profile_platform::ReplaceFileContentsIfUnchanged(path, updated, expected)) return;
   }
-  profile_platform::ReplaceFileContents(path, updated);
+  throw PlatformError(u"Unable to write to " + path +
+                      u": another program keeps changing it; nothing was written, try again when it is done");
 }

@@ -1,5 +1,6 @@
 // The writer keeps the file's identity on POSIX: written through a symbolic link, owner and mode
 // kept, the system deciding who may write, and no temporary left for good.
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
 #include "tests/catalogue/CatalogueTestSupport.h"
 
@@ -29,13 +34,13 @@ struct stat StatOf(const std::u16string& path) {
   return st;
 }
 
-// 0: written; 1: refused with "Unable to write to <path>"; 2: another error.
+// 0: written; 1: refused with "Unable to write to <path>: <reason>"; 2: another error.
 int TryWrite(const std::u16string& path, std::u16string_view value) {
   try {
     WriteProfileEntry(path, u"A", u"k", value);
     return 0;
   } catch (const PlatformError& e) {
-    return e.Message() == u"Unable to write to " + path ? 1 : 2;
+    return e.Message().starts_with(u"Unable to write to " + path + u": ") ? 1 : 2;
   }
 }
 
@@ -117,14 +122,14 @@ TEST(ProfileWritePosix, NextWriteRemovesTemporariesOfEndedWrites) {
   if (ended == 0) ::_exit(0);
   ASSERT_GT(ended, 0);
   ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-  const std::u16string stale = path + u".~" + ToU16(ended) + u"-0.tmp";
-  const std::u16string live = path + u".~" + ToU16(::getppid()) + u"-3.tmp";
+  const std::u16string stale = dir.File(u".~ini") + ToU16(ended) + u"-0.tmp";
+  const std::u16string live = dir.File(u".~ini") + ToU16(::getppid()) + u"-3.tmp";
   const std::u16string other = dir.File(u"Other.ini.~") + ToU16(ended) + u"-0.tmp";
   for (const auto& name : {stale, live, other}) WriteBytes(name, std::string(1 << 16, 'x'));
   WriteProfileEntry(path, u"A", u"k", u"2");
   EXPECT_FALSE(Exists(stale));
   EXPECT_TRUE(Exists(live));
-  EXPECT_TRUE(Exists(other)) << "only this file's temporaries";
+  EXPECT_TRUE(Exists(other)) << "only the writer's own temporaries";
   EXPECT_EQ(ReadBytes(path), "[A]\r\nk=2\r\n");
 }
 
@@ -157,6 +162,76 @@ TEST(ProfileWritePosix, FifoIsRefusedWithoutWaiting) {
   EXPECT_EQ(TryWrite(path, u"1"), 1);
   EXPECT_THROW(LoadProfile(path), PlatformError);
   EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+// Content the launcher could not read back is refused before anything is written: a result one
+// byte over the limit (pages never touched, so nothing is really allocated) leaves the file, and
+// no temporary, behind it; the limit itself is allowed.
+TEST(ProfileWritePosix, ResultOverTheReadLimitIsRefusedBeforeWriting) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"Panel.ini");
+  WriteBytes(path, "[A]\r\nk=1\r\n");
+  const size_t size = profile_platform::kMaxProfileBytes + 1;
+  void* pages = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  const std::span<const std::byte> over(static_cast<const std::byte*>(pages), size);
+  try {
+    profile_platform::ReplaceFileContents(path, over);
+    ADD_FAILURE() << "no error";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.Message(), u"Unable to write to " + path +
+                               u": the result would be 536870913 bytes, over the 536870912 bytes (512 MB) the launcher "
+                               u"reads; nothing was written");
+  }
+  ::munmap(pages, size);
+  EXPECT_EQ(ReadBytes(path), "[A]\r\nk=1\r\n");
+  EXPECT_EQ(dir.EntryCount(), 1u);
+  EXPECT_EQ(profile_platform::OverReadLimit(path, profile_platform::kMaxProfileBytes), u"");
+}
+
+// Writers take turns: while one holds the file, another waits and then gives up; a lock taken on
+// a file that was replaced meanwhile is let go for the new file.
+TEST(ProfileWritePosix, WritersTakeTurns) {
+  TempFolder dir;
+  const std::u16string path = dir.File(u"Panel.ini");
+  WriteBytes(path, "[A]\r\nk=1\r\n");
+  {
+    const profile_platform::ProfileWriteLock first(path, std::chrono::milliseconds(0));
+    EXPECT_FALSE(first.Busy());
+    const profile_platform::ProfileWriteLock second(path, std::chrono::milliseconds(50));
+    EXPECT_TRUE(second.Busy());
+  }
+  {
+    // The first writer replaces the file and lets go; the one waiting meanwhile ends up holding
+    // the new file, whichever of the two it had opened.
+    auto first = std::make_unique<profile_platform::ProfileWriteLock>(path, std::chrono::milliseconds(0));
+    std::optional<bool> secondBusy;
+    std::thread waiting([&] {
+      const profile_platform::ProfileWriteLock second(path, std::chrono::seconds(60));
+      secondBusy = second.Busy();
+      const profile_platform::ProfileWriteLock third(path, std::chrono::milliseconds(0));
+      EXPECT_TRUE(third.Busy()) << "the second writer holds the file at the path";
+    });
+    profile_platform::ReplaceFileContents(path, AsBytes("[A]\r\nk=1\r\n"));
+    first.reset();
+    waiting.join();
+    EXPECT_EQ(secondBusy, std::optional(false));
+  }
+  // A missing file has nothing to lock: its creation is exclusive instead.
+  const profile_platform::ProfileWriteLock missing(dir.File(u"none.ini"), std::chrono::milliseconds(0));
+  EXPECT_FALSE(missing.Busy());
+  EXPECT_FALSE(profile_platform::ReplaceFileContentsIfUnchanged(dir.File(u"taken.ini"), AsBytes("x"), AsBytes("y")))
+      << "a file expected to be there, and missing";
+  WriteBytes(dir.File(u"new.ini"), "[B]\r\n");
+  EXPECT_FALSE(profile_platform::ReplaceFileContentsIfUnchanged(dir.File(u"new.ini"), AsBytes("x"), std::nullopt))
+      << "a file expected to be missing, and there";
+  EXPECT_EQ(ReadBytes(dir.File(u"new.ini")), "[B]\r\n");
+  EXPECT_TRUE(profile_platform::ReplaceFileContentsIfUnchanged(dir.File(u"made.ini"), AsBytes("x"), std::nullopt));
+  EXPECT_EQ(ReadBytes(dir.File(u"made.ini")), "x");
+  EXPECT_FALSE(profile_platform::ReplaceFileContentsIfUnchanged(path, AsBytes("x"), AsBytes("[A]\r\nk=2\r\n")));
+  EXPECT_TRUE(profile_platform::ReplaceFileContentsIfUnchanged(path, AsBytes("x"), AsBytes("[A]\r\nk=1\r\n")));
+  EXPECT_EQ(ReadBytes(path), "x");
+  EXPECT_EQ(dir.EntryCount(), 3u) << "Panel.ini, new.ini, made.ini and no temporary";
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool kIsWindows = true;
+#else
+constexpr bool kIsWindows = false;
+#endif
+
 class ProfileWriteRule : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ProfileWriteRule, WritesAsWindowsDoes) {
@@ -57,7 +63,9 @@ TEST(ProfileWrite, MissingFolderIsRefused) {
     WriteProfileEntry(path, u"A", u"k", u"v");
     FAIL() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.Message(), u"Unable to write to " + path);
+    // The system's own words for a missing folder follow.
+    EXPECT_TRUE(e.Message().starts_with(u"Unable to write to " + path + u": ")) << ToUtf8(e.Message());
+    EXPECT_GT(e.Message().size(), path.size() + 21) << ToUtf8(e.Message());
   }
 }
 
@@ -69,7 +77,7 @@ TEST(ProfileWrite, FolderOfThatNameIsRefused) {
     WriteProfileEntry(path, u"A", u"k", u"v");
     FAIL() << "no error";
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.Message(), u"Unable to write to " + path);
+    EXPECT_EQ(e.Message(), u"Unable to write to " + path + u": it is a folder, not a file");
   }
   EXPECT_TRUE(std::filesystem::is_directory(ToPath(path)));
 }
@@ -89,7 +97,13 @@ TEST(ProfileWrite, ReadOnlyFileIsRefusedAndKept) {
                 WriteProfileEntry(path, u"A", u"k", u"2");
                 return 1;  // no error
               } catch (const PlatformError& e) {
-                return e.Message() == u"Unable to write to " + path ? 0 : 2;
+                // The reason, and what to do: the read-only attribute on Windows, permission elsewhere.
+                const std::u16string fix =
+                    kIsWindows ? u"clear its read-only attribute" : u"ask the owner for write access";
+                return e.Message().starts_with(u"Unable to write to " + path + u": ") &&
+                               e.Message().find(fix) != std::u16string::npos
+                           ? 0
+                           : 2;
               }
             }),
             0);

@@ -302,7 +302,7 @@ TEST_F(TIniTest, RefusedWriteThrowsUnableToWrite) {
                 ini->WriteString(u"PAN0", u"MOD", u"X");
                 return 1;  // no error
               } catch (const PlatformError& e) {
-                return e.Message() == u"Unable to write to " + CataloguePath() ? 0 : 2;
+                return e.Message().starts_with(u"Unable to write to " + CataloguePath() + u": ") ? 0 : 2;
               }
             }),
             0);

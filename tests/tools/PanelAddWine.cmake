@@ -166,7 +166,13 @@ file(CHMOD ${WORK}/read-only/launcher/Panel.ini PERMISSIONS OWNER_READ OWNER_WRI
 expect(read-only "exit status" "${status}" 2)
 string(JSON message GET "${answer}" message)
 windows_path(${WORK}/read-only/launcher/Panel.ini catalogue)
-expect(read-only "message" "${message}" "Unable to write to ${catalogue}")
+# The system's reason, then what to do about it.
+string(FIND "${message}" "Unable to write to ${catalogue}: " at)
+expect(read-only "message begins" "${at}" 0)
+string(FIND "${message}" "clear its read-only attribute" at)
+if(at LESS 0)
+  message(FATAL_ERROR "read-only: the message does not say what to do: ${message}")
+endif()
 expect_catalogue(read-only "${alpha}")
 expect_files(read-only "Panel.ini;panels/cfg21.exe")
 
@@ -184,6 +190,11 @@ add_program(shared-read launcher/panels/cfg30.exe HOLD read ARGS --model Alpha -
 expect(shared-read "exit status" "${status}" 2)
 string(JSON code GET "${answer}" code)
 expect(shared-read "code" "${code}" catalogue-unwritable)
+string(JSON message GET "${answer}" message)
+string(FIND "${message}" "Another program has the file open: close it and try again." at)
+if(at LESS 0)
+  message(FATAL_ERROR "shared-read: the message does not say what to do: ${message}")
+endif()
 expect_catalogue(shared-read "${alpha}")
 expect_files(shared-read "Panel.ini;panels/cfg21.exe;panels/cfg30.exe")
 

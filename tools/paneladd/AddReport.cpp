@@ -5,13 +5,30 @@
 #include "base/Text.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/JsonWriter.h"
+#include "tools/common/Printable.h"
 #include "tools/paneladd/CatalogueBackup.h"
 #include "tools/panelcheck/ReportWriters.h"
 
 namespace {
 
-std::string U(std::u16string_view text) { return ToUtf8(text); }
-std::string Q(std::u16string_view text) { return "\"" + ToUtf8(text) + "\""; }
+// Names, version strings and catalogue lines as panelcheck shows them: nothing in them reaches the
+// terminal as a control character.
+std::string U(std::u16string_view text) { return Printable(text); }
+std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }
+
+// The diff line by line, each made printable.
+std::string PrintableLines(std::string_view utf8) {
+  std::string out;
+  while (!utf8.empty()) {
+    const size_t end = utf8.find('\n');
+    const std::string_view line = utf8.substr(0, end);
+    out += Printable(FromUtf8(line));
+    if (end == std::string_view::npos) break;
+    out += '\n';
+    utf8.remove_prefix(end + 1);
+  }
+  return out;
+}
 
 // The field of the version block that names the maker, as the launcher tests them.
 std::string Maker(const TEXEVersionData& d) {
@@ -120,7 +137,7 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
     out += "Entry      model " + Q(o.model) + (o.plan->newModel ? " (new)" : "") + ", version " + Q(o.firm) + ": " +
            Keys(*o.plan) + "\n";
   }
-  if (!o.diff.empty()) out += "\n" + o.diff;
+  if (!o.diff.empty()) out += "\n" + PrintableLines(o.diff);
   out += ModelTable(o, colour);
 
   std::string notes;

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <unordered_set>
 
 #include "base/Text.h"
+#include "catalogue/ProfileLines.h"
 #include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
+#include "tools/paneladd/LineDiff.h"
 
 // The launcher reads numbered keys 0 to 99 without leading zeros, a model's section as the first
 // PANk whose MOD equals the model (stopping at the first PANk without MOD), and the FIRM, SOFT and
@@ -27,12 +31,20 @@ std::u16string SeePanelcheck(const std::u16string& folder) {
   return u"; panelcheck " + folder + u" explains it: fix that first, then add again";
 }
 
-// The first section of that name, as reads find it.
-const ProfileSection* FindSection(const std::vector<ProfileSection>& sections, std::u16string_view name) {
-  for (const auto& s : sections) {
-    if (EqualsIgnoreCase(s.name, name)) return &s;
-  }
-  return nullptr;
+// Whether the first section of that name holds a line of a key, read one line at a time.
+bool SectionHasKeys(const ProfileFile& profile, std::u16string_view name) {
+  int state = 0;  // 0: before the section, 1: in it, 2: after it
+  bool keys = false;
+  const std::span<const std::byte> bytes = profile.Bytes();
+  profile::ForEachLine(bytes, DetectProfileEncoding(bytes), [&](const profile::LineInfo& line) {
+    if (line.kind == profile::LineKind::Section) {
+      if (state == 1) state = 2;
+      if (state == 0 && EqualsIgnoreCase(line.name, name)) state = 1;
+    } else if (state == 1 && line.kind == profile::LineKind::Entry) {
+      keys = true;
+    }
+  });
+  return keys;
 }
 
 // One more than the highest number of FIRM, SOFT or VERFILE with a value in `section`.
@@ -82,8 +94,7 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     }
     plan.section = Numbered(u"PAN", firstFree);
     // Writing MOD into a section that already holds keys would give the new model those keys.
-    const auto sections = profile.Sections();
-    if (const ProfileSection* s = FindSection(sections, plan.section); s != nullptr && !s->entries.empty()) {
+    if (SectionHasKeys(profile, plan.section)) {
       return Refused(
           "section-without-mod",
           Bracket(plan.section) + u" has keys but no MOD: the launcher's search stops there" + SeePanelcheck(folder));
@@ -143,35 +154,78 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
 }
 
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes) {
-  std::vector<std::byte> content(bytes.begin(), bytes.end());
-  for (const auto& w : writes) content = UpdateProfileBytes(content, w.section, w.key, w.value);
+  // No copy before the first write: at most the original, the last result and the next one.
+  if (writes.empty()) return {bytes.begin(), bytes.end()};
+  std::vector<std::byte> content = UpdateProfileBytes(bytes, writes[0].section, writes[0].key, writes[0].value);
+  for (size_t i = 1; i < writes.size(); ++i) {
+    content = UpdateProfileBytes(content, writes[i].section, writes[i].key, writes[i].value);
+  }
   return content;
 }
 
 namespace {
 
-std::u16string Folded(std::u16string_view name) {
-  std::u16string out(name);
-  for (auto& c : out) c = ToUpperOrdinal(c);
-  return out;
+// Every read the profile answers, as 64-bit hashes so that a catalogue of millions of keys costs
+// 16 bytes a key: the first section of each name, and in it the first entry of each key (a line
+// without '=' reads as missing and hides later lines of its key; an empty value reads as a missing
+// key). A false "same" would need two different reads to hash alike: odds below one in ten million
+// for a million keys.
+struct Reads {
+  std::vector<uint64_t> sections;                      // sorted
+  std::vector<std::pair<uint64_t, uint64_t>> entries;  // (section and key, value), sorted by the first
+  bool operator==(const Reads&) const = default;
+};
+
+uint64_t Hash(std::u16string_view text, bool fold) {
+  uint64_t h = 14695981039346656037ull;
+  for (char16_t c : text) {
+    h = (h ^ static_cast<uint64_t>(fold ? ToUpperOrdinal(c) : c)) * 1099511628211ull;
+  }
+  return h;
 }
 
-// Every read the profile answers: the first section of each name, the first entry of each key in
-// it (a line without '=' reads as missing, and hides later lines of its key).
-using Reads = std::map<std::u16string, std::map<std::u16string, std::u16string>>;
+uint64_t EntryHash(uint64_t section, std::u16string_view key) {
+  return (section * 0x9E3779B97F4A7C15ull) ^ Hash(key, true);
+}
 
-Reads AllReads(const ProfileFile& profile) {
+// The reads of `bytes`, and the value each of `writes` reads as (nullopt: missing).
+Reads AllReads(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes,
+               std::vector<std::optional<std::u16string>>& readBack) {
   Reads reads;
-  std::map<std::u16string, bool> seen;
-  for (const auto& section : profile.Sections()) {
-    const auto name = Folded(section.name);
-    if (seen[name]) continue;
-    seen[name] = true;
-    auto& keys = reads[name];
-    for (const auto& e : section.entries) keys.try_emplace(Folded(e.key), e.hasEquals ? e.value : std::u16string());
-  }
-  // An empty value reads as a missing key.
-  for (auto& [name, keys] : reads) std::erase_if(keys, [](const auto& kv) { return kv.second.empty(); });
+  std::vector<uint64_t> seen;
+  std::unordered_set<uint64_t> sectionsSeen;
+  bool first = false;
+  uint64_t section = 0;
+  std::vector<bool> inWritten(writes.size(), false);
+  readBack.assign(writes.size(), std::nullopt);
+  std::vector<bool> found(writes.size(), false);
+  profile::ForEachLine(bytes, DetectProfileEncoding(bytes), [&](const profile::LineInfo& line) {
+    if (line.kind == profile::LineKind::Section) {
+      section = Hash(line.name, true);
+      first = sectionsSeen.insert(section).second;
+      if (first) reads.sections.push_back(section);
+      for (size_t i = 0; i < writes.size(); ++i) {
+        inWritten[i] = first && EqualsIgnoreCase(line.name, profile::StripSpaces(writes[i].section));
+      }
+      return;
+    }
+    if (!first || line.kind != profile::LineKind::Entry) return;
+    reads.entries.emplace_back(EntryHash(section, line.name), Hash(line.hasEquals ? line.value : u"", false));
+    for (size_t i = 0; i < writes.size(); ++i) {
+      if (!inWritten[i] || found[i] || !EqualsIgnoreCase(line.name, profile::StripSpaces(writes[i].key))) continue;
+      found[i] = true;
+      if (line.hasEquals && !line.value.empty()) readBack[i] = std::u16string(line.value);
+    }
+  });
+  std::sort(reads.sections.begin(), reads.sections.end());
+  // The first entry of each key counts: a stable sort keeps file order among equal keys.
+  std::stable_sort(reads.entries.begin(), reads.entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  reads.entries.erase(std::unique(reads.entries.begin(), reads.entries.end(),
+                                  [](const auto& a, const auto& b) { return a.first == b.first; }),
+                      reads.entries.end());
+  const uint64_t empty = Hash(u"", false);
+  std::erase_if(reads.entries, [&](const auto& e) { return e.second == empty; });
   return reads;
 }
 
@@ -190,16 +244,19 @@ const char16_t* EncodingName(ProfileEncoding encoding) {
 
 std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
                              const std::vector<ProfileWrite>& writes) {
-  const ProfileFile old = ProfileFile::Parse(before);
-  const ProfileFile updated = ProfileFile::Parse(after);
-  Reads expected = AllReads(old);
-  for (const auto& w : writes) {
-    const std::u16string_view got = updated.ReadView(w.section, w.key);
+  std::vector<std::optional<std::u16string>> unused;
+  std::vector<std::optional<std::u16string>> readBack;
+  Reads expected = AllReads(before, {}, unused);
+  const Reads updated = AllReads(after, writes, readBack);
+  const bool ansi = DetectProfileEncoding(after) == ProfileEncoding::Ansi;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    const ProfileWrite& w = writes[i];
+    const std::u16string got = readBack[i].value_or(u"");
     if (got != w.value) {
       std::u16string why =
           Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
       const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
-      if (!ascii && updated.Encoding() == ProfileEncoding::Ansi) {
+      if (!ascii && ansi) {
         why +=
             u": the catalogue is ANSI text, which cannot hold every character of it; save it as UTF-8 or UTF-16 first";
       } else {
@@ -209,11 +266,22 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
       }
       return why;
     }
-    expected[Folded(w.section)][Folded(w.key)] = w.value;
+    const uint64_t section = Hash(profile::StripSpaces(w.section), true);
+    if (!std::binary_search(expected.sections.begin(), expected.sections.end(), section)) {
+      expected.sections.insert(std::upper_bound(expected.sections.begin(), expected.sections.end(), section), section);
+    }
+    const std::pair<uint64_t, uint64_t> entry(EntryHash(section, profile::StripSpaces(w.key)), Hash(w.value, false));
+    const auto at = std::lower_bound(expected.entries.begin(), expected.entries.end(), entry,
+                                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (at != expected.entries.end() && at->first == entry.first) {
+      at->second = entry.second;
+    } else {
+      expected.entries.insert(at, entry);
+    }
   }
-  if (AllReads(updated) != expected) {
+  if (updated != expected) {
     return std::u16string(u"the new lines would change how other entries of the catalogue read (it is ") +
-           EncodingName(old.Encoding()) + u" text)";
+           EncodingName(DetectProfileEncoding(before)) + u" text)";
   }
   return {};
 }
@@ -242,4 +310,57 @@ std::u16string CatalogueText(std::span<const std::byte> bytes) {
     }
   }
   return text;
+}
+
+std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after,
+                          const std::string& name) {
+  constexpr size_t kContext = 3;
+  const ProfileEncoding encoding = DetectProfileEncoding(before);
+  const size_t common = std::min(before.size(), after.size());
+  size_t prefix = 0;
+  while (prefix < common && before[prefix] == after[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < common - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+
+  // In `before`: from `kContext` lines before the line that holds the first difference, to
+  // `kContext` lines after the first line wholly in the common end (whose line break before it is
+  // common too, so that it starts a line in `after` as well).
+  const size_t tail = before.size() - suffix;
+  std::vector<size_t> starts;  // the begins of the last lines before the difference, at most kContext + 1
+  size_t firstLine = 0;
+  size_t begin = profile::TextOf(before, encoding).begin;
+  size_t end = before.size();
+  size_t commonLines = 0;  // lines seen wholly in the common end
+  bool inChange = false;
+  profile::LineScanner scanner(before, encoding);
+  profile::RawLine line;
+  while (scanner.Next(line)) {
+    if (!inChange) {
+      starts.push_back(line.begin);
+      if (starts.size() > kContext + 1) {
+        starts.erase(starts.begin());
+        ++firstLine;
+      }
+      if (line.next > prefix) {
+        inChange = true;
+        begin = starts.front();
+      }
+      continue;
+    }
+    if (line.begin > tail && ++commonLines > kContext) {
+      end = line.begin;
+      break;
+    }
+  }
+  if (!inChange) {
+    // The change is past the last line break: a line end added to the last line, lines added.
+    if (prefix == before.size() && prefix == after.size()) return {};
+    if (!starts.empty()) begin = starts.front();
+  }
+  const size_t endAfter = after.size() - (before.size() - end);
+  std::u16string a;
+  std::u16string b;
+  profile::AppendDecoded(before.subspan(begin, end - begin), encoding, a);
+  profile::AppendDecoded(after.subspan(begin, endAfter - begin), encoding, b);
+  return UnifiedDiff(a, b, name, static_cast<int>(kContext), firstLine);
 }

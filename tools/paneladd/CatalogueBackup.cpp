@@ -1,5 +1,6 @@
 #include "tools/paneladd/CatalogueBackup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -67,11 +68,13 @@ std::u16string Fingerprint(std::span<const std::byte> bytes) {
   return ToU16Unsigned(bytes.size()) + u":" + hex;
 }
 
-std::u16string ReplaceKeepingBackup(const std::u16string& catalogue,
-                                    const std::optional<std::vector<std::byte>>& before,
-                                    std::span<const std::byte> updated) {
+bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+                          std::span<const std::byte> updated, std::u16string& undoNotKept) {
   const std::u16string record = UndoRecordPath(catalogue);
-  profile_platform::ReplaceFileContents(catalogue, updated);
+  std::optional<std::span<const std::byte>> expected;
+  if (before) expected = std::span<const std::byte>(*before);
+  if (!profile_platform::ReplaceFileContentsIfUnchanged(catalogue, updated, expected)) return false;
+  undoNotKept.clear();
   try {
     if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
     const std::u16string text =
@@ -85,15 +88,19 @@ std::u16string ReplaceKeepingBackup(const std::u16string& catalogue,
     } catch (const PlatformError&) {
       // It describes another content of the catalogue: --undo refuses by it anyway.
     }
-    return e.Message();
+    undoNotKept = e.Message();
   }
-  return {};
+  return true;
 }
 
-void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before) {
+void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+             std::span<const std::byte> now) {
+  const auto changedMeanwhile = [&] { return PlatformError(catalogue + u": another program changed it meanwhile"); };
   if (before) {
-    profile_platform::ReplaceFileContents(catalogue, *before);
+    if (!profile_platform::ReplaceFileContentsIfUnchanged(catalogue, *before, now)) throw changedMeanwhile();
   } else {
+    const auto current = profile_platform::ReadWholeFile(catalogue);
+    if (!current || !std::ranges::equal(*current, now)) throw changedMeanwhile();
     RemoveFile(catalogue);
   }
   RemoveFile(UndoRecordPath(catalogue));
@@ -166,7 +173,7 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   outcome.diff = UnifiedDiff(CatalogueText(*current), previous ? CatalogueText(*previous) : std::u16string(),
                              ToUtf8(outcome.catalogue));
   try {
-    PutBack(outcome.catalogue, previous);
+    PutBack(outcome.catalogue, previous, *current);
   } catch (const PlatformError& e) {
     return stop(AddResult::Error, "catalogue-unwritable", e.Message());
   }

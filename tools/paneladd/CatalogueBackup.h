@@ -13,16 +13,17 @@ std::u16string BackupPath(const std::u16string& catalogue);      // Panel.ini.ba
 std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.undo
 
 // Writes `updated` in place of the catalogue, whose content was `before` (nullopt: there was no
-// catalogue), keeping `before` as Panel.ini.bak. Throws PlatformError, with nothing changed, when
-// the catalogue cannot be written. Returns "" or, when the catalogue was written but the backup or
-// the undo record could not be, why.
-std::u16string ReplaceKeepingBackup(const std::u16string& catalogue,
-                                    const std::optional<std::vector<std::byte>>& before,
-                                    std::span<const std::byte> updated);
+// catalogue), keeping `before` as Panel.ini.bak. False, with nothing written, when the catalogue
+// is no longer `before` (another program changed it since). Throws PlatformError, with nothing
+// changed, when the catalogue cannot be written. `undoNotKept` gets "" or, when the catalogue was
+// written but the backup or the undo record could not be, why.
+bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+                          std::span<const std::byte> updated, std::u16string& undoNotKept);
 
-// Gives the catalogue its content `before` back (no catalogue at all for nullopt) and forgets the
-// undo record. Throws PlatformError.
-void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before);
+// Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
+// holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.
+void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+             std::span<const std::byte> now);
 
 // A record of `bytes`: their size and a 64-bit FNV-1a hash, enough to notice any edit made since
 // (it is no defence against someone who wants to fool it).

@@ -82,7 +82,8 @@ std::vector<Edit> Script(const std::vector<std::u16string_view>& a, const std::v
 
 }  // namespace
 
-std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, const std::string& name, int context) {
+std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, const std::string& name, int context,
+                        size_t firstLine) {
   const auto a = Lines(before);
   const auto b = Lines(after);
   const auto edits = Script(a, b);
@@ -108,7 +109,7 @@ std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, c
     // Line numbers (1-based) and lengths of the hunk on each side.
     size_t aStart = 0, bStart = 0, aLen = 0, bLen = 0;
     bool aSet = false, bSet = false;
-    size_t aLine = 0, bLine = 0;
+    size_t aLine = firstLine, bLine = firstLine;
     for (size_t j = 0; j < begin; ++j) {
       if (edits[j].op != Op::Add) ++aLine;
       if (edits[j].op != Op::Remove) ++bLine;

@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "tools/common/Console.h"
+#include "tools/common/Printable.h"
 #include "tools/common/ToolMain.h"
 #include "tools/paneladd/AddReport.h"
 #include "tools/paneladd/PanelAdd.h"
@@ -110,9 +111,12 @@ int main(int argc, char** argv) {
     PlatformFolderListing listing;
     AddOutcome outcome;
     if (undo) {
-      outcome = UndoLastWrite(operands[0]);
+      outcome = WithWriteLock(operands[0], [&] { return UndoLastWrite(operands[0]); });
     } else if (remove) {
-      outcome = RemoveVersion({operands[0], *model, *firm, request.dryRun}, PlatformVersionSource(), listing);
+      const auto removeVersion = [&] {
+        return RemoveVersion({operands[0], *model, *firm, request.dryRun}, PlatformVersionSource(), listing);
+      };
+      outcome = request.dryRun ? removeVersion() : WithWriteLock(operands[0], removeVersion);
     } else {
       request.folder = operands[0];
       request.program = operands[1];
@@ -123,7 +127,7 @@ int main(int argc, char** argv) {
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
-      WriteStderr("paneladd: " + ToUtf8(outcome.problem.message) +
+      WriteStderr("paneladd: " + Printable(outcome.problem.message) +
                   (outcome.written ? "\n" : "\nNothing was changed.\n"));
     } else {
       WriteStdout(AddTextReport(outcome, ColourWanted()));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "base/PlatformError.h"
@@ -21,11 +23,13 @@
 #include "tools/paneladd/LineDiff.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
-// The catalogue is read once; the decisions are made on those bytes, and they are written back
-// only if the file still holds them, so that an edit made meanwhile is never lost. The new
-// content comes from the catalogue writer's own rules (UpdateProfileBytes, one entry after the
-// other) and replaces the file in one step (the writer's ReplaceFileContents): the catalogue
-// holds either none or all of the new lines.
+// Writers of the catalogue take turns (ProfileWriteLock): a run holds the catalogue from its first
+// read to its last check, so no other writer of ours can change it in between. The catalogue is
+// read once; the decisions are made on those bytes, and they are written back only if the file
+// still holds them at the last moment before the replace, so that an edit made meanwhile by a
+// program that takes no lock is not lost. The new content comes from the catalogue writer's own
+// rules (UpdateProfileBytes, one entry after the other) and replaces the file in one step: the
+// catalogue holds either none or all of the new lines.
 
 namespace fs = std::filesystem;
 
@@ -41,9 +45,35 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
 
 std::u16string Absolute(const std::u16string& path) {
   std::error_code error;
-  fs::path absolute = fs::absolute(fs::path(path), error);
-  if (error) absolute = fs::path(path);
-  return absolute.lexically_normal().u16string();
+  fs::path absolute = fs::absolute(FileSystemPath(path), error);
+  if (error) absolute = FileSystemPath(path);
+  return FromFileSystemPath(absolute.lexically_normal());
+}
+
+// Why a model or a version label given on the command line is no text, or "": a byte that is not
+// UTF-8 reaches us as a lone surrogate, which no encoding of the catalogue may hold.
+std::u16string NotText(std::u16string_view option, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (!high && (c < 0xDC00 || c > 0xDFFF)) continue;
+    std::u16string why = std::u16string(option) + u" " + Q(text) + u" is not valid text";
+    if (const int byte = EscapedNameByte(c); byte >= 0) {
+      static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+      why += u": the byte \\x";
+      why += kHex[byte >> 4];
+      why += kHex[byte & 0xF];
+      why += u" is not UTF-8; give it in UTF-8, as the terminal's other text is";
+    } else {
+      why += u" (a lone UTF-16 surrogate)";
+    }
+    return why + u", so no catalogue can hold it";
+  }
+  return {};
 }
 
 bool SameContent(const fs::path& a, const fs::path& b) {
@@ -183,12 +213,17 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
 
 }  // namespace
 
-AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   AddOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
   // Before anything lists panels, which makes it the current folder.
   outcome.source = Absolute(request.program);
+  for (const auto& [option, text] : {std::pair(u"--model", &request.model), std::pair(u"--firm", &request.firm)}) {
+    if (const std::u16string why = NotText(option, *text); !why.empty()) {
+      return Stop(outcome, AddResult::Refused, "not-text", why);
+    }
+  }
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
   const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
@@ -209,11 +244,15 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
 
   // The program, and where the launcher will find it.
   std::error_code error;
-  const fs::path source(outcome.source);
+  const fs::path source = FileSystemPath(outcome.source);
   if (!fs::is_regular_file(source, error)) {
+    if (error && error != std::errc::no_such_file_or_directory) {
+      return Stop(outcome, AddResult::Error, "program-missing",
+                  u"Cannot reach the program " + outcome.source + u": " + FromUtf8(error.message()));
+    }
     return Stop(outcome, AddResult::Error, "program-missing", u"No program " + outcome.source);
   }
-  outcome.programName = source.filename().u16string();
+  outcome.programName = FromFileSystemPath(source.filename());
   const std::u16string& name = outcome.programName;
   std::vector<std::u16string> listed;
   for (const auto& p : before.programs) listed.push_back(p.name);
@@ -227,7 +266,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   }
   if (request.copy) {
     outcome.programPath = JoinPath(outcome.panels, name);
-    const fs::path target(outcome.programPath);
+    const fs::path target = FileSystemPath(outcome.programPath);
     if (fs::exists(target, error)) {
       if (!fs::equivalent(source, target, error) && !SameContent(source, target)) {
         return Stop(outcome, AddResult::Refused, "different-file-in-panels",
@@ -243,7 +282,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     }
   } else {
     outcome.programPath = outcome.source;
-    if (!fs::equivalent(source.parent_path(), fs::path(outcome.panels), error)) {
+    if (!fs::equivalent(source.parent_path(), FileSystemPath(outcome.panels), error)) {
       return Stop(outcome, AddResult::Refused, "not-in-panels",
                   outcome.source + u" is not in " + outcome.panels +
                       u", the only folder the launcher starts programs from: add --copy to copy it there");
@@ -287,6 +326,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
+    ini.ReadFrom(profile);  // the bytes read above, not the file again for every question
     PlanResult planned = PlanAddition(ini, profile, request.model, request.firm, entry, outcome.folder);
     if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
     outcome.plan = std::move(planned.plan);
@@ -296,7 +336,11 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     return Stop(outcome, AddResult::Refused, "not-storable",
                 why + u"; the launcher could never pick the program by it");
   }
-  outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(updated), ToUtf8(outcome.catalogue));
+  // A catalogue the launcher could not read is never written.
+  if (const std::u16string why = profile_platform::OverReadLimit(outcome.catalogue, updated.size()); !why.empty()) {
+    return Stop(outcome, AddResult::Refused, "catalogue-too-large", why);
+  }
+  outcome.diff = CatalogueDiff(bytes, updated, ToUtf8(outcome.catalogue));
 
   // The launcher's own search for the new pair: the programs that come before this one by name
   // are examined first, and the first that passes is started.
@@ -364,13 +408,13 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
 
   // The catalogue first: a read-only or locked one stops everything before panels is touched.
   try {
-    const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (current != original) {
+    std::u16string undoNotKept;
+    if (!ReplaceKeepingBackup(outcome.catalogue, original, updated, undoNotKept)) {
       return Stop(
           outcome, AddResult::Error, "catalogue-changed",
           outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
     }
-    outcome.undoNotKept = ReplaceKeepingBackup(outcome.catalogue, original, updated);
+    outcome.undoNotKept = undoNotKept;
     outcome.written = true;
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
@@ -378,7 +422,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   // Then the program. If it cannot be put there, the catalogue gets its old content back, so that
   // it never names a program that is not there.
   if (outcome.copy) {
-    ProgramCopy copy(source, fs::path(outcome.programPath));
+    ProgramCopy copy(source, FileSystemPath(outcome.programPath));
     std::u16string why = copy.Make();
     if (why.empty()) {
       // A copy keeps the source's attributes, a hidden one included.
@@ -392,7 +436,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
     if (!why.empty()) {
       std::u16string restored = u"the catalogue has its old content again";
       try {
-        PutBack(outcome.catalogue, original);
+        PutBack(outcome.catalogue, original, updated);
         outcome.written = false;
       } catch (const PlatformError& e) {
         restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -415,6 +459,39 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
                     u" (something else changed the folder meanwhile?)");
   }
   outcome.result = AddResult::Added;
+  return outcome;
+}
+
+}  // namespace
+
+AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
+  FolderHost host(Absolute(folder));
+  const profile_platform::ProfileWriteLock lock(CataloguePath(host), profile_platform::kProfileLockWait);
+  if (lock.Busy()) {
+    AddOutcome outcome;
+    outcome.catalogue = CataloguePath(host);
+    return Stop(outcome, AddResult::Error, "catalogue-busy",
+                outcome.catalogue +
+                    u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
+                    u"done");
+  }
+  return work();
+}
+
+AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  // A program that takes no lock changed the catalogue meanwhile: the whole decision again, on
+  // what it holds now.
+  const auto addWithRetries = [&] {
+    AddOutcome outcome = AddOnce(request, versionInfo, listing);
+    for (int attempt = 1; attempt < 3 && outcome.problem.code == "catalogue-changed"; ++attempt) {
+      outcome = AddOnce(request, versionInfo, listing);
+    }
+    return outcome;
+  };
+  if (request.dryRun) return addWithRetries();
+  AddOutcome outcome = WithWriteLock(request.folder, addWithRetries);
+  outcome.model = request.model;
+  outcome.firm = request.firm;
   return outcome;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ struct AddOutcome {
 };
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
+
+// Runs `work` holding the write lock of FOLDER's catalogue, so that no other writer of ours reads
+// or writes it meanwhile; "catalogue-busy" when another keeps it past the wait.
+AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work);
 
 // Takes version `firm` out of model `model` (and the model with its last version).
 struct RemoveRequest {

@@ -64,13 +64,13 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
   }
 
   try {
-    const auto current = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!current || *current != bytes) {
+    std::u16string undoNotKept;
+    if (!ReplaceKeepingBackup(outcome.catalogue, bytes, planned.content, undoNotKept)) {
       return Stop(
           outcome, AddResult::Error, "catalogue-changed",
           outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
     }
-    outcome.undoNotKept = ReplaceKeepingBackup(outcome.catalogue, bytes, planned.content);
+    outcome.undoNotKept = undoNotKept;
     outcome.written = true;
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());

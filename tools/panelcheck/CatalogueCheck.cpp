@@ -306,8 +306,9 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     report.stopped = true;
     const bool exists = fs::exists(folderStatus);
     std::u16string message = exists ? report.folder + u" is not a folder" : u"No folder " + report.folder;
-    if (error && folderStatus.type() != fs::file_type::not_found) {
-      message = u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message());
+    // A path longer than the system takes, or a folder on it we may not enter: its own reason.
+    if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
+      message = u"Cannot reach the folder " + report.folder + u": " + FromUtf8(error.message());
     }
     Add(report, Severity::Error, "folder-missing", std::move(message));
     return report;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "tools/common/Printable.h"
 #include "tools/panelcheck/ReportWriters.h"
 
 namespace {
@@ -25,31 +26,6 @@ size_t Width(std::string_view utf8) {
   size_t n = 0;
   for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
   return n;
-}
-
-// Control characters in catalogue values or version strings would break the columns. A file
-// name's byte that is not UTF-8 shows as "\xE9", so the name can still be told and typed.
-std::string Printable(std::u16string_view text) {
-  std::string out;
-  size_t run = 0;
-  const auto flush = [&](size_t end) {
-    for (char c : ToUtf8(text.substr(run, end - run))) {
-      const auto u = static_cast<unsigned char>(c);
-      out += (u < 0x20 || u == 0x7F) ? '?' : c;
-    }
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const int byte = EscapedNameByte(text[i]);
-    if (byte < 0 || (i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)) continue;
-    flush(i);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
-    run = i + 1;
-  }
-  flush(text.size());
-  return out;
 }
 
 std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }

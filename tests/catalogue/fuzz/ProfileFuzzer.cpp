@@ -4,9 +4,15 @@
 //    file (Sections()) says it must: first section of a name, first key in it;
 //  - a write either is refused, or the value written reads back and no other entry's value
 //    changes; the same holds for the file the write produced;
-//  - a plain ASCII entry into a file whose encoding cannot change is never refused.
+//  - a plain ASCII entry into a file whose encoding cannot change is never refused;
+//  - the file layer, on a scratch folder: the file reads back whole, a real write gives exactly
+//    the bytes of the pure update (or, refused, leaves the file as it was), removes the temporary
+//    of an ended write and keeps a live one, and a replace that expects other content writes
+//    nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +26,7 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
 
 namespace {
@@ -125,6 +132,70 @@ std::u16string TakeText(FuzzedDataProvider& in) {
   return text;
 }
 
+std::vector<std::byte> FileBytes(const std::string& name) {
+  std::vector<std::byte> bytes;
+  if (FILE* f = std::fopen(name.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::byte>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void PutFile(const std::string& name, std::span<const std::byte> bytes) {
+  FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// The real write on a scratch folder of this process; `expected` is the file afterwards (nullopt:
+// the write must be refused and leave `before`).
+void CheckFileLayer(std::span<const std::byte> before, std::u16string_view section, std::u16string_view key,
+                    std::u16string_view value, const std::optional<std::vector<std::byte>>& expected) {
+  static const std::string folder = [] {
+    std::string name = "/tmp/catalogue-fuzz-XXXXXX";
+    if (::mkdtemp(name.data()) == nullptr) std::abort();
+    return name;
+  }();
+  const std::string file = folder + "/Panel.ini";
+  // A temporary of a process that cannot exist, and one of this process (a live writer's).
+  const std::string stale = folder + "/.~ini99999999-0.tmp";
+  const std::string live = folder + "/.~ini" + std::to_string(::getpid()) + "-999999.tmp";
+  PutFile(file, before);
+  PutFile(stale, {});
+  PutFile(live, {});
+  const std::u16string path = FromUtf8(file);
+  const auto read = profile_platform::ReadWholeFile(path);
+  if (!read || !std::equal(read->begin(), read->end(), before.begin(), before.end())) {
+    Fail("the file does not read back whole", section, key);
+  }
+  bool written = true;
+  try {
+    WriteProfileEntry(path, section, key, value);
+  } catch (const PlatformError&) {
+    written = false;
+  }
+  const std::vector<std::byte> now = FileBytes(file);
+  if (written != expected.has_value()) Fail("the real write and the pure update disagree", section, key);
+  const std::span<const std::byte> want = expected ? std::span<const std::byte>(*expected) : before;
+  if (!std::equal(now.begin(), now.end(), want.begin(), want.end())) Fail("the file holds other bytes", section, key);
+  if (written && (std::fopen(stale.c_str(), "rb") != nullptr)) Fail("an ended write's temporary stayed", section, key);
+  if (FILE* f = std::fopen(live.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    Fail("a live write's temporary was removed", section, key);
+  }
+  // A replace that expects other content than the file holds writes nothing.
+  std::vector<std::byte> other(now);
+  other.push_back(std::byte{'x'});
+  if (profile_platform::ReplaceFileContentsIfUnchanged(path, before, std::span<const std::byte>(other))) {
+    Fail("a replace over changed content", section, key);
+  }
+  ::unlink(stale.c_str());
+  ::unlink(live.c_str());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -134,6 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string value = TakeText(in);
   if (in.ConsumeBool()) value.append(2100, u'x');  // past the longest value a read returns
   const uint64_t order = in.ConsumeIntegral<uint64_t>();
+  // A real write flushes to the disk: one input in eight takes that path, so the pure checks keep
+  // their pace.
+  const bool fileLayer = (order & 7) == 0;
   const std::vector<uint8_t> rest = in.ConsumeRemainingBytes<uint8_t>();
   const std::vector<std::byte> before(reinterpret_cast<const std::byte*>(rest.data()),
                                       reinterpret_cast<const std::byte*>(rest.data()) + rest.size());
@@ -141,9 +215,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Walk walk = FullWalk(before);
   CheckLazyReads(before, walk, {{section, key}, {key, section}}, order);
 
-  if (!RefusedProfileEntry(section, key, value).empty()) return 0;
+  if (!RefusedProfileEntry(section, key, value).empty()) {
+    if (fileLayer) CheckFileLayer(before, section, key, value, std::nullopt);
+    return 0;
+  }
   const std::vector<std::byte> after = UpdateProfileBytes(before, section, key, value);
   const std::u16string refused = CheckProfileUpdate(before, after, section, key, value);
+  if (fileLayer) CheckFileLayer(before, section, key, value, refused.empty() ? std::optional(after) : std::nullopt);
 
   const ProfileEncoding encoding = DetectProfileEncoding(before);
   const bool fixedEncoding = encoding == ProfileEncoding::Utf16LE || encoding == ProfileEncoding::Utf16BE ||
