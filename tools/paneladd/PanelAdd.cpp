@@ -211,8 +211,6 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
   return {};
 }
 
-}  // namespace
-
 AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   AddOutcome outcome;
   outcome.model = request.model;
