@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,7 +117,7 @@ TEST(PanelAddConcurrency, EightWritersAtOnceLoseNothing) {
     std::vector<pid_t> runs;
     for (int w = 0; w < kWriters; ++w) {
       runs.push_back(Start({folder.Folder().string(), folder.Program().string(), "--model", "M" + std::to_string(w),
-                            "--firm", "1." + std::to_string(round)}));
+                            "--firm", "1." + std::to_string(round), "--new-model"}));
     }
     std::vector<int> status;
     for (pid_t pid : runs) status.push_back(Wait(pid));
@@ -158,7 +159,7 @@ TEST(PanelAddConcurrency, EditorThatTakesNoLock) {
   for (int run = 0; run < kRuns; ++run) {
     const ToolRun result = RunShell(ShellQuote(PANELADD_EXE) + " " + ShellQuote(folder.Folder().string()) + " " +
                                     ShellQuote(folder.Program().string()) + " --model E" + std::to_string(run) +
-                                    " --firm 1.0 --json 2>/dev/null");
+                                    " --firm 1.0 --new-model --json 2>/dev/null");
     status.push_back(result.status);
     codes.push_back(result.status == 0 ? "" : ParseJson(result.out)["code"].Str());
   }
@@ -190,7 +191,8 @@ TEST(PanelAddConcurrency, WaitsForTheWriterBefore) {
   LauncherFolder folder("waits");
   const UniqueFileDescriptor held(::open(folder.Catalogue().c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
-  const pid_t run = Start({folder.Folder().string(), folder.Program().string(), "--model", "Waited", "--firm", "1.0"});
+  const pid_t run =
+      Start({folder.Folder().string(), folder.Program().string(), "--model", "Waited", "--firm", "1.0", "--new-model"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(OfferedModels(folder.Folder()).size(), 1u) << "nothing written while the lock is held";
   ::flock(held.Get(), LOCK_UN);
@@ -232,7 +234,7 @@ TEST(PanelAddNames, BytesInNamesTextInEntries) {
     const fs::path program = folder.Folder() / "panels" / "cfg\xE9\x1B[2J.exe";
     fs::rename(folder.Program(), program);
     const std::string arguments = ShellQuote(folder.Folder().string()) + " " + ShellQuote(program.string()) +
-                                  " --model " + ShellQuote(c.model) + " --firm " + ShellQuote(c.firm);
+                                  " --model " + ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --new-model";
     const ToolRun json = RunShell(ShellQuote(PANELADD_EXE) + " " + arguments + " --json --dry-run 2>/dev/null");
     EXPECT_EQ(json.status, c.exitCode) << json.out;
     Json answer;
@@ -261,11 +263,14 @@ TEST(PanelAddNames, LinkToALongFileName) {
   fs::rename(folder.Catalogue(), folder.Folder() / longName);
   fs::create_symlink(longName, folder.Catalogue());
   const ToolRun run = RunShell(ShellQuote(PANELADD_EXE) + " " + ShellQuote(folder.Folder().string()) + " " +
-                               ShellQuote(folder.Program().string()) + " --model Long --firm 1.0 2>&1");
+                               ShellQuote(folder.Program().string()) + " --model Long --firm 1.0 --new-model 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_TRUE(fs::is_symlink(folder.Catalogue()));
   EXPECT_NE(ReadBytes(folder.Folder() / longName).find("MOD=Long"), std::string::npos);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Folder()), fs::directory_iterator()), 3);
+  // Beside them only the backup and the undo record: no temporary left behind.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.Folder())) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"Panel.ini", "Panel.ini.bak", "Panel.ini.undo", "panels", longName}));
 }
 
 // A folder whose path is longer than the system takes is reported with the system's reason, not
@@ -282,8 +287,9 @@ TEST(PanelAddNames, PathLongerThanTheSystemTakes) {
       deep /= part;
     }
   }
-  const ToolRun run = RunShell(ShellQuote(PANELADD_EXE) + " " + ShellQuote(deep.string()) + " " +
-                               ShellQuote(folder.Program().string()) + " --model Deep --firm 1.0 --json 2>/dev/null");
+  const ToolRun run =
+      RunShell(ShellQuote(PANELADD_EXE) + " " + ShellQuote(deep.string()) + " " +
+               ShellQuote(folder.Program().string()) + " --model Deep --firm 1.0 --new-model --json 2>/dev/null");
   EXPECT_EQ(run.status, 2) << run.out;
   const Json answer = ParseJson(run.out);
   EXPECT_EQ(answer["code"].Str(), "folder-missing");
