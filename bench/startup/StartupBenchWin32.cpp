@@ -113,8 +113,8 @@ bool LauncherPainted(HWND window, bool report) {
   if (image == nullptr || model == nullptr || version == nullptr || path == nullptr || run == nullptr) return false;
   const COLORREF top = PixelOf(window, InWindow(window, image, imageRect.right / 2, 4));
   bool painted = top != CLR_INVALID && GetBValue(top) > GetRValue(top) + 40;
-  for (const auto& [list, rect] : {std::make_pair(model, modelRect), std::make_pair(version, versionRect),
-                                   std::make_pair(path, pathRect)}) {
+  for (const auto& [list, rect] :
+       {std::make_pair(model, modelRect), std::make_pair(version, versionRect), std::make_pair(path, pathRect)}) {
     const COLORREF field = PixelOf(window, InWindow(window, list, 4, rect.bottom / 2));
     painted = painted && field == kListColour;
     if (report) std::fprintf(stderr, "list %d: %06lx\n", GetDlgCtrlID(list), field);

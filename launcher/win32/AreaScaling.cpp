@@ -47,8 +47,8 @@ bool ScaleByAreaAverage(const PixelView& source, int width, int height, std::uin
     std::fill(accumulated.begin(), accumulated.end(), 0.0);
     for (std::size_t k = 0; k < rowTap.weights.size(); ++k) {
       const double weight = rowTap.weights[k];
-      const std::uint8_t* row = source.pixels + static_cast<std::size_t>(rowTap.first) * source.stride +
-                                k * source.stride;
+      const std::uint8_t* row =
+          source.pixels + static_cast<std::size_t>(rowTap.first) * source.stride + k * source.stride;
       for (std::size_t x = 0; x < rowValues; x += 4) {
         const double alpha = row[x + 3];
         for (std::size_t c = 0; c < 3; ++c) accumulated[x + c] += weight * (row[x + c] * alpha / 255.0);
@@ -62,7 +62,8 @@ bool ScaleByAreaAverage(const PixelView& source, int width, int height, std::uin
         const std::size_t at = (static_cast<std::size_t>(columnTap.first) + k) * 4;
         for (std::size_t c = 0; c < 4; ++c) total[c] += columnTap.weights[k] * accumulated[at + c];
       }
-      for (const double value : total) *out++ = static_cast<std::uint8_t>(std::clamp(std::floor(value + 0.5), 0.0, 255.0));
+      for (const double value : total)
+        *out++ = static_cast<std::uint8_t>(std::clamp(std::floor(value + 0.5), 0.0, 255.0));
     }
   }
   return true;

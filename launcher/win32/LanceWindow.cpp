@@ -37,7 +37,8 @@ UniqueFont CreateTahoma(int pixelHeight, int weight) {
 
 }  // namespace
 
-LanceWindow::LanceWindow(HINSTANCE instance) : instance_(instance), picture_(instance, IDR_WINDOW_PICTURE, IDR_WINDOW_PICTURE_AT_DPI) {}
+LanceWindow::LanceWindow(HINSTANCE instance)
+    : instance_(instance), picture_(instance, IDR_WINDOW_PICTURE, IDR_WINDOW_PICTURE_AT_DPI) {}
 
 LanceWindow::~LanceWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
