@@ -5,9 +5,19 @@
 #include <cstring>
 #include <limits>
 
+#include "base/SystemLibraryWin32.h"
 #include "launcher/win32/AreaScaling.h"
 
 namespace {
+
+// COM, for WIC, is loaded only when the asset has to be decoded: ole32 is not needed otherwise.
+using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+using CoUninitializeFn = void(WINAPI*)();
+template <typename Function>
+Function Ole32(const char* name) noexcept {
+  return SystemFunction<Function>(L"ole32.dll", name);
+}
 
 // The bytes of an RCDATA resource, which live as long as the module; nullptr when absent.
 const BYTE* ResourceBytes(HINSTANCE instance, int id, DWORD& size) noexcept {
@@ -54,7 +64,10 @@ WindowPicture::WindowPicture(HINSTANCE instance, int assetId, int prescaledIdBas
 
 WindowPicture::~WindowPicture() {
   factory_.Reset();
-  if (comInitialised_) CoUninitialize();
+  if (comInitialised_) {
+    const auto uninitialise = Ole32<CoUninitializeFn>("CoUninitialize");
+    if (uninitialise != nullptr) uninitialise();
+  }
 }
 
 bool WindowPicture::Render(int width, int height, int dpi) noexcept {
@@ -72,13 +85,17 @@ bool WindowPicture::RenderPrescaled(int width, int height, int dpi) noexcept {
 HRESULT WindowPicture::Decode(std::vector<std::uint8_t>& pixels, UINT& width, UINT& height) noexcept {
   // WIC is a COM object; this thread (the window's) is its apartment, entered only when needed.
   if (!comInitialised_) {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto initialise = Ole32<CoInitializeExFn>("CoInitializeEx");
+    if (initialise == nullptr) return E_NOTIMPL;
+    const HRESULT hr = initialise(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(hr) && hr != RPC_E_CHANGED_MODE) return hr;
     comInitialised_ = SUCCEEDED(hr);
   }
   if (!factory_) {
-    const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                        reinterpret_cast<void**>(factory_.Put()));
+    const auto createInstance = Ole32<CoCreateInstanceFn>("CoCreateInstance");
+    if (createInstance == nullptr) return E_NOTIMPL;
+    const HRESULT hr = createInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(factory_.Put()));
     if (FAILED(hr)) return hr;
   }
   ComPtr<IWICStream> stream;
@@ -160,6 +177,8 @@ void WindowPicture::Draw(HDC dc, const RECT& rect) const noexcept {
   if (!memory) return;
   SelectedObject selected(memory.Get(), bitmap_.Get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory.Get(), 0, 0, width_,
-             height_, blend);
+  // GdiAlphaBlend is gdi32's own: msimg32's AlphaBlend only forwards to it, and would be one more
+  // DLL to load at start-up.
+  GdiAlphaBlend(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory.Get(), 0, 0, width_,
+                height_, blend);
 }
