@@ -25,6 +25,7 @@ void AppendEscape(std::string& out, unsigned value) {
 
 std::string JsonQuote(std::u16string_view text) {
   std::string out = "\"";
+  out.reserve(text.size() + 2);
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
     switch (c) {
@@ -37,7 +38,9 @@ std::string JsonQuote(std::u16string_view text) {
       case u'\f': out += "\\f"; continue;
       default: break;
     }
-    if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
+    if (c >= 0x20 && c < 0x80) {
+      out += static_cast<char>(c);  // ASCII, most of every line: no conversion
+    } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
       out += ToUtf8(text.substr(i, 2));
       ++i;
     } else if (c < 0x20 || IsHigh(c) || IsLow(c)) {
