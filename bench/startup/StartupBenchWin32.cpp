@@ -78,8 +78,10 @@ bool ShowsTextOnFace(HWND window, HWND control) {
     BitBlt(memory, 0, 0, width, height, dc, rect.left, rect.top, SRCCOPY);
     GdiFlush();
     const auto* pixels = static_cast<const unsigned char*>(bits);  // B, G, R, unused
-    for (int i = 0; i < width * height; ++i) {
-      const int sum = pixels[4 * i] + pixels[4 * i + 1] + pixels[4 * i + 2];
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i) {
+      const unsigned char* pixel = pixels + 4 * i;
+      const int sum = pixel[0] + pixel[1] + pixel[2];
       darkest = std::min(darkest, sum);
       lightest = std::max(lightest, sum);
     }

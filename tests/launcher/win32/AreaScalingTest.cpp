@@ -27,11 +27,21 @@ const ScalingCase kCases[] = {
     {"same size: premultiplied, 200 * 128 / 255 = 100.4", {200, 100, 50, 128}, 1, 1, 1, 1, {100, 50, 25, 128}},
     {"two opaque pixels to one: their mean", {10, 20, 30, 255, 30, 40, 50, 255}, 2, 1, 1, 1, {20, 30, 40, 255}},
     // 3 -> 2: the first target pixel covers source 0 whole and half of source 1.
-    {"fractional shares", {0, 0, 0, 255, 90, 90, 90, 255, 180, 180, 180, 255}, 3, 1, 2, 1,
+    {"fractional shares",
+     {0, 0, 0, 255, 90, 90, 90, 255, 180, 180, 180, 255},
+     3,
+     1,
+     2,
+     1,
      {30, 30, 30, 255, 150, 150, 150, 255}},
     // A transparent pixel adds nothing to the colour: no dark fringe at the fade.
     {"transparent neighbour", {255, 255, 255, 255, 0, 0, 0, 0}, 1, 2, 1, 1, {128, 128, 128, 128}},
-    {"one pixel made larger", {40, 80, 120, 255}, 1, 1, 2, 2,
+    {"one pixel made larger",
+     {40, 80, 120, 255},
+     1,
+     1,
+     2,
+     2,
      {40, 80, 120, 255, 40, 80, 120, 255, 40, 80, 120, 255, 40, 80, 120, 255}},
 };
 

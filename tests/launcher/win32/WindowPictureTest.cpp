@@ -41,7 +41,7 @@ int SessionDpi() {
 // 32-bit pixels (B, G, R, unused), top row first, of a DIB section of its own.
 class Pixels {
  public:
-  Pixels(int width, int height) : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)) {
+  Pixels(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(info.bmiHeader), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     bitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits_, nullptr, 0));
@@ -61,7 +61,6 @@ class Pixels {
 
  private:
   int width_;
-  int height_;
   UniqueMemoryDc dc_;
   UniqueBitmap bitmap_;
   void* bits_ = nullptr;
