@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The peer for the version-reader benchmark: the twelve version strings of every file of a
-folder read with pefile (Debian's python3-pefile). Prints one line like bench_versioninfo."""
+folder read with pefile (Debian's python3-pefile). Prints one line like bench_versioninfo.
+With --files FILE..., reads each file once and prints a count: a whole process to time."""
 import os
 import resource
 import sys
@@ -38,7 +39,22 @@ def twelve_strings(path):
         pe.close()
 
 
+def whole_process(files):
+    """One read of each file, as a whole process is timed from outside: prints how many had a block."""
+    named = 0
+    for f in files:
+        try:
+            strings = twelve_strings(f)
+        except Exception:  # pefile's own errors on damaged files
+            strings = None
+        named += bool(strings and strings[0])
+    print("files=%d named=%d" % (len(files), named))
+
+
 def main():
+    if sys.argv[1] == "--files":
+        whole_process(sys.argv[2:])
+        return
     folder = sys.argv[1]
     passes = int(sys.argv[2]) if len(sys.argv) > 2 else 1
     files = sorted(os.path.join(folder, f) for f in os.listdir(folder))

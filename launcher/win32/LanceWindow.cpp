@@ -37,7 +37,8 @@ UniqueFont CreateTahoma(int pixelHeight, int weight) {
 
 }  // namespace
 
-LanceWindow::LanceWindow(HINSTANCE instance) : instance_(instance), picture_(instance, IDR_WINDOW_PICTURE) {}
+LanceWindow::LanceWindow(HINSTANCE instance)
+    : instance_(instance), picture_(instance, IDR_WINDOW_PICTURE, IDR_WINDOW_PICTURE_AT_DPI) {}
 
 LanceWindow::~LanceWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
@@ -208,7 +209,7 @@ void LanceWindow::ApplyDpi(int dpi) {
   const std::optional<LayoutRect> image = WindowRelativeRect(kLanceLayout, kIdImage1);
   if (image) {
     const LayoutRect scaled = ScaleRect(*image, dpi);
-    picture_.Render(scaled.width, scaled.height);
+    picture_.Render(scaled.width, scaled.height, dpi);
   }
   InvalidateRect(window_, nullptr, TRUE);
 }

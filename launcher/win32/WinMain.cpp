@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <objbase.h>
 
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
@@ -34,23 +33,7 @@ void RestrictDllSearchToSystem() noexcept {
   }
 }
 
-// The picture decoder is a COM object; the window thread is its apartment.
-class ComApartment {
- public:
-  ComApartment()
-      : initialised_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-  ~ComApartment() {
-    if (initialised_) CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  bool initialised_;
-};
-
 int RunLauncher(HINSTANCE instance, int showCommand) {
-  ComApartment com;
   INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&commonControls);
 
