@@ -1,8 +1,11 @@
 // Drives the real launcher as a user would, with window messages only, and checks what it shows
-// and what it starts. One process runs every scenario: each Windows process start is expensive
-// where 32-bit code is emulated.
+// and what it starts. Each scenario is one process of this driver: where 32-bit code is emulated
+// every Windows process start is expensive, and the smoke set runs only the first.
+//   run            one launcher start down the whole path: models, versions, the program found,
+//                  "Run", the started program's own report of where it runs, the exit code
+//   no-catalogue   no Panel.ini, and a folder named Panel.ini: one message, then the window
 //
-//   launcher_e2e_driver <PanelLauncher.exe> <folder of panel programs>
+//   launcher_e2e_driver <PanelLauncher.exe> <folder of panel programs> run|no-catalogue
 #include <windows.h>
 
 #include <algorithm>
@@ -94,35 +97,14 @@ constexpr char kCatalogue[] =
     "FIRM0=V2.0\r\nSOFT0=Configurator\r\nVERFILE0=2.0.0\r\n"
     "FIRM1=V2.1\r\nSOFT1=Configurator Plus\r\nVERFILE1=2.1.0\r\n";
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: launcher_e2e_driver <PanelLauncher.exe> <panel programs folder>\n");
-    return 2;
-  }
-  const std::wstring launcherExe = WindowsPath(argv[1]);
-  const std::wstring fixtures = WindowsPath(argv[2]);
-
-  TempFolder rootFolder("launcher-e2e");
-  const std::wstring root = ToWide(FromPath(rootFolder.Path()));
-  const std::wstring elsewhere = Join(root, L"elsewhere");
-  CreateDirectoryW(elsewhere.c_str(), nullptr);
-  const std::wstring record = Join(root, L"record.txt");
-  SetEnvironmentVariableW(L"PANEL_STUB_RECORD", record.c_str());
-
-  // With a catalogue: choose, search, run.
+// With a catalogue: choose, search, run, and what the started program reports.
+void RunThePath(const std::wstring& root, const std::wstring& elsewhere, const std::wstring& record,
+                const std::wstring& launcherExe, const std::wstring& fixtures) {
   const Layout full = MakeLayout(root, L"app", launcherExe);
   WriteFile(Join(full.app, L"Panel.ini"), kCatalogue);
   CopyInto(Join(fixtures, L"gmbh_maker.exe"), Join(full.panels, L"a_gmbh.exe"));
   CopyInto(Join(fixtures, L"configurator.exe"), Join(full.panels, L"cfg.exe"));
   const std::wstring expectedProgram = Join(full.panels, L"cfg.exe");
-
-  // Without a catalogue, and with a folder named Panel.ini: one message, then the window all the
-  // same. Both are started together, beside the first launcher: process starts are slow.
-  const Layout bare = MakeLayout(root, L"app-bare", launcherExe);
-  const Layout folderOnly = MakeLayout(root, L"app-folder", launcherExe);
-  CreateDirectoryW(Join(folderOnly.app, L"Panel.ini").c_str(), nullptr);
 
   const ULONGLONG startedMs = GetTickCount64();
   LauncherProcess launcher = Start(Join(full.app, L"PanelLauncher.exe"), elsewhere);
@@ -167,20 +149,38 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   launcher.End();
+  if (!ran) return;
 
-  // The started program takes its time to come up; the other launchers run meanwhile.
-  struct NoCatalogue {
+  // The stub writes "<own path>\t<current folder>\n" once started.
+  std::string line;
+  WaitUntil([&] { return (line = ReadFile(record)).find('\n') != std::string::npos; }, kStartTimeoutMs);
+  const auto tab = line.find('\t');
+  const auto end = line.find_first_of("\t\r\n", tab == std::string::npos ? 0 : tab + 1);
+  const std::wstring path = ToWide(FromUtf8(line.substr(0, tab)));
+  const std::wstring folder = tab == std::string::npos ? L"" : ToWide(FromUtf8(line.substr(tab + 1, end - tab - 1)));
+  Check(SameFile(path, expectedProgram), "started program", path);
+  Check(SameFile(folder, full.panels), "its current folder is the panels folder", folder);
+  Check(std::count(line.begin(), line.end(), '\n') == 1, "started once");
+}
+
+// Without a catalogue, and with a folder named Panel.ini: one message, then the window all the
+// same. Both launchers are started together: process starts are slow.
+void NoCatalogue(const std::wstring& root, const std::wstring& elsewhere, const std::wstring& launcherExe) {
+  const Layout bare = MakeLayout(root, L"app-bare", launcherExe);
+  const Layout folderOnly = MakeLayout(root, L"app-folder", launcherExe);
+  CreateDirectoryW(Join(folderOnly.app, L"Panel.ini").c_str(), nullptr);
+
+  struct Case {
     const Layout& layout;
     const char* what;
   };
-  const NoCatalogue noCatalogues[] = {{bare, "without a catalogue"}, {folderOnly, "with a folder named Panel.ini"}};
-  std::vector<LauncherProcess> bareLaunchers;
-  for (const NoCatalogue& c : noCatalogues)
-    bareLaunchers.push_back(Start(Join(c.layout.app, L"PanelLauncher.exe"), elsewhere));
-  for (size_t i = 0; i < bareLaunchers.size(); ++i) {
-    LauncherProcess& bareLauncher = bareLaunchers[i];
-    const std::string what = noCatalogues[i].what;
-    HWND box = bareLauncher.WaitForWindow(kMessageBoxClass, kStartTimeoutMs);
+  const Case cases[] = {{bare, "without a catalogue"}, {folderOnly, "with a folder named Panel.ini"}};
+  std::vector<LauncherProcess> launchers;
+  for (const Case& c : cases) launchers.push_back(Start(Join(c.layout.app, L"PanelLauncher.exe"), elsewhere));
+  for (size_t i = 0; i < launchers.size(); ++i) {
+    LauncherProcess& launcher = launchers[i];
+    const std::string what = cases[i].what;
+    HWND box = launcher.WaitForWindow(kMessageBoxClass, kStartTimeoutMs);
     Check(box != nullptr, "message box shown " + what);
     if (box) {
       CheckText(MessageBoxText(box), L".Ini File not found!!", "message text " + what);
@@ -189,11 +189,11 @@ int wmain(int argc, wchar_t** argv) {
       if (ok) PostMessageW(ok, BM_CLICK, 0, 0);
     }
     // One message for one problem: the next thing shown is the window, not a second box.
-    HWND next = bareLauncher.WaitForWindow(
+    HWND next = launcher.WaitForWindow(
         [&]() -> HWND {
-          if (HWND again = FindTopWindow(kMessageBoxClass, bareLauncher.Id()); again != nullptr && again != box)
+          if (HWND again = FindTopWindow(kMessageBoxClass, launcher.Id()); again != nullptr && again != box)
             return again;
-          return FindTopWindow(kLanceWindowClass, bareLauncher.Id());
+          return FindTopWindow(kLanceWindowClass, launcher.Id());
         },
         kStartTimeoutMs);
     Check(next != nullptr && ClassOf(next) == kLanceWindowClass, "the window opens after the one message " + what,
@@ -203,23 +203,34 @@ int wmain(int argc, wchar_t** argv) {
       Check(models && Send(models, CB_GETCOUNT) == 0, "no models " + what);
       CheckText(TextOf(next), kCaption, "caption " + what);
       PostMessageW(next, WM_CLOSE, 0, 0);
-      WaitForExit(bareLauncher, kReplyTimeoutMs, "closing the window ends the launcher with exit code 0");
+      WaitForExit(launcher, kReplyTimeoutMs, "closing the window ends the launcher with exit code 0");
     }
-    bareLauncher.End();
+    launcher.End();
   }
+}
 
-  if (ran) {
-    // The stub writes "<own path>\t<current folder>\n" once started.
-    std::string line;
-    WaitUntil([&] { return (line = ReadFile(record)).find('\n') != std::string::npos; }, kStartTimeoutMs);
-    const auto tab = line.find('\t');
-    const auto end = line.find_first_of("\t\r\n", tab == std::string::npos ? 0 : tab + 1);
-    const std::wstring path = ToWide(FromUtf8(line.substr(0, tab)));
-    const std::wstring folder = tab == std::string::npos ? L"" : ToWide(FromUtf8(line.substr(tab + 1, end - tab - 1)));
-    Check(SameFile(path, expectedProgram), "started program", path);
-    Check(SameFile(folder, full.panels), "its current folder is the panels folder", folder);
-    Check(std::count(line.begin(), line.end(), '\n') == 1, "started once");
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring scenario = argc == 4 ? argv[3] : L"";
+  if (scenario != L"run" && scenario != L"no-catalogue") {
+    std::fprintf(stderr, "usage: launcher_e2e_driver <PanelLauncher.exe> <panel programs folder> run|no-catalogue\n");
+    return 2;
   }
+  const std::wstring launcherExe = WindowsPath(argv[1]);
+  const std::wstring fixtures = WindowsPath(argv[2]);
+
+  TempFolder rootFolder("launcher-e2e");
+  const std::wstring root = ToWide(FromPath(rootFolder.Path()));
+  const std::wstring elsewhere = Join(root, L"elsewhere");
+  CreateDirectoryW(elsewhere.c_str(), nullptr);
+  const std::wstring record = Join(root, L"record.txt");
+  SetEnvironmentVariableW(L"PANEL_STUB_RECORD", record.c_str());
+
+  if (scenario == L"run")
+    RunThePath(root, elsewhere, record, launcherExe, fixtures);
+  else
+    NoCatalogue(root, elsewhere, launcherExe);
   Check(UnansweredMessages() == 0, "every message answered");
 
   if (failures != 0) rootFolder.Keep();
