@@ -26,7 +26,7 @@
 #include "base/HandlesPosix.h"
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
-#include "tests/versioninfo/PeImageBuilder.h"
+#include "testing/PeImageBuilder.h"
 
 namespace fs = std::filesystem;
 

@@ -213,36 +213,58 @@ INSTANTIATE_TEST_SUITE_P(Table, TIniSearchPanel, testing::ValuesIn(kSearchPanelC
                            return std::string(row.param.name);
                          });
 
-TEST_F(TIniTest, UpdatePairsFullListsOneToOne) {
+// Update: the three lists of the model asked, from kCatalogue.
+struct UpdateCase {
+  const char* name = "";
+  std::optional<std::u16string> askedBefore = {};  // a model updated first, on the same reader
+  std::u16string model;
+  int labels = 0;  // Update's answer
+  Strings firmVer = {};
+  Strings softwName = {};
+  Strings verFile = {};
+};
+
+const UpdateCase kUpdateCases[] = {
+    {.name = "PairsFullListsOneToOne",
+     .model = u"Alpha",
+     .labels = 2,
+     .firmVer = {u"1.0", u"1.1"},
+     .softwName = {u"Config A", u"Config A1"},
+     .verFile = {u"1.0.0", u"1.1.0"}},
+    // FIRM0 and FIRM2, SOFT0..SOFT2, VERFILE2 only: the second label pairs with SOFT1.
+    {.name = "ClosesUpUnevenLists",
+     .model = u"Beta",
+     .labels = 2,
+     .firmVer = {u"B0", u"B2"},
+     .softwName = {u"S0", u"S1", u"S2"},
+     .verFile = {u"V2"}},
+    // The second Update starts from empty lists, not from those of the first.
+    {.name = "SameModelTwiceGivesTheSameLists",
+     .askedBefore = u"Alpha",
+     .model = u"Alpha",
+     .labels = 2,
+     .firmVer = {u"1.0", u"1.1"},
+     .softwName = {u"Config A", u"Config A1"},
+     .verFile = {u"1.0.0", u"1.1.0"}},
+    // Last is named under MODEL but has no section: the lists of Alpha do not stay.
+    {.name = "ModelWithoutSectionLeavesEmptyLists", .askedBefore = u"Alpha", .model = u"Last"},
+};
+
+class TIniUpdate : public TIniTest, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(TIniUpdate, FillsTheListsOfTheModel) {
+  const UpdateCase& c = GetParam();
   WriteCatalogue(kCatalogue);
   auto ini = Make();
-  ini->Update(u"Alpha");
-  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"1.0", u"1.1"}));
-  EXPECT_EQ(ini->Panel.SoftwName, (Strings{u"Config A", u"Config A1"}));
-  EXPECT_EQ(ini->Panel.VerFile, (Strings{u"1.0.0", u"1.1.0"}));
+  if (c.askedBefore) ini->Update(*c.askedBefore);
+  EXPECT_EQ(ini->Update(c.model), c.labels);
+  EXPECT_EQ(ini->Panel.FirmVer, c.firmVer);
+  EXPECT_EQ(ini->Panel.SoftwName, c.softwName);
+  EXPECT_EQ(ini->Panel.VerFile, c.verFile);
 }
 
-TEST_F(TIniTest, UpdateClosesUpUnevenLists) {
-  // FIRM0 and FIRM2, SOFT0..SOFT2, VERFILE2 only: the second label pairs with SOFT1.
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  EXPECT_EQ(ini->Update(u"Beta"), 2);
-  EXPECT_EQ(ini->Panel.FirmVer, (Strings{u"B0", u"B2"}));
-  EXPECT_EQ(ini->Panel.SoftwName, (Strings{u"S0", u"S1", u"S2"}));
-  EXPECT_EQ(ini->Panel.VerFile, (Strings{u"V2"}));
-  EXPECT_EQ(ini->Panel.SoftwName[1], u"S1");
-}
-
-TEST_F(TIniTest, UpdateTwiceGivesTheSameLists) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  ini->Update(u"Alpha");
-  const TPanelini first = ini->Panel;
-  ini->Update(u"Alpha");
-  EXPECT_EQ(ini->Panel.FirmVer, first.FirmVer);
-  EXPECT_EQ(ini->Panel.SoftwName, first.SoftwName);
-  EXPECT_EQ(ini->Panel.VerFile, first.VerFile);
-}
+INSTANTIATE_TEST_SUITE_P(Table, TIniUpdate, testing::ValuesIn(kUpdateCases),
+                         [](const testing::TestParamInfo<UpdateCase>& row) { return std::string(row.param.name); });
 
 TEST_F(TIniTest, UpdateEmptiesTheModelListToo) {
   WriteCatalogue(kCatalogue);
@@ -251,16 +273,6 @@ TEST_F(TIniTest, UpdateEmptiesTheModelListToo) {
   ASSERT_FALSE(ini->Panel.Model.empty());
   ini->Update(u"Alpha");
   EXPECT_TRUE(ini->Panel.Model.empty());
-}
-
-TEST_F(TIniTest, UpdateOfAModelWithoutSectionLeavesEmptyLists) {
-  WriteCatalogue(kCatalogue);
-  auto ini = Make();
-  ini->Update(u"Alpha");
-  EXPECT_EQ(ini->Update(u"Last"), 0);  // named under MODEL, no section
-  EXPECT_TRUE(ini->Panel.FirmVer.empty());
-  EXPECT_TRUE(ini->Panel.SoftwName.empty());
-  EXPECT_TRUE(ini->Panel.VerFile.empty());
 }
 
 TEST_F(TIniTest, UpdateSeesAnEditedFile) {

@@ -14,8 +14,8 @@
 #include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "testing/PeImageBuilder.h"
 #include "tests/support/TempFolder.h"
-#include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/VersionReading.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "tests/versioninfo/PeImageBuilder.h"
+#include "testing/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
-#include "tests/versioninfo/PeImageBuilder.h"
+#include "testing/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 
 namespace {

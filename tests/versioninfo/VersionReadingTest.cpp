@@ -9,8 +9,8 @@
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "testing/PeImageBuilder.h"
 #include "tests/support/TempFolder.h"
-#include "tests/versioninfo/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
 #include "versioninfo/FileByteSource.h"
 #include "versioninfo/VersionBlock.h"

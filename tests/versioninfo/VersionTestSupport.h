@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/versioninfo/PeImageBuilder.h"
+#include "testing/PeImageBuilder.h"
 #include "versioninfo/ByteSource.h"
 #include "versioninfo/PeVersionSource.h"
 

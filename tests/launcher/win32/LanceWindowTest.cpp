@@ -26,7 +26,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/launcher/win32/LauncherProcess.h"
 #include "tests/launcher/win32/WindowDriver.h"
-#include "tools/winshot/win32/Screenshot.h"
+#include "tests/support/winshot/win32/Screenshot.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/versioninfo/PeImageBuilder.h"
+#include "testing/PeImageBuilder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

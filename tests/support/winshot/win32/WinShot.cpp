@@ -15,7 +15,7 @@
 
 #include "launcher/win32/GdiHandles.h"
 #include "tests/launcher/win32/WindowFinder.h"
-#include "tools/winshot/win32/Screenshot.h"
+#include "tests/support/winshot/win32/Screenshot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/winshot/win32/Screenshot.h"
+#include "tests/support/winshot/win32/Screenshot.h"
 
 #include <wincodec.h>
 

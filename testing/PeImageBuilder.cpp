@@ -1,4 +1,4 @@
-#include "tests/versioninfo/PeImageBuilder.h"
+#include "testing/PeImageBuilder.h"
 
 #include <algorithm>
 #include <cstring>
