@@ -93,6 +93,26 @@ bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<s
   return true;
 }
 
+bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::vector<std::byte>>& before,
+                    std::span<const std::byte> updated) {
+  const auto stop = [&](std::string code, std::u16string message) {
+    outcome.result = AddResult::Error;
+    outcome.problem = {std::move(code), std::move(message)};
+    return false;
+  };
+  try {
+    if (!ReplaceKeepingBackup(outcome.catalogue, before, updated, outcome.undoNotKept)) {
+      return stop("catalogue-changed", outcome.catalogue +
+                                           u" changed while paneladd was working on it; nothing was written: run "
+                                           u"paneladd again");
+    }
+  } catch (const PlatformError& e) {
+    return stop("catalogue-unwritable", e.Message());
+  }
+  outcome.written = true;
+  return true;
+}
+
 void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
              std::span<const std::byte> now) {
   const auto changedMeanwhile = [&] { return PlatformError(catalogue + u": another program changed it meanwhile"); };

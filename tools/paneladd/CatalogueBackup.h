@@ -20,6 +20,14 @@ std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.un
 bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
                           std::span<const std::byte> updated, std::u16string& undoNotKept);
 
+struct AddOutcome;
+
+// ReplaceKeepingBackup on `outcome`'s catalogue, told in `outcome` (`written`, `undoNotKept`);
+// false, with its result and problem set, when nothing was written (changed meanwhile, or the
+// system refused).
+bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::vector<std::byte>>& before,
+                    std::span<const std::byte> updated);
+
 // Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
 // holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.
 void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,

@@ -405,18 +405,7 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
   }
 
   // The catalogue first: a read-only or locked one stops everything before panels is touched.
-  try {
-    std::u16string undoNotKept;
-    if (!ReplaceKeepingBackup(outcome.catalogue, original, updated, undoNotKept)) {
-      return Stop(
-          outcome, AddResult::Error, "catalogue-changed",
-          outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
-    }
-    outcome.undoNotKept = undoNotKept;
-    outcome.written = true;
-  } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
-  }
+  if (!WriteCatalogue(outcome, original, updated)) return outcome;
   // Then the program. If it cannot be put there, the catalogue gets its old content back, so that
   // it never names a program that is not there.
   if (outcome.copy) {

@@ -63,18 +63,7 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
     return outcome;
   }
 
-  try {
-    std::u16string undoNotKept;
-    if (!ReplaceKeepingBackup(outcome.catalogue, bytes, planned.content, undoNotKept)) {
-      return Stop(
-          outcome, AddResult::Error, "catalogue-changed",
-          outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
-    }
-    outcome.undoNotKept = undoNotKept;
-    outcome.written = true;
-  } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "catalogue-unwritable", e.Message());
-  }
+  if (!WriteCatalogue(outcome, bytes, planned.content)) return outcome;
 
   // The model's table as panelcheck shows it now (none when the model went).
   CheckReport after = CheckCatalogue(outcome.folder, versionInfo, listing);
