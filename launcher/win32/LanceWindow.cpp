@@ -6,8 +6,8 @@
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
+#include "launcher/WindowLayout.h"
 #include "launcher/win32/Dpi.h"
-#include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
 
 #ifndef WM_DPICHANGED

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/SystemLibraryWin32.h"
-#include "launcher/win32/AreaScaling.h"
+#include "launcher/AreaScaling.h"
 
 namespace {
 
