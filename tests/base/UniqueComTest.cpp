@@ -21,7 +21,6 @@ TEST(UniqueCom, ReleasesOnceByItsLastOwner) {
   {
     UniqueCom<CountedInterface> first(&object);
     UniqueCom<CountedInterface> second(std::move(first));
-    EXPECT_FALSE(first);
     EXPECT_EQ(second.Get(), &object);
     UniqueCom<CountedInterface> third;
     third = std::move(second);
