@@ -46,19 +46,3 @@ struct LocalMemoryTraits {
 };
 template <typename T>
 using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits<T>>;
-
-// A device context of a window (of the screen for nullptr), given back on every path out.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
-  ~WindowDc() {
-    if (dc_ != nullptr) ReleaseDC(window_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC Get() const noexcept { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};

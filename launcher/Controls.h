@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
-#include <vector>
+
+// The tools still reach the folder listing through this header.
+#include "launcher/FolderListing.h"
 
 // The small control layer the handlers are written against. Two backends: Win32 (the real
 // window) and in-memory (tests). Changing a selection from code raises no change event in
@@ -44,21 +46,4 @@ class CaptionControl {
   virtual ~CaptionControl() = default;
   virtual void SetCaption(const std::u16string& caption) = 0;
   virtual std::u16string Caption() const = 0;
-};
-
-// The hidden file list: names (without folder) of the files directly in `folder` whose long name
-// ends in ".exe" (no folders, no hidden or system files), sorted ordinally without regard to
-// case. Makes `folder` the process's current folder. Throws PlatformError when it does not exist.
-class FolderListing {
- public:
-  virtual ~FolderListing() = default;
-  virtual std::vector<std::u16string> ListExecutables(const std::u16string& folder) = 0;
-};
-
-// Starts `file` with the verb "open", no parameters, shown normally, `workingFolder` as its
-// current folder, then ends the process with exit code 0. Never returns in the real backend.
-class ProgramStarter {
- public:
-  virtual ~ProgramStarter() = default;
-  virtual void OpenAndExit(const std::u16string& file, const std::u16string& workingFolder) = 0;
 };

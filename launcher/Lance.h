@@ -7,7 +7,9 @@
 #include "catalogue/CatalogueHost.h"
 #include "catalogue/Ini.h"
 #include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 #include "launcher/ListingCache.h"
+#include "launcher/ProgramStarter.h"
 #include "versioninfo/VersionData.h"
 #include "versioninfo/VersionSource.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 
 // Lists a folder on its first use only and answers later calls for the same folder from that
 // listing, as the launcher's hidden file list does: programs added or removed while the launcher

@@ -1,7 +1,7 @@
 #pragma once
 // The folder listing of this build: the Win32 one under Windows, std::filesystem elsewhere.
 #ifdef _WIN32
-#include "launcher/FolderListingWin32.h"
+#include "launcher/win32/FolderListingWin32.h"
 using PlatformFolderListing = Win32FolderListing;
 #else
 #include "launcher/PortableFolderListing.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 
 // The folder listing with std::filesystem, for builds without the Win32 one. Names beginning with
 // a dot count as hidden; there are no system files.

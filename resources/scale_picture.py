@@ -8,7 +8,7 @@ them (x * dpi / 96, halves rounded up). Writes Launcher-<dpi>.bmp for each DPI a
 PrescaledPictures.rc, the resource lines that embed them.
 
 Each BMP is 32-bit, top-down, with premultiplied alpha: the form AlphaBlend draws. The scaler is
-the launcher's own (launcher/win32/AreaScaling.cpp), step for step in IEEE doubles: area
+the launcher's own (launcher/AreaScaling.cpp), step for step in IEEE doubles: area
 averaging of premultiplied pixels, rows first, taps in ascending order, halves rounded up. So a
 picture scaled here is the one the launcher would scale from the asset at run time, to the bit.
 Needs Debian's python3-pil and python3-numpy.

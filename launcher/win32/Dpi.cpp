@@ -1,6 +1,6 @@
 #include "launcher/win32/Dpi.h"
 
-#include "base/HandlesWin32.h"
+#include "launcher/win32/GdiHandles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-// Owners for the GDI and COM objects the window and its test tools keep.
+// Owners for the GDI objects and device contexts the window and its test tools keep.
 #include <windows.h>
 
-#include "base/HandlesWin32.h"
+#include "base/UniqueHandle.h"
 
 template <typename T>
 struct GdiObjectTraits {
@@ -21,15 +21,21 @@ struct MemoryDcTraits {
 };
 using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 
-// A COM interface pointer: released once, by its one owner.
-template <typename Interface>
-struct ComTraits {
-  using Type = Interface*;
-  static Type Invalid() noexcept { return nullptr; }
-  static void Close(Type pointer) noexcept { pointer->Release(); }
+// A device context of a window (of the screen for nullptr), given back on every path out.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) noexcept : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const noexcept { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
 };
-template <typename Interface>
-using ComPtr = UniqueHandle<ComTraits<Interface>>;
 
 // Selects an object into a DC for one scope and puts the previous one back.
 class SelectedObject {

@@ -6,12 +6,15 @@
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
+#include "launcher/WindowLayout.h"
 #include "launcher/win32/Dpi.h"
-#include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
 #endif
 
 namespace {
@@ -67,25 +70,30 @@ void LanceWindow::Create() {
                   kClientHeight, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) throw PlatformError(u"Cannot create the launcher window");
 
-  FitToLayout(nullptr);
+  FitToLayout();
 }
 
-void LanceWindow::FitToLayout(const POINT* topLeft) noexcept {
-  const int clientWidth = ScaleLength(kClientWidth, dpi_);
-  const int clientHeight = ScaleLength(kClientHeight, dpi_);
-  const SIZE size = WindowSizeForClient(clientWidth, clientHeight, kStyle, kExStyle, dpi_);
-  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (topLeft == nullptr ? SWP_NOMOVE : 0);
-  const int x = topLeft == nullptr ? 0 : topLeft->x;
-  const int y = topLeft == nullptr ? 0 : topLeft->y;
-  SetWindowPos(window_, nullptr, x, y, size.cx, size.cy, flags);
+SIZE LanceWindow::LayoutWindowSize(int dpi) noexcept {
+  return WindowSizeForClient(ScaleLength(kClientWidth, dpi), ScaleLength(kClientHeight, dpi), kStyle, kExStyle, dpi);
+}
+
+void LanceWindow::FitToLayout() noexcept {
+  const SIZE size = LayoutWindowSize(dpi_);
+  SetWindowPos(window_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CorrectClientSize();
+}
+
+void LanceWindow::CorrectClientSize() noexcept {
   // Correct what the frame metrics did not predict, so the client area is exactly the layout's.
   RECT client{};
   GetClientRect(window_, &client);
-  const int dx = clientWidth - (client.right - client.left);
-  const int dy = clientHeight - (client.bottom - client.top);
-  if (dx != 0 || dy != 0) {
-    SetWindowPos(window_, nullptr, 0, 0, size.cx + dx, size.cy + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
+  const int dx = ScaleLength(kClientWidth, dpi_) - (client.right - client.left);
+  const int dy = ScaleLength(kClientHeight, dpi_) - (client.bottom - client.top);
+  if (dx == 0 && dy == 0) return;
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void LanceWindow::Show(int showCommand) noexcept {
@@ -142,6 +150,7 @@ LRESULT LanceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnSetCursor(reinterpret_cast<HWND>(wParam))) return TRUE;
       break;
     case WM_ACTIVATE: OnActivate(LOWORD(wParam) != WA_INACTIVE); return 0;
+    case WM_GETDPISCALEDSIZE: return OnGetDpiScaledSize(static_cast<int>(wParam), *reinterpret_cast<SIZE*>(lParam));
     case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case DM_GETDEFID:  // Enter presses "Run" (the dialog manager checks that it is enabled)
       return MAKELRESULT(kIdButtonLancer, DC_HASDEFID);
@@ -336,14 +345,22 @@ void LanceWindow::OnActivate(bool active) noexcept {
   SetFocus(target);
 }
 
+BOOL LanceWindow::OnGetDpiScaledSize(int dpi, SIZE& size) const noexcept {
+  // Left to itself the system scales the whole window, frame included, but the frame does not
+  // scale in step: the client area would be off by a pixel or two and the group box docked to
+  // the bottom cut or leave a strip. Answered, the rectangle of WM_DPICHANGED is right at once.
+  if (dpi <= 0) return FALSE;
+  size = LayoutWindowSize(dpi);
+  return TRUE;
+}
+
 void LanceWindow::OnDpiChanged(int dpi, const RECT& suggested) {
-  // The suggested rectangle scales the whole window, frame included; the frame does not scale
-  // in step (it rounds on its own with per-monitor v2, and does not scale at all where the
-  // system leaves the frame alone), so its client area would be off by a pixel or two, or by
-  // tens: the group box docked to the bottom would be cut or leave a strip. Keep the suggested
-  // place and measure the size again, as creation does.
+  // The suggested rectangle has the size answered to WM_GETDPISCALEDSIZE. Systems that do not
+  // ask (before Windows 10 1703, per-monitor v1) suggest the whole window scaled, which leaves
+  // the client area off: there it is measured and corrected at the suggested place.
   dpi_ = dpi;
-  const POINT topLeft{suggested.left, suggested.top};
-  FitToLayout(&topLeft);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  CorrectClientSize();
   ApplyDpi(dpi);
 }

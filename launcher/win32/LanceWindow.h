@@ -43,12 +43,16 @@ class LanceWindow {
   LRESULT OnControlColour(HDC dc, HWND control, bool listColours) const noexcept;
   bool OnSetCursor(HWND under) const noexcept;
   void OnActivate(bool active) noexcept;
+  BOOL OnGetDpiScaledSize(int dpi, SIZE& size) const noexcept;
   void OnDpiChanged(int dpi, const RECT& suggested);
 
   HWND CreateControl(int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
-  // Sizes the window so that its client area is the layout's at the window's DPI, at `topLeft`
-  // (screen coordinates) or where it is.
-  void FitToLayout(const POINT* topLeft) noexcept;
+  // Sizes the window, where it is, so that its client area is the layout's at the window's DPI.
+  void FitToLayout() noexcept;
+  // Resizes the window by what its client area lacks or has too much of at the window's DPI.
+  void CorrectClientSize() noexcept;
+  // The outer size of the window whose client area is the layout's at `dpi`.
+  static SIZE LayoutWindowSize(int dpi) noexcept;
   void ApplyDpi(int dpi);
   void LayOutControls();
   void SetComboHeights(HWND combo, int height) const noexcept;

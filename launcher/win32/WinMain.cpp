@@ -6,11 +6,11 @@
 
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
-#include "launcher/FolderListingWin32.h"
 #include "launcher/Lance.h"
-#include "launcher/ProgramStarterWin32.h"
 #include "launcher/win32/CatalogueHostWin32.h"
+#include "launcher/win32/FolderListingWin32.h"
 #include "launcher/win32/LanceWindow.h"
+#include "launcher/win32/ProgramStarterWin32.h"
 #include "versioninfo/PlatformVersionSource.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32

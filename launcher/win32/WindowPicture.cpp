@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "base/SystemLibraryWin32.h"
-#include "launcher/win32/AreaScaling.h"
+#include "launcher/AreaScaling.h"
 
 namespace {
 
@@ -98,24 +98,24 @@ HRESULT WindowPicture::Decode(std::vector<std::uint8_t>& pixels, UINT& width, UI
                                       reinterpret_cast<void**>(factory_.Put()));
     if (FAILED(hr)) return hr;
   }
-  ComPtr<IWICStream> stream;
-  HRESULT hr = factory_.Get()->CreateStream(stream.Put());
+  UniqueCom<IWICStream> stream;
+  HRESULT hr = factory_->CreateStream(stream.Put());
   // WIC takes a non-const pointer but only reads from it.
-  if (SUCCEEDED(hr)) hr = stream.Get()->InitializeFromMemory(const_cast<BYTE*>(data_), size_);
-  ComPtr<IWICBitmapDecoder> decoder;
+  if (SUCCEEDED(hr)) hr = stream->InitializeFromMemory(const_cast<BYTE*>(data_), size_);
+  UniqueCom<IWICBitmapDecoder> decoder;
   if (SUCCEEDED(hr)) {
-    hr = factory_.Get()->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Put());
+    hr = factory_->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Put());
   }
-  ComPtr<IWICBitmapFrameDecode> frame;
-  if (SUCCEEDED(hr)) hr = decoder.Get()->GetFrame(0, frame.Put());
+  UniqueCom<IWICBitmapFrameDecode> frame;
+  if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.Put());
   // Straight alpha: the scaler premultiplies, exactly as the build's scaler does.
-  ComPtr<IWICFormatConverter> converter;
-  if (SUCCEEDED(hr)) hr = factory_.Get()->CreateFormatConverter(converter.Put());
+  UniqueCom<IWICFormatConverter> converter;
+  if (SUCCEEDED(hr)) hr = factory_->CreateFormatConverter(converter.Put());
   if (SUCCEEDED(hr)) {
-    hr = converter.Get()->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom);
+    hr = converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                               WICBitmapPaletteTypeCustom);
   }
-  if (SUCCEEDED(hr)) hr = converter.Get()->GetSize(&width, &height);
+  if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
   if (SUCCEEDED(hr) && (width == 0 || height == 0 || width > 0x4000 || height > 0x4000)) hr = E_FAIL;
   if (SUCCEEDED(hr)) {
     const UINT stride = width * 4;
@@ -124,7 +124,7 @@ HRESULT WindowPicture::Decode(std::vector<std::uint8_t>& pixels, UINT& width, UI
     } catch (...) {
       return E_OUTOFMEMORY;
     }
-    hr = converter.Get()->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data());
+    hr = converter->CopyPixels(nullptr, stride, static_cast<UINT>(pixels.size()), pixels.data());
   }
   return hr;
 }

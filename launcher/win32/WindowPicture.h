@@ -10,6 +10,7 @@
 
 #include <wincodec.h>
 
+#include "base/UniqueCom.h"
 #include "launcher/win32/GdiHandles.h"
 
 class WindowPicture {
@@ -45,7 +46,7 @@ class WindowPicture {
   const BYTE* data_ = nullptr;
   DWORD size_ = 0;
   bool comInitialised_ = false;
-  ComPtr<IWICImagingFactory> factory_;
+  UniqueCom<IWICImagingFactory> factory_;
   UniqueBitmap bitmap_;
   int width_ = 0;
   int height_ = 0;

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 #include "launcher/Lance.h"
+#include "launcher/ProgramStarter.h"
 #include "tests/support/RecordingHost.h"
 
 // In-memory backends of the control layer. Like CB_SETCURSEL, nothing here raises an event: a test

@@ -19,10 +19,10 @@
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "launcher/ControlIds.h"
+#include "launcher/WindowLayout.h"
 #include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/LanceWindow.h"
-#include "launcher/win32/WindowLayout.h"
 #include "resources/ResourceIds.h"
 #include "tests/launcher/win32/LauncherProcess.h"
 #include "tests/launcher/win32/WindowDriver.h"
@@ -30,6 +30,9 @@
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
+#endif
+#ifndef WM_GETDPISCALEDSIZE
+#define WM_GETDPISCALEDSIZE 0x02E4
 #endif
 
 namespace {
@@ -256,11 +259,15 @@ TEST(LauncherResources, ManifestAndPictureAreEmbedded) {
 
 namespace {
 
+LayoutRect ToLayoutRect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
 LayoutRect ClientRectOf(HWND window, HWND control) {
   RECT rect{};
   GetWindowRect(control, &rect);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  return ToLayoutRect(rect);
 }
 
 std::string Describe(const LayoutRect& r) {
@@ -481,9 +488,9 @@ void RunLauncherAt(int dpi, Finish finish) {
 // ---------------------------------------------------------------------------------------------
 // The launcher window in this process, moved between screens of different DPI.
 
-// What the system suggests with WM_DPICHANGED for a window whose frame it does not scale: the
-// whole window rectangle scaled, its top-left corner kept.
-RECT SuggestedRect(HWND window, int fromDpi, int toDpi) {
+// What the system suggests with WM_DPICHANGED where it does not ask the window first: the whole
+// window rectangle scaled, its top-left corner kept.
+RECT ScaledRect(HWND window, int fromDpi, int toDpi) {
   RECT rect{};
   GetWindowRect(window, &rect);
   const int width = MulDiv(rect.right - rect.left, toDpi, fromDpi);
@@ -491,13 +498,32 @@ RECT SuggestedRect(HWND window, int fromDpi, int toDpi) {
   return {rect.left, rect.top, rect.left + width, rect.top + height};
 }
 
+// Where the system asks with WM_GETDPISCALEDSIZE first, the window's answer is the size it
+// suggests; its top-left corner is kept here. Nothing when the window leaves the size to the system.
+std::optional<RECT> AnsweredRect(HWND window, int toDpi) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+  if (SendMessageW(window, WM_GETDPISCALEDSIZE, static_cast<WPARAM>(toDpi), reinterpret_cast<LPARAM>(&size)) == FALSE) {
+    return std::nullopt;
+  }
+  return RECT{rect.left, rect.top, rect.left + size.cx, rect.top + size.cy};
+}
+
 // 96 -> 144 -> 192 -> 96, one WM_DPICHANGED at a time, the layout checked after each.
-void ScaleThroughDpiChanges(HWND window) {
+void ScaleThroughDpiChanges(HWND window, bool asked) {
   ASSERT_NE(window, nullptr);
-  int dpi = WindowDpi(window) > 0 ? WindowDpi(window) : 96;
+  // A message sent by hand does not change the DPI the system draws the frame at: the frame has
+  // the metrics of the window's own DPI only.
+  const int ownDpi = WindowDpi(window) > 0 ? WindowDpi(window) : 96;
+  int dpi = ownDpi;
   CheckLayout(window, dpi);
   for (const int next : {144, 192, 96}) {
-    RECT suggested = SuggestedRect(window, dpi, next);
+    const std::optional<RECT> answered = asked ? AnsweredRect(window, next) : std::nullopt;
+    if (asked) {
+      ASSERT_TRUE(answered.has_value()) << "the window answers the size for " << next << " dpi";
+    }
+    RECT suggested = asked ? *answered : ScaledRect(window, dpi, next);
     // As the system sends it: both DPI halves of wParam, the rectangle in lParam, synchronously.
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
     dpi = next;
@@ -506,22 +532,33 @@ void ScaleThroughDpiChanges(HWND window) {
     GetWindowRect(window, &frame);
     EXPECT_EQ(frame.left, suggested.left) << "stays where the system put it, at " << dpi << " dpi";
     EXPECT_EQ(frame.top, suggested.top) << "stays where the system put it, at " << dpi << " dpi";
+    // The answered size is right the first time: the window keeps the rectangle it was given.
+    if (asked && dpi == ownDpi) {
+      EXPECT_EQ(ToLayoutRect(frame), ToLayoutRect(suggested)) << "keeps the answered size at " << dpi << " dpi";
+    }
   }
 }
 
-}  // namespace
-
-TEST(LanceWindowInProcess, DpiChangesKeepTheScaledClientAreaAndTheBottomDock) {
+// A launcher window in this process, scaled through DPI changes.
+void ScaleNewWindowThroughDpiChanges(bool asked) {
   {
     LanceWindow lance(GetModuleHandleW(nullptr));
     lance.Create();
-    ScaleThroughDpiChanges(lance.Handle());
+    ScaleThroughDpiChanges(lance.Handle(), asked);
   }
   // Destroying the window posted the quit message of the launcher's loop; this thread has none.
   MSG quit;
   while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
 }
+
+}  // namespace
+
+TEST(LanceWindowInProcess, DpiChangesKeepTheScaledClientAreaAndTheBottomDock) {
+  ScaleNewWindowThroughDpiChanges(false);
+}
+
+TEST(LanceWindowInProcess, AnsweredDpiScaledSizeIsRightTheFirstTime) { ScaleNewWindowThroughDpiChanges(true); }
 
 TEST(LanceWindow, At96DpiLaysOutAndRunsTheFoundProgramOnEnter) {
   RunLauncherAt(96, Finish::EnterRunsProgram);

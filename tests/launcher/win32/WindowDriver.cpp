@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "base/HandlesWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
+#include "launcher/win32/GdiHandles.h"
 #include "tests/launcher/win32/WindowFinder.h"
 
 namespace {

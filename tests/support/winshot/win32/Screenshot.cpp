@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include "base/HandlesWin32.h"
+#include "base/UniqueCom.h"
 #include "launcher/win32/GdiHandles.h"
 
 #include <utility>
@@ -83,33 +85,33 @@ bool SaveWindowPng(HWND window, const std::wstring& path, std::wstring& error) n
   }
   for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 0xFF;  // the screen has no alpha
 
-  ComPtr<IWICImagingFactory> factory;
+  UniqueCom<IWICImagingFactory> factory;
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(factory.Put()));
   if (FAILED(hr)) return Fail(error, L"creating the WIC factory", hr);
-  ComPtr<IWICBitmap> source;
+  UniqueCom<IWICBitmap> source;
   const UINT stride = static_cast<UINT>(width) * 4;
-  hr = factory.Get()->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height),
-                                             GUID_WICPixelFormat32bppBGRA, stride, static_cast<UINT>(pixels.size()),
-                                             pixels.data(), source.Put());
+  hr =
+      factory->CreateBitmapFromMemory(static_cast<UINT>(width), static_cast<UINT>(height), GUID_WICPixelFormat32bppBGRA,
+                                      stride, static_cast<UINT>(pixels.size()), pixels.data(), source.Put());
   if (FAILED(hr)) return Fail(error, L"wrapping the pixels", hr);
-  ComPtr<IWICStream> stream;
-  hr = factory.Get()->CreateStream(stream.Put());
-  if (SUCCEEDED(hr)) hr = stream.Get()->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
+  UniqueCom<IWICStream> stream;
+  hr = factory->CreateStream(stream.Put());
+  if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
   if (FAILED(hr)) return Fail(error, L"opening the output file", hr);
-  ComPtr<IWICBitmapEncoder> encoder;
-  hr = factory.Get()->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
-  if (SUCCEEDED(hr)) hr = encoder.Get()->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-  ComPtr<IWICBitmapFrameEncode> frame;
-  if (SUCCEEDED(hr)) hr = encoder.Get()->CreateNewFrame(frame.Put(), nullptr);
-  if (SUCCEEDED(hr)) hr = frame.Get()->Initialize(nullptr);
-  if (SUCCEEDED(hr)) hr = frame.Get()->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
+  UniqueCom<IWICBitmapEncoder> encoder;
+  hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
+  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
+  UniqueCom<IWICBitmapFrameEncode> frame;
+  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.Put(), nullptr);
+  if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
+  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-  if (SUCCEEDED(hr)) hr = frame.Get()->SetPixelFormat(&format);
+  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
   // WriteSource converts when the encoder settled on another pixel format.
-  if (SUCCEEDED(hr)) hr = frame.Get()->WriteSource(source.Get(), nullptr);
-  if (SUCCEEDED(hr)) hr = frame.Get()->Commit();
-  if (SUCCEEDED(hr)) hr = encoder.Get()->Commit();
+  if (SUCCEEDED(hr)) hr = frame->WriteSource(source.Get(), nullptr);
+  if (SUCCEEDED(hr)) hr = frame->Commit();
+  if (SUCCEEDED(hr)) hr = encoder->Commit();
   if (FAILED(hr)) return Fail(error, L"encoding the PNG", hr);
   return true;
 }

@@ -13,7 +13,7 @@
 #include <cwchar>
 #include <string>
 
-#include "launcher/win32/GdiHandles.h"
+#include "base/HandlesWin32.h"
 #include "tests/launcher/win32/WindowFinder.h"
 #include "tests/support/winshot/win32/Screenshot.h"
 

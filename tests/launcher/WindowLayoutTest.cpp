@@ -1,4 +1,4 @@
-#include "launcher/win32/WindowLayout.h"
+#include "launcher/WindowLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/win32/AreaScaling.h"
+#include "launcher/AreaScaling.h"
 
 #include <gtest/gtest.h>
 

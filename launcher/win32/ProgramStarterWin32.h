@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "launcher/Controls.h"
+#include "launcher/ProgramStarter.h"
 
 // Starts a program through the shell's "open" verb, then ends the process with exit code 0.
 // This header stays free of <windows.h>: the owner window travels as an opaque handle.

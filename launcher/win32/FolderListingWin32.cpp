@@ -5,8 +5,8 @@
 #include "base/SystemMessageWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
-#include "launcher/FolderListingWin32.h"
 #include "launcher/ProgramNames.h"
+#include "launcher/win32/FolderListingWin32.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 
 // Lists "*.exe" of a folder with FindFirstFileExW and makes the folder current.
 class Win32FolderListing : public FolderListing {

@@ -3,7 +3,7 @@
 
 #include "base/SystemLibraryWin32.h"
 #include "base/TextWin32.h"
-#include "launcher/ProgramStarterWin32.h"
+#include "launcher/win32/ProgramStarterWin32.h"
 
 void Win32ProgramStarter::OpenAndExit(const std::u16string& file, const std::u16string& workingFolder) {
   const std::wstring wideFile = ToWide(file);
