@@ -40,8 +40,6 @@ size_t BomSize(ProfileEncoding e) {
   }
 }
 
-size_t UnitSize(ProfileEncoding e) { return (e == ProfileEncoding::Utf16LE || e == ProfileEncoding::Utf16BE) ? 2 : 1; }
-
 TextRange TextOf(std::span<const std::byte> bytes, ProfileEncoding e) {
   const size_t begin = std::min(BomSize(e), bytes.size());
   const size_t unit = UnitSize(e);

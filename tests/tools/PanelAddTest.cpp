@@ -426,6 +426,24 @@ TEST(PanelAddOutput, DiffThenTheModelsTable) {
   EXPECT_NE(again.out.find("Nothing was changed."), std::string::npos) << again.out;
 }
 
+// A context line of any length is shown cut to a readable width, marked; the lines added whole.
+TEST(PanelAddOutput, LongContextLinesAreCut) {
+  Folder folder("long-lines");
+  const std::string note = "NOTE=" + std::string(5000, 'n');
+  const std::string comment = "; " + std::string(5000, 'c');
+  folder.WriteCatalogue(kAlpha + note + "\r\n" + comment + "\r\n");
+  folder.Program("cfg30", "cfg30.exe", true);
+  const ToolRun dry = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " +
+                                  ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) +
+                                  " --model Alpha --firm 2.0 --dry-run");
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_NE(dry.out.find(" " + note.substr(0, 200) + " [... cut]\n+FIRM1=2.0\n+SOFT1=Configurator\n+VERFILE1=3.0.0\n " +
+                         comment.substr(0, 200) + " [... cut]\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_LT(dry.out.size(), 2000u);
+}
+
 TEST(PanelAddCommandLine, HelpAndUsageErrors) {
   const ToolRun help = RunPanelAdd("--help");
   EXPECT_EQ(help.status, 0);

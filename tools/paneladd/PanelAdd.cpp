@@ -224,7 +224,8 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
   }
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
-  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
+  ProfileFile catalogue;
+  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing, &catalogue);
   outcome.folder = before.folder;
   outcome.catalogue = before.catalogue;
   outcome.panels = before.panels;
@@ -302,34 +303,30 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
     return Stop(outcome, why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
   }
 
-  // The catalogue: where the entry goes, and the new content. A new one is UTF-8 with a byte-order
-  // mark (any name fits) and gets CR LF line ends, as the writer gives a file without lines.
-  std::vector<std::byte> bytes;
-  std::optional<std::vector<std::byte>> original;
-  try {
-    original = profile_platform::ReadWholeFile(outcome.catalogue);
-  } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
-  }
-  if (original) {
-    bytes = *original;
+  // The catalogue: where the entry goes, and the new content, made from the catalogue as the check
+  // read it. A new one is UTF-8 with a byte-order mark (any name fits) and gets CR LF line ends,
+  // as the writer gives a file without lines.
+  std::optional<std::span<const std::byte>> original;
+  if (before.catalogueRead) {
+    original = catalogue.Bytes();
   } else if (request.newModel) {
-    bytes = {std::byte{0xEF}, std::byte{0xBB}, std::byte{0xBF}};
+    static constexpr std::byte kUtf8Mark[] = {std::byte{0xEF}, std::byte{0xBB}, std::byte{0xBF}};
+    catalogue = ProfileFile::Parse(kUtf8Mark);
     outcome.newCatalogue = true;
   } else {
     return Stop(outcome, AddResult::Refused, "catalogue-missing",
                 u"No catalogue: " + outcome.catalogue + u" does not exist. To start one, add --new-model");
   }
+  const std::span<const std::byte> bytes = catalogue.Bytes();
   {
-    const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
-    ini.ReadFrom(profile);  // the bytes read above, not the file again for every question
-    PlanResult planned = PlanAddition(ini, profile, request.model, request.firm, entry, outcome.folder);
+    ini.ReadFrom(catalogue);  // the bytes read above, not the file again for every question
+    PlanResult planned = PlanAddition(ini, catalogue, request.model, request.firm, entry, outcome.folder);
     if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
     outcome.plan = std::move(planned.plan);
   }
-  const std::vector<std::byte> updated = ApplyWrites(bytes, outcome.plan->writes);
+  std::vector<std::byte> updated = ApplyWrites(bytes, outcome.plan->writes);
   if (const std::u16string why = CheckAddition(bytes, updated, outcome.plan->writes); !why.empty()) {
     return Stop(outcome, AddResult::Refused, "not-storable",
                 why + u"; the launcher could never pick the program by it");
@@ -434,6 +431,9 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
     }
     copy.Commit();
   }
+  // Neither content is needed any more: the check below reads the catalogue anew.
+  catalogue = ProfileFile();
+  std::vector<std::byte>().swap(updated);
 
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now.
   outcome.after = Narrowed(CheckCatalogue(outcome.folder, versionInfo, listing), outcome);
