@@ -54,6 +54,17 @@ Snapshot Take(const fs::path& root) {
   return snapshot;
 }
 
+// A run's exit status and its JSON answer, whose problem code is `code` ("": none).
+void ExpectAnswer(const ToolRun& run, int exitCode, const std::string& code, Json& answer) {
+  EXPECT_EQ(run.status, exitCode) << run.out;
+  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
+  if (code.empty()) {
+    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
+  } else {
+    EXPECT_EQ(answer["code"].Str(), code) << run.out;
+  }
+}
+
 // A launcher folder (Panel.ini, panels/) and, beside it, a folder of programs not yet in panels.
 class Folder {
  public:
@@ -349,14 +360,8 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
                       ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options,
                   asUser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
 
-  EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
-  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
-  if (c.code.empty()) {
-    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
-  } else {
-    EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(run, c.exitCode, c.code, answer));
   if (!c.after) {
     EXPECT_TRUE(Take(folder.Launcher()) == before) << "the folder changed";
   } else {
@@ -563,14 +568,8 @@ TEST_P(PanelRemove, TakesOutTheVersionAndChangesNothingElse) {
 
   const ToolRun run =
       RunPanelAdd(folder.Run("--remove --model " + ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json"));
-  EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
-  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
-  if (c.code.empty()) {
-    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
-  } else {
-    EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(run, c.exitCode, c.code, answer));
   EXPECT_EQ(ReadBytes(folder.Catalogue()), c.after.value_or(c.catalogue));
 
   std::vector<std::string> expected = before;
@@ -646,9 +645,8 @@ TEST_P(PanelUndo, PutsBackOnlyWhatItWrote) {
   const std::string unchanged = existed ? ReadBytes(folder.Catalogue()) : std::string();
 
   const ToolRun undo = RunPanelAdd(folder.Run("--undo --json"));
-  EXPECT_EQ(undo.status, c.exitCode) << undo.out;
   Json answer;
-  ASSERT_NO_THROW(answer = ParseJson(undo.out)) << undo.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(undo, c.exitCode, c.code, answer));
   if (c.exitCode == 0) {
     EXPECT_EQ(answer["result"].Str(), "undone");
     EXPECT_EQ(fs::exists(folder.Catalogue()), c.catalogue.has_value());
@@ -661,7 +659,6 @@ TEST_P(PanelUndo, PutsBackOnlyWhatItWrote) {
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(ParseJson(again.out)["code"].Str(), "nothing-to-undo");
   } else {
-    EXPECT_EQ(answer["code"].Str(), c.code);
     EXPECT_EQ(fs::exists(folder.Catalogue()), existed);
     if (existed) {
       EXPECT_EQ(ReadBytes(folder.Catalogue()), unchanged);
