@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
-#include "catalogue/ProfilePlatform.h"
+#include "catalogue/CodePages.h"
 
 namespace profile {
 namespace {

@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "base/Text.h"
+#include "catalogue/CodePages.h"
 #include "catalogue/ProfileLines.h"
-#include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
 #include "tools/paneladd/LineDiff.h"
 
