@@ -423,7 +423,7 @@ class Addition {
         }
       }
     }
-    if (outcome_.takenOver.empty() || request_.force) return true;
+    if (firstTaken == nullptr || request_.force) return true;
     std::u16string list;
     for (const auto& [version, program] : outcome_.takenOver) {
       list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
