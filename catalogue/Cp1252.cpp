@@ -1,4 +1,4 @@
-#include "catalogue/ProfilePlatform.h"
+#include "catalogue/CodePages.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/Text.h"
-#include "catalogue/ProfilePlatform.h"
+#include "catalogue/CodePages.h"
 
 namespace profile {
 namespace {
@@ -39,8 +39,6 @@ size_t BomSize(ProfileEncoding e) {
     default: return 0;
   }
 }
-
-size_t UnitSize(ProfileEncoding e) { return (e == ProfileEncoding::Utf16LE || e == ProfileEncoding::Utf16BE) ? 2 : 1; }
 
 TextRange TextOf(std::span<const std::byte> bytes, ProfileEncoding e) {
   const size_t begin = std::min(BomSize(e), bytes.size());

@@ -23,7 +23,9 @@ std::optional<ProfileEncoding> ByteOrderMark(std::span<const std::byte> bytes);
 
 size_t BomSize(ProfileEncoding e);
 // Bytes per code unit: 2 in UTF-16, 1 otherwise.
-size_t UnitSize(ProfileEncoding e);
+inline size_t UnitSize(ProfileEncoding e) {
+  return (e == ProfileEncoding::Utf16LE || e == ProfileEncoding::Utf16BE) ? 2 : 1;
+}
 
 // Where the text of a file lies: after the byte-order mark, and without a stray last byte of a
 // UTF-16 file (which is not a code unit).

@@ -143,7 +143,9 @@ const ProfileFile::EntryRecord* ProfileFile::ParseNextLine(SectionRecord& s) con
     return nullptr;
   }
   s.next = line.next;
-  if (IsCommentLine(bytes_, line, encoding_)) return nullptr;  // ASCII either way, decoded or not
+  // Blank lines and comments are told from their bytes (ASCII either way, decoded or not).
+  const char16_t first = FirstNonBlank(bytes_, line, encoding_);
+  if (first == 0 || first == u';') return nullptr;
   const std::u16string_view content = DecodeLine(line.begin, line.contentEnd);
   const LineInfo info = ClassifyLine(content);
   if (info.kind != LineKind::Entry) {
@@ -241,6 +243,10 @@ std::u16string ProfileFile::ReadString(std::u16string_view section, std::u16stri
 }
 
 std::vector<ProfileSection> ProfileFile::Sections() const {
+  return Sections([](std::u16string_view) { return true; });
+}
+
+std::vector<ProfileSection> ProfileFile::Sections(const std::function<bool(std::u16string_view)>& withEntries) const {
   std::vector<ProfileSection> out;
   while (FindNextSection()) {
   }
@@ -257,15 +263,16 @@ std::vector<ProfileSection> ProfileFile::Sections() const {
     return number;
   };
   for (SectionRecord& s : sections_) {
-    while (s.next < s.end) ParseNextLine(s);
     ProfileSection section;
     section.name = std::u16string(s.name.View());
     section.line = lineAt(s.at);
+    out.push_back(std::move(section));
+    if (!withEntries(s.name.View())) continue;
+    while (s.next < s.end) ParseNextLine(s);
     for (const EntryRecord* e = s.first; e != nullptr; e = e->next) {
-      section.entries.push_back(
+      out.back().entries.push_back(
           {std::u16string(e->key.View()), std::u16string(e->value.View()), e->hasEquals, lineAt(e->at)});
     }
-    out.push_back(std::move(section));
   }
   return out;
 }

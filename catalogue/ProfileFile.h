@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -57,6 +58,9 @@ class ProfileFile {
 
   // Every section in file order, duplicates included (reads only ever see the first of a name).
   std::vector<ProfileSection> Sections() const;
+  // The same, with the entries only of the sections `withEntries` accepts (by name); the others
+  // come with their name and line alone, so a large section nobody asks about costs nothing.
+  std::vector<ProfileSection> Sections(const std::function<bool(std::u16string_view)>& withEntries) const;
   ProfileEncoding Encoding() const;
   // The file's bytes, as parsed (for a walk that keeps nothing: profile::ForEachLine).
   std::span<const std::byte> Bytes() const { return bytes_; }

@@ -93,13 +93,17 @@ LineInfo ClassifyLine(std::u16string_view line) {
   return info;
 }
 
-bool IsCommentLine(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e) {
+char16_t FirstNonBlank(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e) {
   const size_t unit = UnitSize(e);
   for (size_t i = line.begin; i + unit <= line.contentEnd; i += unit) {
     const char16_t c = UnitAt(bytes, i, e);
-    if (!IsBlank(c)) return c == u';';
+    if (!IsBlank(c)) return c;
   }
-  return false;
+  return 0;
+}
+
+bool IsCommentLine(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e) {
+  return FirstNonBlank(bytes, line, e) == u';';
 }
 
 void ForEachLine(std::span<const std::byte> bytes, ProfileEncoding e,
@@ -108,8 +112,9 @@ void ForEachLine(std::span<const std::byte> bytes, ProfileEncoding e,
   RawLine line;
   std::u16string text;
   while (scanner.Next(line)) {
-    if (IsCommentLine(bytes, line, e)) {
-      visit(LineInfo{LineKind::Comment, {}, {}, false});
+    const char16_t first = FirstNonBlank(bytes, line, e);
+    if (first == 0 || first == u';') {
+      visit(LineInfo{first == 0 ? LineKind::Blank : LineKind::Comment, {}, {}, false});
       continue;
     }
     text.clear();

@@ -60,6 +60,11 @@ struct LineInfo {
 // The content of a line ends at its first NUL, if any.
 LineInfo ClassifyLine(std::u16string_view line);
 
+// The line's first character that is not a blank, told from its bytes without decoding it (only
+// ASCII is told apart: any other character gives a value that is not ASCII); 0 for a line that
+// reads as blank (nothing but blanks, or a NUL after them).
+char16_t FirstNonBlank(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e);
+
 // Whether the line is a comment (';' after blanks), told from its bytes without decoding it: a
 // comment of any length costs nothing to pass over.
 bool IsCommentLine(std::span<const std::byte> bytes, const RawLine& line, ProfileEncoding e);

@@ -1,14 +1,14 @@
 #pragma once
-// Platform services of the profile reader and writer, task-level: read a whole file, tell whether
-// a file exists, put new content in place of a file, convert ANSI text. ProfilePlatformWin32.cpp
-// implements them with the Windows API, ProfilePlatformPosix.cpp elsewhere.
+// File services of the profile reader and writer, task-level: read a whole file, tell whether a
+// file exists, put new content in place of a file, take turns with other writers.
+// ProfilePlatformWin32.cpp implements them with the Windows API, ProfilePlatformPosix.cpp
+// elsewhere; CodePages.h converts ANSI text.
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace profile_platform {
@@ -65,18 +65,6 @@ class ProfileWriteLock {
 // How long a writer waits for another: long enough for a write to a catalogue of hundreds of
 // megabytes.
 inline constexpr std::chrono::milliseconds kProfileLockWait{20000};
-
-// The system ANSI code page on Windows, Windows-1252 elsewhere. Writes the text of `bytes` to
-// `out`, which has room for bytes.size() code units (no ANSI code page needs more), and returns
-// the number written.
-size_t DecodeAnsi(std::string_view bytes, char16_t* out);
-// Characters the code page lacks become '?'.
-std::string EncodeAnsi(std::u16string_view text);
-
-// Windows-1252 in every build (the portable ANSI code page). The five bytes that 1252 leaves
-// undefined map to U+0081, U+008D, U+008F, U+0090 and U+009D, as MultiByteToWideChar does.
-size_t DecodeCp1252(std::string_view bytes, char16_t* out);
-std::string EncodeCp1252(std::u16string_view text);
 
 inline constexpr size_t kMaxProfileBytes = size_t{512} * 1024 * 1024;
 

@@ -332,8 +332,4 @@ ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::mill
 
 ProfileWriteLock::~ProfileWriteLock() = default;  // closing the file lets go of the lock
 
-size_t DecodeAnsi(std::string_view bytes, char16_t* out) { return DecodeCp1252(bytes, out); }
-
-std::string EncodeAnsi(std::u16string_view text) { return EncodeCp1252(text); }
-
 }  // namespace profile_platform

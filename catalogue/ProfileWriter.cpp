@@ -25,8 +25,8 @@ using namespace profile;
 //  - Text is encoded as the file is: UTF-16LE/BE and UTF-8 with their marks, UTF-8 without a mark
 //    when the file is UTF-8 with non-ASCII text, otherwise ANSI (characters the code page lacks
 //    become '?', as with the real function). A missing or empty file becomes ANSI.
-std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
-                                          std::u16string_view key, std::u16string_view value) {
+ProfileEdit PlanProfileUpdate(std::span<const std::byte> bytes, std::u16string_view section, std::u16string_view key,
+                              std::u16string_view value) {
   section = StripSpaces(section);
   key = StripSpaces(key);
   const ProfileEncoding enc = DetectProfileEncoding(bytes);
@@ -44,7 +44,10 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
       const bool cr = UnitAt(bytes, line.contentEnd, enc) == '\r';
       lineEnd = !cr ? u"\n" : line.next - line.contentEnd > UnitSize(enc) ? u"\r\n" : u"\r";
     }
-    if (IsCommentLine(bytes, line, enc)) continue;
+    // Blank lines and comments change nothing, and before the section only headers matter: the
+    // other lines are not decoded.
+    const char16_t first = FirstNonBlank(bytes, line, enc);
+    if (first == 0 || first == u';' || (!inTarget && first != u'[')) continue;
     scratch.clear();
     AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), enc, scratch);
     const LineInfo info = ClassifyLine(scratch);
@@ -62,13 +65,9 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
       std::u16string text(info.name);
       text += u'=';
       text += value;
-      // One allocation: the file is copied once, however large.
-      std::vector<std::byte> out;
-      out.reserve(bytes.size() + text.size() * 4);
-      out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(line.begin));
-      AppendEncoded(text, enc, out);
-      out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(line.contentEnd), bytes.end());
-      return out;
+      ProfileEdit edit{line.begin, line.contentEnd - line.begin, {}};
+      AppendEncoded(text, enc, edit.inserted);
+      return edit;
     }
     insertAt = line.next;
     insertNeedsBreak = line.next == line.contentEnd;
@@ -93,11 +92,20 @@ std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std:
   added += value;
   added += lineEnd;
 
+  ProfileEdit edit{insertAt, 0, {}};
+  AppendEncoded(added, enc, edit.inserted);
+  return edit;
+}
+
+std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
+                                          std::u16string_view key, std::u16string_view value) {
+  const ProfileEdit edit = PlanProfileUpdate(bytes, section, key, value);
+  // One allocation: the file is copied once, however large.
   std::vector<std::byte> out;
-  out.reserve(bytes.size() + added.size() * 4);
-  out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt));
-  AppendEncoded(added, enc, out);
-  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(insertAt), bytes.end());
+  out.reserve(bytes.size() - edit.removed + edit.inserted.size());
+  out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(edit.at));
+  out.insert(out.end(), edit.inserted.begin(), edit.inserted.end());
+  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(edit.at + edit.removed), bytes.end());
   return out;
 }
 

@@ -28,6 +28,16 @@ void WriteProfileEntry(const std::u16string& path, std::u16string_view section, 
 std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
                                           std::u16string_view key, std::u16string_view value);
 
+// The same change told as one splice, for a caller that makes it in a buffer of its own: the
+// `removed` bytes at `at` give way to `inserted`.
+struct ProfileEdit {
+  size_t at = 0;
+  size_t removed = 0;
+  std::vector<std::byte> inserted;
+};
+ProfileEdit PlanProfileUpdate(std::span<const std::byte> bytes, std::u16string_view section, std::u16string_view key,
+                              std::u16string_view value);
+
 // Why an entry cannot be written to any profile, or "" when it can.
 std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 

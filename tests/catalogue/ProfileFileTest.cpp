@@ -182,6 +182,24 @@ TEST(ProfileSections, KeepFileOrderAndDuplicates) {
   EXPECT_EQ(sections[1].entries[0].value, u"q");
 }
 
+// Sections passed over keep their name and line, and the lines after them are still counted.
+TEST(ProfileSections, OnlyTheSectionsAskedForKeepTheirEntries) {
+  const std::string file = "[BULK]\r\na=1\r\n\r\nb=2\r\n[M]\r\nk=v\r\n[bulk]\r\nc=3\r\n[M]\r\nj=w\r\n";
+  const auto sections =
+      ProfileFile::Parse(AsBytes(file)).Sections([](std::u16string_view name) { return name == u"M"; });
+  ASSERT_EQ(sections.size(), 4u);
+  EXPECT_EQ(sections[0].name, u"BULK");
+  EXPECT_EQ(sections[0].line, 1u);
+  EXPECT_TRUE(sections[0].entries.empty());
+  ASSERT_EQ(sections[1].entries.size(), 1u);
+  EXPECT_EQ(sections[1].entries[0].line, 6u);
+  EXPECT_EQ(sections[2].line, 7u);
+  EXPECT_TRUE(sections[2].entries.empty());
+  ASSERT_EQ(sections[3].entries.size(), 1u);
+  EXPECT_EQ(sections[3].entries[0].value, u"w");
+  EXPECT_EQ(sections[3].entries[0].line, 10u);
+}
+
 TEST(ProfileLoad, MissingFileIsAnEmptyProfile) {
   TempFolder dir;
   const ProfileFile profile = LoadProfile(dir.File(u"none.ini"));

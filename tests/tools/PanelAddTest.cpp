@@ -54,6 +54,17 @@ Snapshot Take(const fs::path& root) {
   return snapshot;
 }
 
+// A run's exit status and its JSON answer, whose problem code is `code` ("": none).
+void ExpectAnswer(const ToolRun& run, int exitCode, const std::string& code, Json& answer) {
+  EXPECT_EQ(run.status, exitCode) << run.out;
+  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
+  if (code.empty()) {
+    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
+  } else {
+    EXPECT_EQ(answer["code"].Str(), code) << run.out;
+  }
+}
+
 // A launcher folder (Panel.ini, panels/) and, beside it, a folder of programs not yet in panels.
 class Folder {
  public:
@@ -349,14 +360,8 @@ TEST_P(PanelAdd, WritesWhatTheLauncherReadsOrNothing) {
                       ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json " + c.options,
                   asUser ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
 
-  EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
-  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
-  if (c.code.empty()) {
-    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
-  } else {
-    EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(run, c.exitCode, c.code, answer));
   if (!c.after) {
     EXPECT_TRUE(Take(folder.Launcher()) == before) << "the folder changed";
   } else {
@@ -424,6 +429,24 @@ TEST(PanelAddOutput, DiffThenTheModelsTable) {
   EXPECT_EQ(again.status, 0);
   EXPECT_NE(again.out.find("already offers version \"2.0\""), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("Nothing was changed."), std::string::npos) << again.out;
+}
+
+// A context line of any length is shown cut to a readable width, marked; the lines added whole.
+TEST(PanelAddOutput, LongContextLinesAreCut) {
+  Folder folder("long-lines");
+  const std::string note = "NOTE=" + std::string(5000, 'n');
+  const std::string comment = "; " + std::string(5000, 'c');
+  folder.WriteCatalogue(kAlpha + note + "\r\n" + comment + "\r\n");
+  folder.Program("cfg30", "cfg30.exe", true);
+  const ToolRun dry = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " +
+                                  ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) +
+                                  " --model Alpha --firm 2.0 --dry-run");
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_NE(dry.out.find(" " + note.substr(0, 200) + " [... cut]\n+FIRM1=2.0\n+SOFT1=Configurator\n+VERFILE1=3.0.0\n " +
+                         comment.substr(0, 200) + " [... cut]\n"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_LT(dry.out.size(), 2000u);
 }
 
 TEST(PanelAddCommandLine, HelpAndUsageErrors) {
@@ -545,14 +568,8 @@ TEST_P(PanelRemove, TakesOutTheVersionAndChangesNothingElse) {
 
   const ToolRun run =
       RunPanelAdd(folder.Run("--remove --model " + ShellQuote(c.model) + " --firm " + ShellQuote(c.firm) + " --json"));
-  EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
-  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
-  if (c.code.empty()) {
-    EXPECT_TRUE(answer["code"].IsNull()) << run.out;
-  } else {
-    EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(run, c.exitCode, c.code, answer));
   EXPECT_EQ(ReadBytes(folder.Catalogue()), c.after.value_or(c.catalogue));
 
   std::vector<std::string> expected = before;
@@ -628,9 +645,8 @@ TEST_P(PanelUndo, PutsBackOnlyWhatItWrote) {
   const std::string unchanged = existed ? ReadBytes(folder.Catalogue()) : std::string();
 
   const ToolRun undo = RunPanelAdd(folder.Run("--undo --json"));
-  EXPECT_EQ(undo.status, c.exitCode) << undo.out;
   Json answer;
-  ASSERT_NO_THROW(answer = ParseJson(undo.out)) << undo.out;
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(undo, c.exitCode, c.code, answer));
   if (c.exitCode == 0) {
     EXPECT_EQ(answer["result"].Str(), "undone");
     EXPECT_EQ(fs::exists(folder.Catalogue()), c.catalogue.has_value());
@@ -643,7 +659,6 @@ TEST_P(PanelUndo, PutsBackOnlyWhatItWrote) {
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(ParseJson(again.out)["code"].Str(), "nothing-to-undo");
   } else {
-    EXPECT_EQ(answer["code"].Str(), c.code);
     EXPECT_EQ(fs::exists(folder.Catalogue()), existed);
     if (existed) {
       EXPECT_EQ(ReadBytes(folder.Catalogue()), unchanged);

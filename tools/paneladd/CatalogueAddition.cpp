@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "base/Text.h"
+#include "catalogue/CodePages.h"
 #include "catalogue/ProfileLines.h"
-#include "catalogue/ProfilePlatform.h"
 #include "catalogue/ProfileWriter.h"
 #include "tools/paneladd/LineDiff.h"
 
@@ -154,11 +154,18 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
 }
 
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes) {
-  // No copy before the first write: at most the original, the last result and the next one.
-  if (writes.empty()) return {bytes.begin(), bytes.end()};
-  std::vector<std::byte> content = UpdateProfileBytes(bytes, writes[0].section, writes[0].key, writes[0].value);
-  for (size_t i = 1; i < writes.size(); ++i) {
-    content = UpdateProfileBytes(content, writes[i].section, writes[i].key, writes[i].value);
+  // One copy of the file, each write made in it: room for the new lines is made at the start (no
+  // encoding takes more than four bytes a character, a line end and brackets included).
+  size_t room = 0;
+  for (const ProfileWrite& w : writes) room += 4 * (w.section.size() + w.key.size() + w.value.size() + 8);
+  std::vector<std::byte> content;
+  content.reserve(bytes.size() + room);
+  content.assign(bytes.begin(), bytes.end());
+  for (const ProfileWrite& w : writes) {
+    const ProfileEdit edit = PlanProfileUpdate(content, w.section, w.key, w.value);
+    const auto at = content.begin() + static_cast<std::ptrdiff_t>(edit.at);
+    content.erase(at, at + static_cast<std::ptrdiff_t>(edit.removed));
+    content.insert(content.begin() + static_cast<std::ptrdiff_t>(edit.at), edit.inserted.begin(), edit.inserted.end());
   }
   return content;
 }
@@ -173,13 +180,34 @@ namespace {
 struct Reads {
   std::vector<uint64_t> sections;                      // sorted
   std::vector<std::pair<uint64_t, uint64_t>> entries;  // (section and key, value), sorted by the first
-  bool operator==(const Reads&) const = default;
 };
+
+// The reads in one number, for comparing them with others.
+uint64_t Digest(const Reads& reads) {
+  // splitmix64's finisher: every bit of each value reaches every bit of the digest.
+  const auto mix = [](uint64_t h, uint64_t v) {
+    h = (h ^ v) + 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+  };
+  uint64_t h = mix(0, reads.sections.size());
+  for (const uint64_t section : reads.sections) h = mix(h, section);
+  h = mix(h, reads.entries.size());
+  for (const auto& [entry, value] : reads.entries) h = mix(mix(h, entry), value);
+  return h;
+}
+
+// Upper-casing as reads compare names, ASCII without a call.
+char16_t Folded(char16_t c) {
+  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+  return ToUpperOrdinal(c);
+}
 
 uint64_t Hash(std::u16string_view text, bool fold) {
   uint64_t h = 14695981039346656037ull;
   for (char16_t c : text) {
-    h = (h ^ static_cast<uint64_t>(fold ? ToUpperOrdinal(c) : c)) * 1099511628211ull;
+    h = (h ^ static_cast<uint64_t>(fold ? Folded(c) : c)) * 1099511628211ull;
   }
   return h;
 }
@@ -244,28 +272,28 @@ const char16_t* EncodingName(ProfileEncoding encoding) {
 
 std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
                              const std::vector<ProfileWrite>& writes) {
-  std::vector<std::optional<std::u16string>> unused;
+  // One side's reads at a time: the new content's are kept as their digest only.
   std::vector<std::optional<std::u16string>> readBack;
-  Reads expected = AllReads(before, {}, unused);
-  const Reads updated = AllReads(after, writes, readBack);
+  const uint64_t updated = Digest(AllReads(after, writes, readBack));
   const bool ansi = DetectProfileEncoding(after) == ProfileEncoding::Ansi;
   for (size_t i = 0; i < writes.size(); ++i) {
     const ProfileWrite& w = writes[i];
     const std::u16string got = readBack[i].value_or(u"");
-    if (got != w.value) {
-      std::u16string why =
-          Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
-      const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
-      if (!ascii && ansi) {
-        why +=
-            u": the catalogue is ANSI text, which cannot hold every character of it; save it as UTF-8 or UTF-16 first";
-      } else {
-        why +=
-            u": a catalogue value loses the blanks around it and one pair of quotes, ends at a line break and holds "
-            u"2047 characters at most";
-      }
-      return why;
+    if (got == w.value) continue;
+    std::u16string why = Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
+    const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
+    if (!ascii && ansi) {
+      why += u": the catalogue is ANSI text, which cannot hold every character of it; save it as UTF-8 or UTF-16 first";
+    } else {
+      why +=
+          u": a catalogue value loses the blanks around it and one pair of quotes, ends at a line break and holds "
+          u"2047 characters at most";
     }
+    return why;
+  }
+  std::vector<std::optional<std::u16string>> unused;
+  Reads expected = AllReads(before, {}, unused);
+  for (const ProfileWrite& w : writes) {
     const uint64_t section = Hash(profile::StripSpaces(w.section), true);
     if (!std::binary_search(expected.sections.begin(), expected.sections.end(), section)) {
       expected.sections.insert(std::upper_bound(expected.sections.begin(), expected.sections.end(), section), section);
@@ -279,7 +307,7 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
       expected.entries.insert(at, entry);
     }
   }
-  if (updated != expected) {
+  if (Digest(expected) != updated) {
     return std::u16string(u"the new lines would change how other entries of the catalogue read (it is ") +
            EncodingName(DetectProfileEncoding(before)) + u" text)";
   }
@@ -358,9 +386,32 @@ std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std
     if (!starts.empty()) begin = starts.front();
   }
   const size_t endAfter = after.size() - (before.size() - end);
-  std::u16string a;
-  std::u16string b;
-  profile::AppendDecoded(before.subspan(begin, end - begin), encoding, a);
-  profile::AppendDecoded(after.subspan(begin, endAfter - begin), encoding, b);
-  return UnifiedDiff(a, b, name, static_cast<int>(kContext), firstLine);
+  // The lines of both regions as they lie in the bytes: compared there, and only the part shown
+  // decoded, so that a long line costs nothing beyond its first characters.
+  const auto cut = [&](std::span<const std::byte> bytes, size_t from, size_t to) {
+    std::vector<profile::RawLine> lines;
+    profile::LineScanner lineScanner(bytes, encoding, from, std::min(to, profile::TextOf(bytes, encoding).end));
+    for (profile::RawLine l; lineScanner.Next(l);) lines.push_back(l);
+    return lines;
+  };
+  const std::vector<profile::RawLine> a = cut(before, begin, end);
+  const std::vector<profile::RawLine> b = cut(after, begin, endAfter);
+  const auto content = [](std::span<const std::byte> bytes, const profile::RawLine& l) {
+    return bytes.subspan(l.begin, l.contentEnd - l.begin);
+  };
+  DiffLines lines;
+  lines.before = a.size();
+  lines.after = b.size();
+  lines.same = [&](size_t i, size_t j) { return std::ranges::equal(content(before, a[i]), content(after, b[j])); };
+  lines.text = [&](bool inAfter, size_t i, size_t width) {
+    std::span<const std::byte> bytes = content(inAfter ? after : before, inAfter ? b[i] : a[i]);
+    // No character takes more than four bytes: that many give more than `width` characters.
+    const size_t unit = profile::UnitSize(encoding);
+    const bool longer = width < bytes.size() / 4;
+    if (longer) bytes = bytes.first((width + 1) * 4 / unit * unit);
+    std::u16string text;
+    profile::AppendDecoded(bytes, encoding, text);
+    return longer && text.size() <= width ? CutLine(text, width) + kCutMark : CutLine(text, width);
+  };
+  return UnifiedDiff(lines, name, static_cast<int>(kContext), firstLine);
 }

@@ -68,12 +68,10 @@ std::u16string Fingerprint(std::span<const std::byte> bytes) {
   return ToU16Unsigned(bytes.size()) + u":" + hex;
 }
 
-bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
                           std::span<const std::byte> updated, std::u16string& undoNotKept) {
   const std::u16string record = UndoRecordPath(catalogue);
-  std::optional<std::span<const std::byte>> expected;
-  if (before) expected = std::span<const std::byte>(*before);
-  if (!profile_platform::ReplaceFileContentsIfUnchanged(catalogue, updated, expected)) return false;
+  if (!profile_platform::ReplaceFileContentsIfUnchanged(catalogue, updated, before)) return false;
   undoNotKept.clear();
   try {
     if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
@@ -93,7 +91,7 @@ bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<s
   return true;
 }
 
-bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::vector<std::byte>>& before,
+bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
                     std::span<const std::byte> updated) {
   const auto stop = [&](std::string code, std::u16string message) {
     outcome.result = AddResult::Error;
@@ -113,7 +111,7 @@ bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::vector<std::by
   return true;
 }
 
-void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
              std::span<const std::byte> now) {
   const auto changedMeanwhile = [&] { return PlatformError(catalogue + u": another program changed it meanwhile"); };
   if (before) {

@@ -17,7 +17,7 @@ std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.un
 // is no longer `before` (another program changed it since). Throws PlatformError, with nothing
 // changed, when the catalogue cannot be written. `undoNotKept` gets "" or, when the catalogue was
 // written but the backup or the undo record could not be, why.
-bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
                           std::span<const std::byte> updated, std::u16string& undoNotKept);
 
 struct AddOutcome;
@@ -25,12 +25,12 @@ struct AddOutcome;
 // ReplaceKeepingBackup on `outcome`'s catalogue, told in `outcome` (`written`, `undoNotKept`);
 // false, with its result and problem set, when nothing was written (changed meanwhile, or the
 // system refused).
-bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::vector<std::byte>>& before,
+bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
                     std::span<const std::byte> updated);
 
 // Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
 // holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.
-void PutBack(const std::u16string& catalogue, const std::optional<std::vector<std::byte>>& before,
+void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
              std::span<const std::byte> now);
 
 // A record of `bytes`: their size and a 64-bit FNV-1a hash, enough to notice any edit made since

@@ -1,6 +1,7 @@
 #include "tools/paneladd/LineDiff.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "base/Text.h"
@@ -34,8 +35,8 @@ struct Edit {
 // added by paneladd) every line of `a` is removed and every line of `b` added.
 constexpr long kMaxEdits = 1000;
 
-std::vector<Edit> Script(const std::vector<std::u16string_view>& a, const std::vector<std::u16string_view>& b) {
-  const long n = static_cast<long>(a.size()), m = static_cast<long>(b.size());
+std::vector<Edit> Script(const DiffLines& lines) {
+  const long n = static_cast<long>(lines.before), m = static_cast<long>(lines.after);
   const long offset = std::min(n + m, kMaxEdits) + 1;
   const auto at = [offset](long k) { return static_cast<size_t>(offset + k); };
   std::vector<long> v(static_cast<size_t>(2 * offset + 1), 0);
@@ -47,7 +48,7 @@ std::vector<Edit> Script(const std::vector<std::u16string_view>& a, const std::v
       // Down (a line of b added) or right (a line of a removed), whichever reaches further.
       long x = (k == -d || (k != d && v[at(k - 1)] < v[at(k + 1)])) ? v[at(k + 1)] : v[at(k - 1)] + 1;
       long y = x - k;
-      while (x < n && y < m && a[static_cast<size_t>(x)] == b[static_cast<size_t>(y)]) ++x, ++y;
+      while (x < n && y < m && lines.same(static_cast<size_t>(x), static_cast<size_t>(y))) ++x, ++y;
       v[at(k)] = x;
       if (x >= n && y >= m) {
         found = d;
@@ -57,8 +58,8 @@ std::vector<Edit> Script(const std::vector<std::u16string_view>& a, const std::v
   }
   std::vector<Edit> edits;
   if (found < 0) {
-    for (size_t i = 0; i < a.size(); ++i) edits.push_back({Op::Remove, i});
-    for (size_t i = 0; i < b.size(); ++i) edits.push_back({Op::Add, i});
+    for (size_t i = 0; i < lines.before; ++i) edits.push_back({Op::Remove, i});
+    for (size_t i = 0; i < lines.after; ++i) edits.push_back({Op::Add, i});
     return edits;
   }
   // Back from the end through the saved frontiers, then the common lines at the start.
@@ -82,11 +83,27 @@ std::vector<Edit> Script(const std::vector<std::u16string_view>& a, const std::v
 
 }  // namespace
 
+std::string CutLine(std::u16string_view text, size_t width) {
+  if (text.size() <= width) return ToUtf8(text);
+  size_t kept = width;
+  if (kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) --kept;
+  return ToUtf8(text.substr(0, kept)) + kCutMark;
+}
+
 std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, const std::string& name, int context,
                         size_t firstLine) {
   const auto a = Lines(before);
   const auto b = Lines(after);
-  const auto edits = Script(a, b);
+  DiffLines lines;
+  lines.before = a.size();
+  lines.after = b.size();
+  lines.same = [&](size_t i, size_t j) { return a[i] == b[j]; };
+  lines.text = [&](bool inAfter, size_t line, size_t width) { return CutLine(inAfter ? b[line] : a[line], width); };
+  return UnifiedDiff(lines, name, context, firstLine);
+}
+
+std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context, size_t firstLine) {
+  const auto edits = Script(lines);
   const size_t count = edits.size();
   const size_t ctx = static_cast<size_t>(std::max(context, 0));
   std::string out;
@@ -128,7 +145,7 @@ std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, c
         ++bLine;
       }
       const char mark = e.op == Op::Keep ? ' ' : e.op == Op::Add ? '+' : '-';
-      body += mark + ToUtf8(e.op == Op::Add ? b[e.line] : a[e.line]) + "\n";
+      body += mark + lines.text(e.op == Op::Add, e.line, e.op == Op::Keep ? kContextWidth : SIZE_MAX) + "\n";
     }
     if (!aSet) aStart = aLine;  // no line on this side: the line before the hunk
     if (!bSet) bStart = bLine;

@@ -211,242 +211,305 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
   return {};
 }
 
-AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  AddOutcome outcome;
-  outcome.model = request.model;
-  outcome.firm = request.firm;
-  // Before anything lists panels, which makes it the current folder.
-  outcome.source = Absolute(request.program);
-  for (const auto& [option, text] : {std::pair(u"--model", &request.model), std::pair(u"--firm", &request.firm)}) {
-    if (const std::u16string why = NotText(option, *text); !why.empty()) {
-      return Stop(outcome, AddResult::Refused, "not-text", why);
+// One attempt at an addition, as the steps it takes in turn. Each step either leaves what the
+// next needs or stops the attempt with its outcome's result and problem set.
+class Addition {
+ public:
+  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing)
+      : request_(request), versionInfo_(versionInfo), listing_(listing) {
+    outcome_.model = request.model;
+    outcome_.firm = request.firm;
+  }
+
+  AddOutcome Run() {
+    if (!CheckArguments() || !ReadFolder() || !LocateProgram() || !PlaceInPanels() || !ReadEntry() || !PlanChange() ||
+        !CheckShadowing() || !CheckTakeOver()) {
+      return std::move(outcome_);
     }
+    if (request_.dryRun) {
+      outcome_.result = AddResult::DryRun;
+      return std::move(outcome_);
+    }
+    // The catalogue first: a read-only or locked one stops everything before panels is touched.
+    if (WriteCatalogue(outcome_, original_, updated_) && CopyProgram()) Prove();
+    return std::move(outcome_);
+  }
+
+ private:
+  bool StopWith(AddResult result, std::string code, std::u16string message) {
+    Stop(outcome_, result, std::move(code), std::move(message));
+    return false;
+  }
+
+  // The model and the label must be text any catalogue can hold.
+  bool CheckArguments() {
+    // Before anything lists panels, which makes it the current folder.
+    outcome_.source = Absolute(request_.program);
+    for (const auto& [option, text] : {std::pair(u"--model", &request_.model), std::pair(u"--firm", &request_.firm)}) {
+      if (const std::u16string why = NotText(option, *text); !why.empty()) {
+        return StopWith(AddResult::Refused, "not-text", why);
+      }
+    }
+    return true;
   }
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
-  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
-  outcome.folder = before.folder;
-  outcome.catalogue = before.catalogue;
-  outcome.panels = before.panels;
-  bool noCatalogue = false;
-  for (const auto& f : before.findings) {
-    if (f.severity != Severity::Error || (f.code == "panels-missing" && request.copy)) continue;
-    if (f.code == "catalogue-missing") {
-      noCatalogue = true;
-      if (request.newModel) continue;
-      return Stop(outcome, AddResult::Refused, f.code,
-                  f.message + u". To start one with this program as the first version of a new model, add --new-model");
+  bool ReadFolder() {
+    before_ = CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
+    outcome_.folder = before_.folder;
+    outcome_.catalogue = before_.catalogue;
+    outcome_.panels = before_.panels;
+    for (const auto& f : before_.findings) {
+      if (f.severity != Severity::Error || (f.code == "panels-missing" && request_.copy)) continue;
+      if (f.code == "catalogue-missing") {
+        noCatalogue_ = true;
+        if (request_.newModel) continue;
+        return StopWith(
+            AddResult::Refused, f.code,
+            f.message + u". To start one with this program as the first version of a new model, add --new-model");
+      }
+      return StopWith(AddResult::Error, f.code, f.message);
     }
-    return Stop(outcome, AddResult::Error, f.code, f.message);
+    return true;
   }
 
-  // The program, and where the launcher will find it.
-  std::error_code error;
-  const fs::path source = FileSystemPath(outcome.source);
-  if (!fs::is_regular_file(source, error)) {
-    if (error && error != std::errc::no_such_file_or_directory) {
-      return Stop(outcome, AddResult::Error, "program-missing",
-                  u"Cannot reach the program " + outcome.source + u": " + FromUtf8(error.message()));
+  // The program, and the programs the launcher lists in panels.
+  bool LocateProgram() {
+    std::error_code error;
+    source_ = FileSystemPath(outcome_.source);
+    if (!fs::is_regular_file(source_, error)) {
+      if (error && error != std::errc::no_such_file_or_directory) {
+        return StopWith(AddResult::Error, "program-missing",
+                        u"Cannot reach the program " + outcome_.source + u": " + FromUtf8(error.message()));
+      }
+      return StopWith(AddResult::Error, "program-missing", u"No program " + outcome_.source);
     }
-    return Stop(outcome, AddResult::Error, "program-missing", u"No program " + outcome.source);
+    outcome_.programName = FromFileSystemPath(source_.filename());
+    for (const auto& p : before_.programs) listed_.push_back(p.name);
+    // Without a catalogue the check stopped before listing panels.
+    if (noCatalogue_ && fs::is_directory(FileSystemPath(outcome_.panels), error)) {
+      listed_ = listing_.ListExecutables(outcome_.panels);
+    }
+    if (!IsProgramName(outcome_.programName)) {
+      return StopWith(AddResult::Refused, "not-a-program-name",
+                      outcome_.programName + u": the launcher only considers files whose name ends in \".exe\"");
+    }
+    return true;
   }
-  outcome.programName = FromFileSystemPath(source.filename());
-  const std::u16string& name = outcome.programName;
-  std::vector<std::u16string> listed;
-  for (const auto& p : before.programs) listed.push_back(p.name);
-  // Without a catalogue the check stopped before listing panels.
-  if (noCatalogue && fs::is_directory(FileSystemPath(outcome.panels), error)) {
-    listed = listing.ListExecutables(outcome.panels);
-  }
-  if (!IsProgramName(name)) {
-    return Stop(outcome, AddResult::Refused, "not-a-program-name",
-                name + u": the launcher only considers files whose name ends in \".exe\"");
-  }
-  if (request.copy) {
-    outcome.programPath = JoinPath(outcome.panels, name);
-    const fs::path target = FileSystemPath(outcome.programPath);
-    if (fs::exists(target, error)) {
-      if (!fs::equivalent(source, target, error) && !SameContent(source, target)) {
-        return Stop(outcome, AddResult::Refused, "different-file-in-panels",
-                    outcome.programPath + u" exists and differs from " + outcome.source +
-                        u": paneladd does not overwrite it; remove or rename one of them first");
+
+  // Where the launcher will find the program: copied into panels, or there already.
+  bool PlaceInPanels() {
+    const std::u16string& name = outcome_.programName;
+    std::error_code error;
+    if (!request_.copy) {
+      outcome_.programPath = outcome_.source;
+      if (!fs::equivalent(source_.parent_path(), FileSystemPath(outcome_.panels), error)) {
+        return StopWith(AddResult::Refused, "not-in-panels",
+                        outcome_.source + u" is not in " + outcome_.panels +
+                            u", the only folder the launcher starts programs from: add --copy to copy it there");
       }
-      if (!Contains(listed, name)) {
-        return Stop(outcome, AddResult::Refused, "not-listed",
-                    outcome.programPath + u" is there, but the launcher does not list it (a hidden or system file)");
+      if (!Contains(listed_, name)) {
+        return StopWith(AddResult::Refused, "not-listed",
+                        name + u" is in panels, but the launcher does not list it (a hidden or system file)");
       }
+      return true;
+    }
+    outcome_.programPath = JoinPath(outcome_.panels, name);
+    const fs::path target = FileSystemPath(outcome_.programPath);
+    if (!fs::exists(target, error)) {
+      outcome_.copy = true;
+      return true;
+    }
+    if (!fs::equivalent(source_, target, error) && !SameContent(source_, target)) {
+      return StopWith(AddResult::Refused, "different-file-in-panels",
+                      outcome_.programPath + u" exists and differs from " + outcome_.source +
+                          u": paneladd does not overwrite it; remove or rename one of them first");
+    }
+    if (!Contains(listed_, name)) {
+      return StopWith(AddResult::Refused, "not-listed",
+                      outcome_.programPath + u" is there, but the launcher does not list it (a hidden or system file)");
+    }
+    return true;
+  }
+
+  // The entry read off the program. A name the catalogue does not know is a new model only when
+  // the user says so; a label that differs from one of the model's only in case or blanks is a typo.
+  bool ReadEntry() {
+    ProgramReading reading = ReadProgramEntry(versionInfo_, outcome_.source, outcome_.programName);
+    if (!reading.entry) return StopWith(AddResult::Refused, reading.refusal.code, reading.refusal.message);
+    outcome_.entry = std::move(reading.entry);
+    const Refusal why =
+        CheckNames(before_, request_, *outcome_.entry, outcome_.programName, Contains(listed_, outcome_.programName));
+    if (why.code.empty()) return true;
+    return StopWith(why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
+  }
+
+  // Where the entry goes, and the new content, made from the catalogue as the check read it. A
+  // new one is UTF-8 with a byte-order mark (any name fits) and gets CR LF line ends, as the
+  // writer gives a file without lines.
+  bool PlanChange() {
+    if (before_.catalogueRead) {
+      original_ = catalogue_.Bytes();
+    } else if (request_.newModel) {
+      static constexpr std::byte kUtf8Mark[] = {std::byte{0xEF}, std::byte{0xBB}, std::byte{0xBF}};
+      catalogue_ = ProfileFile::Parse(kUtf8Mark);
+      outcome_.newCatalogue = true;
     } else {
-      outcome.copy = true;
+      return StopWith(AddResult::Refused, "catalogue-missing",
+                      u"No catalogue: " + outcome_.catalogue + u" does not exist. To start one, add --new-model");
     }
-  } else {
-    outcome.programPath = outcome.source;
-    if (!fs::equivalent(source.parent_path(), FileSystemPath(outcome.panels), error)) {
-      return Stop(outcome, AddResult::Refused, "not-in-panels",
-                  outcome.source + u" is not in " + outcome.panels +
-                      u", the only folder the launcher starts programs from: add --copy to copy it there");
+    {
+      FolderHost host(outcome_.folder);
+      TIni ini(outcome_.catalogue, host, versionInfo_);
+      ini.ReadFrom(catalogue_);  // the bytes read above, not the file again for every question
+      PlanResult planned =
+          PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry, outcome_.folder);
+      if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
+      outcome_.plan = std::move(planned.plan);
     }
-    if (!Contains(listed, name)) {
-      return Stop(outcome, AddResult::Refused, "not-listed",
-                  name + u" is in panels, but the launcher does not list it (a hidden or system file)");
+    const std::span<const std::byte> bytes = catalogue_.Bytes();
+    updated_ = ApplyWrites(bytes, outcome_.plan->writes);
+    if (const std::u16string why = CheckAddition(bytes, updated_, outcome_.plan->writes); !why.empty()) {
+      return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
     }
+    // A catalogue the launcher could not read is never written.
+    if (const std::u16string why = profile_platform::OverReadLimit(outcome_.catalogue, updated_.size()); !why.empty()) {
+      return StopWith(AddResult::Refused, "catalogue-too-large", why);
+    }
+    outcome_.diff = CatalogueDiff(bytes, updated_, ToUtf8(outcome_.catalogue));
+    return true;
   }
-
-  ProgramReading reading = ReadProgramEntry(versionInfo, outcome.source, name);
-  if (!reading.entry) return Stop(outcome, AddResult::Refused, reading.refusal.code, reading.refusal.message);
-  outcome.entry = std::move(reading.entry);
-  const ProgramEntry& entry = *outcome.entry;
-
-  // A name the catalogue does not know is a new model only when the user says so; a label that
-  // differs from one of the model's only in case or blanks is a typo.
-  if (const Refusal why = CheckNames(before, request, entry, name, Contains(listed, name)); !why.code.empty()) {
-    return Stop(outcome, why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
-  }
-
-  // The catalogue: where the entry goes, and the new content. A new one is UTF-8 with a byte-order
-  // mark (any name fits) and gets CR LF line ends, as the writer gives a file without lines.
-  std::vector<std::byte> bytes;
-  std::optional<std::vector<std::byte>> original;
-  try {
-    original = profile_platform::ReadWholeFile(outcome.catalogue);
-  } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
-  }
-  if (original) {
-    bytes = *original;
-  } else if (request.newModel) {
-    bytes = {std::byte{0xEF}, std::byte{0xBB}, std::byte{0xBF}};
-    outcome.newCatalogue = true;
-  } else {
-    return Stop(outcome, AddResult::Refused, "catalogue-missing",
-                u"No catalogue: " + outcome.catalogue + u" does not exist. To start one, add --new-model");
-  }
-  {
-    const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
-    FolderHost host(outcome.folder);
-    TIni ini(outcome.catalogue, host, versionInfo);
-    ini.ReadFrom(profile);  // the bytes read above, not the file again for every question
-    PlanResult planned = PlanAddition(ini, profile, request.model, request.firm, entry, outcome.folder);
-    if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
-    outcome.plan = std::move(planned.plan);
-  }
-  const std::vector<std::byte> updated = ApplyWrites(bytes, outcome.plan->writes);
-  if (const std::u16string why = CheckAddition(bytes, updated, outcome.plan->writes); !why.empty()) {
-    return Stop(outcome, AddResult::Refused, "not-storable",
-                why + u"; the launcher could never pick the program by it");
-  }
-  // A catalogue the launcher could not read is never written.
-  if (const std::u16string why = profile_platform::OverReadLimit(outcome.catalogue, updated.size()); !why.empty()) {
-    return Stop(outcome, AddResult::Refused, "catalogue-too-large", why);
-  }
-  outcome.diff = CatalogueDiff(bytes, updated, ToUtf8(outcome.catalogue));
 
   // The launcher's own search for the new pair: the programs that come before this one by name
   // are examined first, and the first that passes is started.
-  const bool inPanels = Contains(listed, name);
-  std::vector<std::u16string> earlier;
-  for (const auto& other : listed) {
-    if (other == name) break;
-    if (inPanels || CompareOrdinalIgnoreCase(other, name) <= 0) earlier.push_back(other);
-  }
-  const SearchOutcome search =
-      SearchProgram(versionInfo, outcome.panels, earlier, entry.softwName, entry.verFile, false);
-  if (search.hit) {
-    outcome.shadowedBy = earlier[*search.hit];
-    const TEXEVersionData& d = search.examined[*search.hit].data;
-    if (!request.force) {
-      const std::u16string served = ServedNow(before, outcome.shadowedBy);
-      return Stop(
-          outcome, AddResult::Refused, "shadowed",
-          outcome.shadowedBy + u" would be started for model " + Q(request.model) + u" version " + Q(request.firm) +
-              u" instead of " + name + u": it comes first by name and passes all three tests too. " +
-              ExplainClash(outcome.shadowedBy, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
-              (served.empty() ? u" No version needs " + outcome.shadowedBy + u": remove it from panels, or"
-                              : u" " + served + u" To keep both versions, rebuild one of them; or") +
-              u" add --force to write the entry anyway (the launcher then starts " + outcome.shadowedBy + u" for it)");
+  bool CheckShadowing() {
+    const std::u16string& name = outcome_.programName;
+    const ProgramEntry& entry = *outcome_.entry;
+    const bool inPanels = Contains(listed_, name);
+    std::vector<std::u16string> earlier;
+    for (const auto& other : listed_) {
+      if (other == name) break;
+      if (inPanels || CompareOrdinalIgnoreCase(other, name) <= 0) earlier.push_back(other);
     }
+    const SearchOutcome search =
+        SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    if (!search.hit) return true;
+    outcome_.shadowedBy = earlier[*search.hit];
+    if (request_.force) return true;
+    const std::u16string& shadow = outcome_.shadowedBy;
+    const TEXEVersionData& d = search.examined[*search.hit].data;
+    const std::u16string served = ServedNow(before_, shadow);
+    return StopWith(AddResult::Refused, "shadowed",
+                    shadow + u" would be started for model " + Q(request_.model) + u" version " + Q(request_.firm) +
+                        u" instead of " + name + u": it comes first by name and passes all three tests too. " +
+                        ExplainClash(shadow, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
+                        (served.empty() ? u" No version needs " + shadow + u": remove it from panels, or"
+                                        : u" " + served + u" To keep both versions, rebuild one of them; or") +
+                        u" add --force to write the entry anyway (the launcher then starts " + shadow + u" for it)");
   }
+
   // A program new to panels may come before the one the launcher starts for another version.
-  if (!inPanels) {
+  bool CheckTakeOver() {
+    const std::u16string& name = outcome_.programName;
+    const ProgramEntry& entry = *outcome_.entry;
+    if (Contains(listed_, name)) return true;
     const VersionReport* firstTaken = nullptr;
-    for (const auto& m : before.models) {
+    for (const auto& m : before_.models) {
       for (const auto& v : m.versions) {
         if (v.status != VersionStatus::Found || CompareOrdinalIgnoreCase(name, v.program) >= 0) continue;
         if (FirstFailedTest(entry.data, *v.softwName, *v.verFile) == CandidateTest::Passed) {
-          outcome.takenOver.emplace_back(m.name + u" " + v.label, v.program);
+          outcome_.takenOver.emplace_back(m.name + u" " + v.label, v.program);
           if (firstTaken == nullptr) firstTaken = &v;
         }
       }
     }
-    if (!outcome.takenOver.empty() && !request.force) {
-      std::u16string list;
-      for (const auto& [version, program] : outcome.takenOver) {
-        list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
-      }
-      // Renaming the new program helps only when the one it displaces does not pass its entry.
-      const std::u16string& replaced = firstTaken->program;
-      const ProgramInfo* other = FindProgram(before, replaced);
-      std::u16string advice =
-          u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
-      if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
-        advice =
-            u" " +
-            ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
-            u" To keep both versions, rebuild one of them; or add --force to add it anyway";
-      }
-      return Stop(outcome, AddResult::Refused, "takes-over",
-                  name + u" would be started instead of the program the launcher starts now for " + list +
-                      u": it comes first by name and passes all three tests for them." + advice);
+    if (firstTaken == nullptr || request_.force) return true;
+    std::u16string list;
+    for (const auto& [version, program] : outcome_.takenOver) {
+      list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
     }
+    // Renaming the new program helps only when the one it displaces does not pass its entry.
+    const std::u16string& replaced = firstTaken->program;
+    const ProgramInfo* other = FindProgram(before_, replaced);
+    std::u16string advice =
+        u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
+    if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
+      advice =
+          u" " +
+          ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
+          u" To keep both versions, rebuild one of them; or add --force to add it anyway";
+    }
+    return StopWith(AddResult::Refused, "takes-over",
+                    name + u" would be started instead of the program the launcher starts now for " + list +
+                        u": it comes first by name and passes all three tests for them." + advice);
   }
 
-  if (request.dryRun) {
-    outcome.result = AddResult::DryRun;
-    return outcome;
-  }
-
-  // The catalogue first: a read-only or locked one stops everything before panels is touched.
-  if (!WriteCatalogue(outcome, original, updated)) return outcome;
-  // Then the program. If it cannot be put there, the catalogue gets its old content back, so that
-  // it never names a program that is not there.
-  if (outcome.copy) {
-    ProgramCopy copy(source, FileSystemPath(outcome.programPath));
+  // After the catalogue, the program. If it cannot be put there, the catalogue gets its old
+  // content back, so that it never names a program that is not there.
+  bool CopyProgram() {
+    if (!outcome_.copy) return true;
+    ProgramCopy copy(source_, FileSystemPath(outcome_.programPath));
     std::u16string why = copy.Make();
     if (why.empty()) {
       // A copy keeps the source's attributes, a hidden one included.
       try {
-        if (!Contains(listing.ListExecutables(outcome.panels), name))
+        if (!Contains(listing_.ListExecutables(outcome_.panels), outcome_.programName))
           why = u"the launcher does not list the copy (a hidden or system file)";
       } catch (const PlatformError& e) {
         why = e.Message();
       }
     }
-    if (!why.empty()) {
-      std::u16string restored = u"the catalogue has its old content again";
-      try {
-        PutBack(outcome.catalogue, original, updated);
-        outcome.written = false;
-      } catch (const PlatformError& e) {
-        restored = u"the catalogue could not be given its old content back (" + e.Message() +
-                   u"): it names the program, remove the new lines by hand";
-      }
-      return Stop(outcome, AddResult::Error, "copy-failed",
-                  u"Cannot put " + outcome.source + u" into " + outcome.panels + u": " + why + u"; " + restored);
+    if (why.empty()) {
+      copy.Commit();
+      return true;
     }
-    copy.Commit();
+    std::u16string restored = u"the catalogue has its old content again";
+    try {
+      PutBack(outcome_.catalogue, original_, updated_);
+      outcome_.written = false;
+    } catch (const PlatformError& e) {
+      restored = u"the catalogue could not be given its old content back (" + e.Message() +
+                 u"): it names the program, remove the new lines by hand";
+    }
+    return StopWith(AddResult::Error, "copy-failed",
+                    u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " + restored);
   }
 
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now.
-  outcome.after = Narrowed(CheckCatalogue(outcome.folder, versionInfo, listing), outcome);
-  const VersionReport* added = FindVersion(*outcome.after, request.model, request.firm);
-  const std::u16string expected = outcome.shadowedBy.empty() ? name : outcome.shadowedBy;
-  if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
-    return Stop(outcome, AddResult::Error, "not-found-after-writing",
-                u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
-                    Q(request.model) + u" version " + Q(request.firm) +
-                    u" (something else changed the folder meanwhile?)");
+  void Prove() {
+    // Neither content is needed any more: the check reads the catalogue anew.
+    original_.reset();
+    catalogue_ = ProfileFile();
+    std::vector<std::byte>().swap(updated_);
+    outcome_.after = Narrowed(CheckCatalogue(outcome_.folder, versionInfo_, listing_), outcome_);
+    const VersionReport* added = FindVersion(*outcome_.after, request_.model, request_.firm);
+    const std::u16string expected = outcome_.shadowedBy.empty() ? outcome_.programName : outcome_.shadowedBy;
+    if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
+      StopWith(AddResult::Error, "not-found-after-writing",
+               u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
+                   Q(request_.model) + u" version " + Q(request_.firm) +
+                   u" (something else changed the folder meanwhile?)");
+      return;
+    }
+    outcome_.result = AddResult::Added;
   }
-  outcome.result = AddResult::Added;
-  return outcome;
+
+  const AddRequest& request_;
+  VersionSource& versionInfo_;
+  FolderListing& listing_;
+  AddOutcome outcome_;
+
+  CheckReport before_;
+  bool noCatalogue_ = false;
+  ProfileFile catalogue_;  // as the check read it; its bytes are the content the change is made to
+  std::optional<std::span<const std::byte>> original_;  // those bytes, unless there was no catalogue
+  fs::path source_;
+  std::vector<std::u16string> listed_;  // the programs the launcher lists in panels
+  std::vector<std::byte> updated_;
+};
+
+AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  return Addition(request, versionInfo, listing).Run();
 }
 
 }  // namespace

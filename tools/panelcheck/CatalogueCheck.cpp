@@ -292,7 +292,8 @@ void UnusedPrograms(CheckReport& report) {
 
 }  // namespace
 
-CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing) {
+CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing,
+                           ProfileFile* read) {
   CheckReport report;
   report.folder = AbsoluteFolder(folderArgument);
   FolderHost host(report.folder);
@@ -335,7 +336,8 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     return report;
   }
   report.catalogueRead = true;
-  const std::vector<ProfileSection> layout = profile.Sections();
+  // The keys of the sections the launcher reads; of the others, only where they are.
+  const std::vector<ProfileSection> layout = profile.Sections(LauncherReadsSection);
   const CatalogueLines lines(layout);
 
   std::vector<std::u16string> names;
@@ -376,6 +378,7 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   };
   std::stable_sort(report.findings.begin(), report.findings.end(),
                    [&](const Finding& a, const Finding& b) { return order(a) < order(b); });
+  if (read != nullptr) *read = std::move(profile);
   return report;
 }
 

@@ -383,6 +383,10 @@ class Linter {
 
 }  // namespace
 
+bool LauncherReadsSection(std::u16string_view name) {
+  return EqualsIgnoreCase(name, u"MODEL") || ParseNumbered(name, u"PAN").kind == Numbered::Valid;
+}
+
 void LintCatalogue(const ProfileFile& profile, const std::vector<ProfileSection>& sections, const CatalogueLines& lines,
                    const std::vector<ModelSection>& models, std::vector<Finding>& findings) {
   Linter(profile, sections, lines, models, findings).Run();
