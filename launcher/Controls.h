@@ -1,9 +1,6 @@
 #pragma once
 #include <string>
 
-// The tools still reach the folder listing through this header.
-#include "launcher/FolderListing.h"
-
 // The small control layer the handlers are written against. Two backends: Win32 (the real
 // window) and in-memory (tests). Changing a selection from code raises no change event in
 // either backend, as CB_SETCURSEL does not.

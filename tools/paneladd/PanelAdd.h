@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueRemoval.h"
 #include "tools/paneladd/ProgramEntry.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "catalogue/ProfileFile.h"
-#include "launcher/Controls.h"
+#include "launcher/FolderListing.h"
 #include "tools/panelcheck/CheckReport.h"
 #include "versioninfo/VersionSource.h"
 
