@@ -1,5 +1,6 @@
 #include "tools/verinfo/VersionJson.h"
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -22,15 +23,21 @@ std::u16string Dotted(const FixedFileInfo& fixed) {
 }
 
 // The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it).
-std::vector<std::pair<const char*, const std::u16string*>> StringFields(const TEXEVersionData& data) {
-  return {
-      {"companyName", &data.CompanyName},           {"fileDescription", &data.FileDescription},
-      {"fileVersion", &data.FileVersion},           {"internalName", &data.InternalName},
-      {"legalCopyright", &data.LegalCopyright},     {"legalTrademarks", &data.LegalTrademarks},
-      {"originalFilename", &data.OriginalFileName}, {"productName", &data.ProductName},
-      {"productVersion", &data.ProductVersion},     {"comments", &data.Comments},
-      {"privateBuild", &data.PrivateBuild},         {"specialBuild", &data.SpecialBuild},
-  };
+std::array<std::pair<const char*, const std::u16string*>, 12> StringFields(const TEXEVersionData& data) {
+  return {{
+      {"companyName", &data.CompanyName},
+      {"fileDescription", &data.FileDescription},
+      {"fileVersion", &data.FileVersion},
+      {"internalName", &data.InternalName},
+      {"legalCopyright", &data.LegalCopyright},
+      {"legalTrademarks", &data.LegalTrademarks},
+      {"originalFilename", &data.OriginalFileName},
+      {"productName", &data.ProductName},
+      {"productVersion", &data.ProductVersion},
+      {"comments", &data.Comments},
+      {"privateBuild", &data.PrivateBuild},
+      {"specialBuild", &data.SpecialBuild},
+  }};
 }
 
 }  // namespace
@@ -66,9 +73,8 @@ VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& f
   return report;
 }
 
-std::string VersionJsonLine(const VersionFileReport& report) {
-  std::string line;
-  JsonWriter json([&line](std::string_view piece) { line += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
+void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
+  JsonWriter json([&out](std::string_view piece) { out += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
   json.BeginObject();
   json.Field("file", report.file);
   json.Key("readable");
@@ -81,6 +87,11 @@ std::string VersionJsonLine(const VersionFileReport& report) {
   json.FieldOrNull("error", report.error);
   json.EndObject();
   json.Finish();
+}
+
+std::string VersionJsonLine(const VersionFileReport& report) {
+  std::string line;
+  AppendVersionJsonLine(line, report);
   line.pop_back();  // the writer's line break
   return line;
 }
