@@ -7,6 +7,7 @@
 namespace {
 
 constexpr size_t kSpillSize = size_t{64} * 1024;
+constexpr size_t kFirstPieceSize = 1024;
 
 // Characters that go into a JSON string as they are.
 bool IsPlainAscii(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; }
@@ -27,7 +28,9 @@ bool LoneSurrogateAt(std::u16string_view text, size_t i) {
 }  // namespace
 
 JsonWriter::JsonWriter(Sink sink, JsonEscapes escapes, JsonLayout layout)
-    : sink_(std::move(sink)), escapes_(escapes), layout_(layout) {}
+    : sink_(std::move(sink)), escapes_(escapes), layout_(layout) {
+  out_.reserve(kFirstPieceSize);  // one allocation for a short document, not one per doubling
+}
 
 void JsonWriter::Key(std::string_view key) {
   Separate();
