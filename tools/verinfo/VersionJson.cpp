@@ -1,6 +1,5 @@
 #include "tools/verinfo/VersionJson.h"
 
-#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -23,21 +22,15 @@ std::u16string Dotted(const FixedFileInfo& fixed) {
 }
 
 // The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it).
-std::array<std::pair<const char*, const std::u16string*>, 12> StringFields(const TEXEVersionData& data) {
-  return {{
-      {"companyName", &data.CompanyName},
-      {"fileDescription", &data.FileDescription},
-      {"fileVersion", &data.FileVersion},
-      {"internalName", &data.InternalName},
-      {"legalCopyright", &data.LegalCopyright},
-      {"legalTrademarks", &data.LegalTrademarks},
-      {"originalFilename", &data.OriginalFileName},
-      {"productName", &data.ProductName},
-      {"productVersion", &data.ProductVersion},
-      {"comments", &data.Comments},
-      {"privateBuild", &data.PrivateBuild},
-      {"specialBuild", &data.SpecialBuild},
-  }};
+std::vector<std::pair<const char*, const std::u16string*>> StringFields(const TEXEVersionData& data) {
+  return {
+      {"companyName", &data.CompanyName},           {"fileDescription", &data.FileDescription},
+      {"fileVersion", &data.FileVersion},           {"internalName", &data.InternalName},
+      {"legalCopyright", &data.LegalCopyright},     {"legalTrademarks", &data.LegalTrademarks},
+      {"originalFilename", &data.OriginalFileName}, {"productName", &data.ProductName},
+      {"productVersion", &data.ProductVersion},     {"comments", &data.Comments},
+      {"privateBuild", &data.PrivateBuild},         {"specialBuild", &data.SpecialBuild},
+  };
 }
 
 }  // namespace
