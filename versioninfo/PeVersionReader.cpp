@@ -134,15 +134,14 @@ class Reader {
       return Outcome::Malformed;
     }
     visited_[visitedCount_++] = offset;
-    ResourceDirectoryHeader header{};
-    if (const Outcome o = ReadInSection(offset, header); o != kOk) return o;
+    if (const Outcome o = ReadInSection(offset, directory_); o != kOk) return o;
     // Named entries come first; only ids are ever looked up.
     const uint64_t idsAt = uint64_t{offset} + ResourceDirectoryHeader::kSize +
-                           uint64_t{header.numberOfNamedEntries} * ResourceDirectoryEntry::kSize;
-    if (!InSection(idsAt, uint64_t{header.numberOfIdEntries} * ResourceDirectoryEntry::kSize)) {
+                           uint64_t{directory_.numberOfNamedEntries} * ResourceDirectoryEntry::kSize;
+    if (!InSection(idsAt, uint64_t{directory_.numberOfIdEntries} * ResourceDirectoryEntry::kSize)) {
       return Outcome::Malformed;
     }
-    ids_.resize(header.numberOfIdEntries);
+    ids_.resize(directory_.numberOfIdEntries);
     for (size_t i = 0; i < ids_.size(); ++i) {
       if (const Outcome o = ReadAt(root_ + idsAt + i * ResourceDirectoryEntry::kSize, ids_[i]); o != kOk) return o;
     }
@@ -163,7 +162,7 @@ class Reader {
   // ships several languages.
   Outcome LanguageEntry(uint32_t offset, uint32_t& target) {
     if (const Outcome o = IdEntries(offset); o != kOk) return o;
-    if (ids_.empty()) return Outcome::NoResource;
+    if (directory_.numberOfNamedEntries == 0 && ids_.empty()) return Outcome::NoResource;
     const auto primary = [](uint16_t language) { return static_cast<uint16_t>(language & 0x3FF); };
     const auto withSub = [](uint16_t primaryId, uint16_t sub) {
       return static_cast<uint16_t>(primaryId | (sub << 10));
@@ -177,15 +176,18 @@ class Reader {
         withSub(primary(systemLanguage_), 1),
         kLanguageEnUs,
     };
-    target = ids_.front().offsetToData;
     for (const uint16_t language : wanted) {
       const auto found =
           std::find_if(ids_.begin(), ids_.end(), [language](const auto& e) { return e.name == language; });
       if (found != ids_.end()) {
         target = found->offsetToData;
-        break;
+        return kOk;
       }
     }
+    // The directory's first entry, named or not.
+    ResourceDirectoryEntry first{};
+    if (const Outcome o = ReadInSection(uint64_t{offset} + ResourceDirectoryHeader::kSize, first); o != kOk) return o;
+    target = first.offsetToData;
     return kOk;
   }
 
@@ -195,6 +197,7 @@ class Reader {
   std::vector<SectionHeader> sections_;
   std::array<uint32_t, 3> visited_{};  // exactly three levels are ever walked
   size_t visitedCount_ = 0;
+  ResourceDirectoryHeader directory_{};  // the last directory read, whose id entries are in ids_
   std::vector<ResourceDirectoryEntry> ids_;
   uint64_t root_ = 0;
   uint64_t end_ = 0;
