@@ -7,21 +7,24 @@ bool FileByteSource::Read(uint64_t offset, std::span<std::byte> out) {
   if (offset > size_ || out.size() > size_ - offset) return false;
   if (out.empty()) return true;
   if (offset < windowAt_ || out.size() > windowSize_ || offset - windowAt_ > windowSize_ - out.size()) {
-    // A small program comes in whole: its resources usually sit at the end, a second read away.
-    const bool whole = size_ <= kWholeFileSize;
-    // Large pieces (the block itself) go straight to the caller.
-    if (!whole && out.size() >= kWindowSize) return ReadAt(offset, out.data(), out.size());
-    const uint64_t at = whole ? 0 : offset;
-    const size_t count = static_cast<size_t>(whole ? size_ : std::min<uint64_t>(kWindowSize, size_ - offset));
-    if (windowCapacity_ < count) {
-      window_ = std::make_unique_for_overwrite<std::byte[]>(count);
-      windowCapacity_ = count;
-    }
     windowSize_ = 0;
-    if (!ReadAt(at, window_.get(), count)) return false;
-    windowAt_ = at;
-    windowSize_ = count;
+    if (size_ <= kWholeFileSize) {
+      // A small program comes in whole: its resources usually sit at the end, a second read away.
+      whole_ = std::make_unique_for_overwrite<std::byte[]>(static_cast<size_t>(size_));
+      if (!ReadAt(0, whole_.get(), static_cast<size_t>(size_))) return false;
+      windowAt_ = 0;
+      windowSize_ = static_cast<size_t>(size_);
+    } else if (out.size() >= window_.size()) {
+      // Large pieces (the block itself) go straight to the caller.
+      return ReadAt(offset, out.data(), out.size());
+    } else {
+      const size_t count = static_cast<size_t>(std::min<uint64_t>(window_.size(), size_ - offset));
+      if (!ReadAt(offset, window_.data(), count)) return false;
+      windowAt_ = offset;
+      windowSize_ = count;
+    }
   }
-  std::memcpy(out.data(), window_.get() + (offset - windowAt_), out.size());
+  const std::byte* window = whole_ ? whole_.get() : window_.data();
+  std::memcpy(out.data(), window + (offset - windowAt_), out.size());
   return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@ struct FileError {
 
 // A file opened for reading, closed with its owner. Reads are positioned and go through a small
 // window, so the headers, the section table and a resource directory cost one read each; a
-// small file is read whole at once. Open and the positioned read are the platform's
+// small file is read whole at once. The window of a large file is part of the object: such a
+// file costs one allocation. Open and the positioned read are the platform's
 // (FileByteSourcePosix.cpp, FileByteSourceWin32.cpp).
 class FileByteSource : public ByteSource {
  public:
@@ -37,12 +39,12 @@ class FileByteSource : public ByteSource {
   virtual bool ReadAt(uint64_t offset, std::byte* out, size_t count) = 0;
 
  private:
-  static constexpr size_t kWindowSize = 4096;
   static constexpr uint64_t kWholeFileSize = uint64_t{64} * 1024;
 
   uint64_t size_;
-  std::unique_ptr<std::byte[]> window_;  // not zeroed: every byte handed out was read
-  size_t windowCapacity_ = 0;
+  // Neither is zeroed: every byte handed out was read.
+  std::array<std::byte, 4096> window_;
+  std::unique_ptr<std::byte[]> whole_;  // a small file, read whole
   uint64_t windowAt_ = 0;
   size_t windowSize_ = 0;
 };

@@ -3,32 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <span>
+#include <vector>
 
-// Offsets and sizes from the PE/COFF layout.
+#include "versioninfo/PeHeaders.h"
+
 namespace {
 
-constexpr uint32_t kLfanewOffset = 0x3C;
-constexpr uint32_t kCoffSize = 20;
-constexpr uint32_t kSectionSize = 40;
+constexpr uint16_t kMz = 0x5A4D;               // "MZ"
+constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t kMagicPe32 = 0x10B;
 constexpr uint16_t kMagicPe32Plus = 0x20B;
-constexpr uint32_t kResourceDirectoryIndex = 2;
 constexpr uint32_t kRtVersion = 16;
 constexpr uint32_t kVersionId = 1;
-constexpr uint32_t kHighBit = 0x80000000u;
+constexpr uint32_t kHighBit = 0x80000000u;  // an entry that leads to a directory, not to data
 constexpr uint32_t kMaxBlockSize = 0xFFFF;
 
-uint16_t Word(const std::byte* p) {
-  return static_cast<uint16_t>(std::to_integer<uint16_t>(p[0]) | (std::to_integer<uint16_t>(p[1]) << 8));
-}
-uint32_t Dword(const std::byte* p) { return Word(p) | (static_cast<uint32_t>(Word(p + 2)) << 16); }
-
-struct Section {
-  uint32_t virtualAddress;
-  uint32_t rawSize;
-  uint32_t rawOffset;
-};
+using Outcome = VersionResourceError;
+constexpr Outcome kOk = Outcome::None;
 
 class Reader {
  public:
@@ -36,138 +27,142 @@ class Reader {
       : source_(source), userLanguage_(userLanguage), systemLanguage_(systemLanguage) {}
 
   VersionResourceResult Find() {
-    std::array<std::byte, 64> dos{};
-    if (!Read(0, dos)) return Fail();
-    if (dos[0] != std::byte{'M'} || dos[1] != std::byte{'Z'}) return NoResource();
-    const uint64_t pe = Dword(&dos[kLfanewOffset]);
+    DataDirectory resources{};
+    if (const Outcome o = ResourceDirectory(resources); o != kOk) return {o, {}};
+    if (const Outcome o = ResourceRoot(resources.virtualAddress); o != kOk) return {o, {}};
 
-    std::array<std::byte, 4 + kCoffSize + 2> head{};
-    if (!Read(pe, head)) return Fail();
-    if (Dword(&head[0]) != 0x00004550) return NoResource();  // "PE\0\0"
-    const uint16_t sectionCount = Word(&head[4 + 2]);
-    const uint16_t optionalSize = Word(&head[4 + 16]);
-    const uint64_t optional = pe + 4 + kCoffSize;
-    const uint16_t magic = Word(&head[4 + kCoffSize]);
-    uint32_t countAt = 0;
-    if (magic == kMagicPe32) {
-      countAt = 92;
-    } else if (magic == kMagicPe32Plus) {
-      countAt = 108;
-    } else {
-      return NoResource();
-    }
-    // The loader ignores directories past NumberOfRvaAndSizes or outside the optional header.
-    const uint32_t directoryAt = countAt + 4 + 8 * kResourceDirectoryIndex;
-    if (optionalSize < directoryAt + 8) return NoResource();
-    std::array<std::byte, 4> count{};
-    std::array<std::byte, 8> directory{};
-    if (!Read(optional + countAt, count) || !Read(optional + directoryAt, directory)) return Fail();
-    if (Dword(count.data()) <= kResourceDirectoryIndex) return NoResource();
-    const uint32_t resourceRva = Dword(&directory[0]);
-    if (Dword(&directory[4]) == 0) return NoResource();
+    // Exactly three levels: type, name, language; the last leads to the data entry.
+    uint32_t directory = 0;
+    if (const Outcome o = SubDirectoryById(0, kRtVersion, directory); o != kOk) return {o, {}};
+    if (const Outcome o = SubDirectoryById(directory, kVersionId, directory); o != kOk) return {o, {}};
+    uint32_t entry = 0;
+    if (const Outcome o = LanguageEntry(directory, entry); o != kOk) return {o, {}};
+    if (entry & kHighBit) return {Outcome::Malformed, {}};
 
-    const uint64_t tableAt = optional + optionalSize;
-    const size_t tableSize = size_t{sectionCount} * kSectionSize;
-    if (tableAt > source_.Size() || tableSize > source_.Size() - tableAt) return NoResource();
-    sections_.resize(sectionCount);
-    std::vector<std::byte> table(tableSize);
-    if (!Read(tableAt, table)) return Fail();
-    for (size_t i = 0; i < sectionCount; ++i) {
-      const std::byte* s = &table[i * kSectionSize];
-      sections_[i] = {Dword(s + 12), Dword(s + 16), Dword(s + 20)};
-    }
-
-    const std::optional<Section> rsrc = SectionOf(resourceRva);
-    if (!rsrc) return NoResource();
-    // Only the pieces read must be in the file: the loader maps a section cut short at the end
-    // of the file, so a block ahead of the cut is still found.
-    root_ = uint64_t{rsrc->rawOffset} + (resourceRva - rsrc->virtualAddress);
-    end_ = std::min(uint64_t{rsrc->rawOffset} + rsrc->rawSize, source_.Size());
-    if (root_ >= end_) return NoResource();
-
-    // Exactly three levels: type, name, language. Revisiting a directory means a crafted loop.
-    std::optional<uint32_t> entry = EntryById(0, kRtVersion);
-    if (!entry || !(*entry & kHighBit)) return Fail();
-    entry = EntryById(*entry & ~kHighBit, kVersionId);
-    if (!entry || !(*entry & kHighBit)) return Fail();
-    entry = LanguageEntry(*entry & ~kHighBit);
-    if (!entry || (*entry & kHighBit)) return Fail();
-
-    std::array<std::byte, 16> dataEntry{};
-    if (!InSection(*entry, dataEntry.size())) return NoResource();
-    if (!Read(root_ + *entry, dataEntry)) return Fail();
-    const uint32_t dataRva = Dword(&dataEntry[0]);
-    const uint32_t size = Dword(&dataEntry[4]);
-    const std::optional<Section> dataSection = SectionOf(dataRva);
-    if (!dataSection || size == 0) return NoResource();
-    const uint64_t offset = uint64_t{dataSection->rawOffset} + (dataRva - dataSection->virtualAddress);
-    if (offset > source_.Size() || size > source_.Size() - offset) return NoResource();
-    return VersionResourceResult{VersionResourceError::None, {offset, size}};
+    ResourceDataEntry data{};
+    if (const Outcome o = ReadInSection(entry, data); o != kOk) return {o, {}};
+    const std::optional<SectionHeader> section = SectionOf(data.offsetToData);
+    if (!section || data.size == 0) return {Outcome::Malformed, {}};
+    const uint64_t offset = uint64_t{section->pointerToRawData} + (data.offsetToData - section->virtualAddress);
+    if (offset > source_.Size() || data.size > source_.Size() - offset) return {Outcome::Malformed, {}};
+    return {kOk, {offset, data.size}};
   }
 
  private:
-  bool Read(uint64_t offset, std::span<std::byte> out) {
-    if (offset > source_.Size() || out.size() > source_.Size() - offset) return false;
-    if (!source_.Read(offset, out)) {
-      error_ = true;
-      return false;
+  // The headers up to the resource data directory and the section table. A file that is no PE
+  // image is told apart from one whose headers are damaged.
+  Outcome ResourceDirectory(DataDirectory& resources) {
+    DosSignature signature{};
+    if (const Outcome o = ReadAt(0, signature); o == Outcome::Unreadable) return o;
+    if (source_.Size() < DosSignature::kSize || signature.magic != kMz) return Outcome::NotProgram;
+    DosHeader dos{};
+    if (const Outcome o = ReadAt(0, dos); o != kOk) return o;
+    NtHeaders nt{};
+    if (const Outcome o = ReadAt(dos.newHeaderOffset, nt); o != kOk) return o;
+    if (nt.signature != kPeSignature) return Outcome::NotProgram;
+    uint32_t directoriesAt = 0;
+    if (nt.optionalMagic == kMagicPe32) {
+      directoriesAt = kDirectoriesAtPe32;
+    } else if (nt.optionalMagic == kMagicPe32Plus) {
+      directoriesAt = kDirectoriesAtPe32Plus;
+    } else {
+      return Outcome::NotProgram;
     }
-    return true;
+    // The loader ignores directories past NumberOfRvaAndSizes or outside the optional header.
+    if (nt.sizeOfOptionalHeader < directoriesAt + DataDirectories::kSize) return Outcome::NoResource;
+    const uint64_t optionalAt = uint64_t{dos.newHeaderOffset} + NtHeaders::kOptionalHeaderAt;
+    DataDirectories directories{};
+    if (const Outcome o = ReadAt(optionalAt + directoriesAt, directories); o != kOk) return o;
+    if (directories.numberOfRvaAndSizes <= kResourceDirectoryIndex || directories.resource.size == 0) {
+      return Outcome::NoResource;
+    }
+    resources = directories.resource;
+
+    const uint64_t tableAt = optionalAt + nt.sizeOfOptionalHeader;
+    if (uint64_t{nt.numberOfSections} * SectionHeader::kSize > source_.Size()) return Outcome::Malformed;
+    sections_.resize(nt.numberOfSections);
+    for (size_t i = 0; i < sections_.size(); ++i) {
+      if (const Outcome o = ReadAt(tableAt + i * SectionHeader::kSize, sections_[i]); o != kOk) return o;
+    }
+    return kOk;
   }
 
-  // A header that runs off the end of the file is "no resource"; a read that fails is a failure.
-  VersionResourceResult Fail() const {
-    return {error_ ? VersionResourceError::Unreadable : VersionResourceError::NoResource, {}};
+  // Finds the section holding the resource tree. Only the pieces read must be in the file: the
+  // loader maps a section cut short at the end of the file, so a block ahead of the cut is found.
+  Outcome ResourceRoot(uint32_t resourceRva) {
+    const std::optional<SectionHeader> section = SectionOf(resourceRva);
+    if (!section) return Outcome::Malformed;
+    root_ = uint64_t{section->pointerToRawData} + (resourceRva - section->virtualAddress);
+    end_ = std::min(uint64_t{section->pointerToRawData} + section->sizeOfRawData, source_.Size());
+    return root_ < end_ ? kOk : Outcome::Malformed;
   }
-  static VersionResourceResult NoResource() { return {VersionResourceError::NoResource, {}}; }
 
-  std::optional<Section> SectionOf(uint32_t rva) const {
-    for (const Section& s : sections_) {
-      if (rva >= s.virtualAddress && uint64_t{rva} < uint64_t{s.virtualAddress} + s.rawSize) return s;
-    }
-    return std::nullopt;
+  // The one way bytes of the file are read: the structure is decoded only when all of it lies in
+  // the file and was read.
+  template <typename T>
+  Outcome ReadAt(uint64_t offset, T& out) {
+    std::array<std::byte, T::kSize> bytes{};
+    if (offset > source_.Size() || bytes.size() > source_.Size() - offset) return Outcome::Malformed;
+    if (!source_.Read(offset, bytes)) return Outcome::Unreadable;
+    out = T::From(Fields<T::kSize>(bytes));
+    return kOk;
+  }
+
+  // A piece of the resource tree at `offset` from its root, which must lie in the section.
+  template <typename T>
+  Outcome ReadInSection(uint64_t offset, T& out) {
+    if (!InSection(offset, T::kSize)) return Outcome::Malformed;
+    return ReadAt(root_ + offset, out);
   }
 
   bool InSection(uint64_t offset, uint64_t count) const {
     return root_ + offset <= end_ && count <= end_ - (root_ + offset);
   }
 
-  // Reads the directory at `offset` (from the resource root); its entries, named ones first.
-  std::optional<std::span<const std::byte>> Directory(uint32_t offset, uint32_t& named, uint32_t& ids) {
-    if (std::find(visited_.begin(), visited_.begin() + visitedCount_, offset) != visited_.begin() + visitedCount_ ||
-        visitedCount_ == visited_.size()) {
-      return std::nullopt;
-    }
-    visited_[visitedCount_++] = offset;
-    std::array<std::byte, 16> head{};
-    if (!InSection(offset, head.size()) || !Read(root_ + offset, head)) return std::nullopt;
-    named = Word(&head[12]);
-    ids = Word(&head[14]);
-    const size_t size = (size_t{named} + ids) * 8;
-    if (!InSection(uint64_t{offset} + 16, size)) return std::nullopt;
-    entries_.resize(size);
-    if (!Read(root_ + offset + 16, entries_)) return std::nullopt;
-    return std::span<const std::byte>(entries_);
-  }
-
-  // The second word of the first id entry equal to `id`.
-  std::optional<uint32_t> EntryById(uint32_t offset, uint32_t id) {
-    uint32_t named = 0, ids = 0;
-    const auto entries = Directory(offset, named, ids);
-    if (!entries) return std::nullopt;
-    for (uint32_t i = named; i < named + ids; ++i) {
-      const std::byte* e = &(*entries)[size_t{i} * 8];
-      if (Dword(e) == id) return Dword(e + 4);
+  std::optional<SectionHeader> SectionOf(uint32_t rva) const {
+    for (const SectionHeader& s : sections_) {
+      if (rva >= s.virtualAddress && uint64_t{rva} < uint64_t{s.virtualAddress} + s.sizeOfRawData) return s;
     }
     return std::nullopt;
   }
 
+  // Reads the id entries of the directory at `offset` (from the resource root) into `ids_`.
+  // Revisiting a directory means a crafted loop.
+  Outcome IdEntries(uint32_t offset) {
+    if (std::find(visited_.begin(), visited_.begin() + visitedCount_, offset) != visited_.begin() + visitedCount_ ||
+        visitedCount_ == visited_.size()) {
+      return Outcome::Malformed;
+    }
+    visited_[visitedCount_++] = offset;
+    if (const Outcome o = ReadInSection(offset, directory_); o != kOk) return o;
+    // Named entries come first; only ids are ever looked up.
+    const uint64_t idsAt = uint64_t{offset} + ResourceDirectoryHeader::kSize +
+                           uint64_t{directory_.numberOfNamedEntries} * ResourceDirectoryEntry::kSize;
+    if (!InSection(idsAt, uint64_t{directory_.numberOfIdEntries} * ResourceDirectoryEntry::kSize)) {
+      return Outcome::Malformed;
+    }
+    ids_.resize(directory_.numberOfIdEntries);
+    for (size_t i = 0; i < ids_.size(); ++i) {
+      if (const Outcome o = ReadAt(root_ + idsAt + i * ResourceDirectoryEntry::kSize, ids_[i]); o != kOk) return o;
+    }
+    return kOk;
+  }
+
+  // The directory that the first id entry equal to `id` leads to.
+  Outcome SubDirectoryById(uint32_t offset, uint32_t id, uint32_t& subDirectory) {
+    if (const Outcome o = IdEntries(offset); o != kOk) return o;
+    const auto found = std::find_if(ids_.begin(), ids_.end(), [id](const auto& e) { return e.name == id; });
+    if (found == ids_.end()) return Outcome::NoResource;
+    if (!(found->offsetToData & kHighBit)) return Outcome::Malformed;
+    subDirectory = found->offsetToData & ~kHighBit;
+    return kOk;
+  }
+
   // The order of the platform's loader, so both readers show the same block when a program
   // ships several languages.
-  std::optional<uint32_t> LanguageEntry(uint32_t offset) {
-    uint32_t named = 0, ids = 0;
-    const auto entries = Directory(offset, named, ids);
-    if (!entries || entries->empty()) return std::nullopt;
+  Outcome LanguageEntry(uint32_t offset, uint32_t& target) {
+    if (const Outcome o = IdEntries(offset); o != kOk) return o;
+    if (directory_.numberOfNamedEntries == 0 && ids_.empty()) return Outcome::NoResource;
     const auto primary = [](uint16_t language) { return static_cast<uint16_t>(language & 0x3FF); };
     const auto withSub = [](uint16_t primaryId, uint16_t sub) {
       return static_cast<uint16_t>(primaryId | (sub << 10));
@@ -182,24 +177,30 @@ class Reader {
         kLanguageEnUs,
     };
     for (const uint16_t language : wanted) {
-      for (uint32_t i = named; i < named + ids; ++i) {
-        const std::byte* e = &(*entries)[size_t{i} * 8];
-        if (Dword(e) == language) return Dword(e + 4);
+      const auto found =
+          std::find_if(ids_.begin(), ids_.end(), [language](const auto& e) { return e.name == language; });
+      if (found != ids_.end()) {
+        target = found->offsetToData;
+        return kOk;
       }
     }
-    return Dword(&(*entries)[4]);
+    // The directory's first entry, named or not.
+    ResourceDirectoryEntry first{};
+    if (const Outcome o = ReadInSection(uint64_t{offset} + ResourceDirectoryHeader::kSize, first); o != kOk) return o;
+    target = first.offsetToData;
+    return kOk;
   }
 
   ByteSource& source_;
   uint16_t userLanguage_;
   uint16_t systemLanguage_;
-  std::vector<Section> sections_;
+  std::vector<SectionHeader> sections_;
   std::array<uint32_t, 3> visited_{};  // exactly three levels are ever walked
   size_t visitedCount_ = 0;
-  std::vector<std::byte> entries_;
+  ResourceDirectoryHeader directory_{};  // the last directory read, whose id entries are in ids_
+  std::vector<ResourceDirectoryEntry> ids_;
   uint64_t root_ = 0;
   uint64_t end_ = 0;
-  bool error_ = false;
 };
 
 }  // namespace

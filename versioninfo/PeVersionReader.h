@@ -13,7 +13,10 @@ struct VersionResource {
 
 enum class VersionResourceError {
   None,
-  NoResource,  // not a PE file, no resource section, no version resource, or data outside the file
+  NotProgram,  // not a PE32 or PE32+ image: no "MZ", no "PE" signature, another optional header
+  NoResource,  // a sound image without a version resource (RT_VERSION, id 1, some language)
+  Malformed,   // headers, the resource tree or the data entry damaged: cut short, pointing
+               // outside the file or their section, or looping
   Unreadable,  // the bytes could not be read
 };
 

@@ -20,11 +20,17 @@ VersionBlockRead PeVersionSource::ReadVersionBlock(const std::u16string& file) {
   const std::unique_ptr<ByteSource> source = open_(file, error);
   if (!source) return VersionReadFailure{std::move(error.message), error.code};
   const VersionResourceResult found = FindVersionResource(*source, userLanguage_, systemLanguage_);
-  if (found.error == VersionResourceError::NoResource) return NoVersionBlock{};
-  std::vector<std::byte> bytes;
-  if (found.error == VersionResourceError::None) {
-    bytes.resize(VersionBlockSize(found.resource));
-    if (source->Read(found.resource.fileOffset, bytes)) return VersionBlock(std::move(bytes));
+  switch (found.error) {
+    case VersionResourceError::None: {
+      std::vector<std::byte> bytes(VersionBlockSize(found.resource));
+      if (source->Read(found.resource.fileOffset, bytes)) return VersionBlock(std::move(bytes));
+      break;
+    }
+    // As version.dll answers: a file that is no program, or a damaged one, has no block to read.
+    case VersionResourceError::NotProgram:
+    case VersionResourceError::NoResource:
+    case VersionResourceError::Malformed: return NoVersionBlock{};
+    case VersionResourceError::Unreadable: break;
   }
   FileError fault = FileByteSource::ReadFault();
   return VersionReadFailure{std::move(fault.message), fault.code};

@@ -155,14 +155,12 @@ const VersionLookup& VersionBlockWalk() {
 }
 
 std::u16string VersionBlock::Text(std::u16string_view path) const {
-  std::u16string text;
   const std::optional<VersionValue> value = Find(path);
-  if (!value || value->length == 0) return text;
-  for (size_t at = value->offset; at + 2 <= bytes_.size(); at += 2) {
-    const uint16_t c = WordAt(bytes_, at);
-    if (c == 0) break;
-    text += static_cast<char16_t>(c);
-  }
+  if (!value || value->length == 0) return {};
+  size_t end = value->offset;
+  while (end + 2 <= bytes_.size() && WordAt(bytes_, end) != 0) end += 2;
+  std::u16string text((end - value->offset) / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(WordAt(bytes_, value->offset + 2 * i));
   return text;
 }
 

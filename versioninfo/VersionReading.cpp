@@ -40,9 +40,13 @@ TEXEVersionData VersionStrings(const VersionBlock& block) {
   const std::optional<TLandCodepage> first = block.FirstTranslation();
   // A table too short for one entry reads as a missing one.
   if (!first) throw PlatformError(block.NotFoundMessage());
-  const std::u16string table = u"\\StringFileInfo\\" + TranslationKey(*first);
+  std::u16string path = u"\\StringFileInfo\\" + TranslationKey(*first);
+  const size_t tableEnd = path.size();
   TEXEVersionData result;
-  for (const StringField& f : kStringFields) result.*f.field = block.Text(table + f.name);
+  for (const StringField& f : kStringFields) {
+    path.replace(tableEnd, std::u16string::npos, f.name);
+    result.*f.field = block.Text(path);
+  }
   return result;
 }
 

@@ -89,47 +89,55 @@ TEST(PeVersionReader, OnlyResourceIdOneCounts) {
   EXPECT_EQ(Find(BuildPeImage({}).bytes).error, VersionResourceError::NoResource);
 }
 
-// Each case damages one field of a good image; none may be found, crash or read outside.
+// Each case damages one field of a good image; none may be found, crash or read outside. A file
+// that is no PE image, a sound one without resources and a damaged one each get their own outcome.
 struct Damage {
   const char* name;
   std::function<void(PeImage&)> apply;
+  VersionResourceError expected;
 };
 
-TEST(PeVersionReader, DamagedHeadersAndDirectoriesGiveNoResource) {
+TEST(PeVersionReader, DamagedHeadersAndDirectoriesAreToldApartFromMissingResources) {
+  using enum VersionResourceError;
   const Damage cases[] = {
-      {"no MZ", [](PeImage& i) { i.bytes[0] = std::byte{'X'}; }},
-      {"e_lfanew past the end", [](PeImage& i) { Put32(i.bytes, 0x3C, 0xFFFFFFF0); }},
+      {"no MZ", [](PeImage& i) { i.bytes[0] = std::byte{'X'}; }, NotProgram},
+      {"no PE signature", [](PeImage& i) { i.bytes[i.peHeader] = std::byte{'N'}; }, NotProgram},
+      {"unknown optional magic", [](PeImage& i) { Put16(i.bytes, i.optionalHeader, 0x107); }, NotProgram},
+      {"optional header too small for the directory", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 16, 96 + 16); },
+       NoResource},
+      {"only two data directories", [](PeImage& i) { Put32(i.bytes, i.optionalHeader + 92, 2); }, NoResource},
+      {"resource directory of size 0", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir + 4, 0); }, NoResource},
+      {"e_lfanew past the end", [](PeImage& i) { Put32(i.bytes, 0x3C, 0xFFFFFFF0); }, Malformed},
       {"e_lfanew at the last bytes",
-       [](PeImage& i) { Put32(i.bytes, 0x3C, static_cast<uint32_t>(i.bytes.size() - 2)); }},
-      {"no PE signature", [](PeImage& i) { i.bytes[i.peHeader] = std::byte{'N'}; }},
-      {"unknown optional magic", [](PeImage& i) { Put16(i.bytes, i.optionalHeader, 0x107); }},
-      {"optional header too small for the directory", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 16, 96 + 16); }},
-      {"only two data directories", [](PeImage& i) { Put32(i.bytes, i.optionalHeader + 92, 2); }},
-      {"resource directory of size 0", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir + 4, 0); }},
-      {"resource RVA in no section", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir, 0x90000); }},
-      {"65535 sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0xFFFF); }},
-      {"no sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0); }},
-      {"resource section past the end", [](PeImage& i) { Put32(i.bytes, i.sectionTable + 40 + 20, 0x7FFFFF00); }},
+       [](PeImage& i) { Put32(i.bytes, 0x3C, static_cast<uint32_t>(i.bytes.size() - 2)); }, Malformed},
+      {"resource RVA in no section", [](PeImage& i) { Put32(i.bytes, i.resourceDataDir, 0x90000); }, Malformed},
+      {"65535 sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0xFFFF); }, Malformed},
+      {"no sections", [](PeImage& i) { Put16(i.bytes, i.peHeader + 4 + 2, 0); }, Malformed},
+      {"resource section past the end", [](PeImage& i) { Put32(i.bytes, i.sectionTable + 40 + 20, 0x7FFFFF00); },
+       Malformed},
       {"type directory offset past the section",
-       [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u | 0x7FFFFFF0u); }},
-      {"type entry points at a data entry", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x18); }},
-      {"type directory loops to the root", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u); }},
+       [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u | 0x7FFFFFF0u); }, Malformed},
+      {"type entry points at a data entry", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x18); }, Malformed},
+      {"type directory loops to the root", [](PeImage& i) { Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u); },
+       Malformed},
       {"name directory loops to itself",
        [](PeImage& i) {
          const uint32_t nameDir = Get32(i.bytes, i.typeEntryOffset + 4) & 0x7FFFFFFF;
          Put32(i.bytes, i.rsrcFileOffset + nameDir + 16 + 4, 0x80000000u | nameDir);
-       }},
+       },
+       Malformed},
       {"language entry is a directory",
        [](PeImage& i) {
          const uint32_t entry = i.dataEntries[0] - i.rsrcFileOffset;
          for (uint32_t at = i.rsrcFileOffset; at < i.dataEntries[0]; at += 4) {
            if (Get32(i.bytes, at) == entry) Put32(i.bytes, at, 0x80000000u | entry);
          }
-       }},
-      {"huge entry counts", [](PeImage& i) { Put32(i.bytes, i.rsrcFileOffset + 12, 0xFFFFFFFF); }},
-      {"data RVA in no section", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0], 0x00F00000); }},
-      {"data size past the end", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0x7FFFFFFF); }},
-      {"data size 0", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0); }},
+       },
+       Malformed},
+      {"huge entry counts", [](PeImage& i) { Put32(i.bytes, i.rsrcFileOffset + 12, 0xFFFFFFFF); }, Malformed},
+      {"data RVA in no section", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0], 0x00F00000); }, Malformed},
+      {"data size past the end", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0x7FFFFFFF); }, Malformed},
+      {"data size 0", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0); }, Malformed},
   };
   for (const bool plus : {false, true}) {
     for (const Damage& c : cases) {
@@ -140,13 +148,13 @@ TEST(PeVersionReader, DamagedHeadersAndDirectoriesGiveNoResource) {
       } else {
         c.apply(image);
       }
-      EXPECT_EQ(Find(image.bytes).error, VersionResourceError::NoResource);
+      EXPECT_EQ(Find(image.bytes).error, c.expected);
     }
   }
 }
 
 // A cut anywhere up to the end of the block loses it; a cut in the padding after it does not.
-TEST(PeVersionReader, EveryTruncationBeforeTheBlockEndGivesNoResource) {
+TEST(PeVersionReader, EveryTruncationBeforeTheBlockEndIsMalformed) {
   for (const bool plus : {false, true}) {
     const PeImage image = BuildPeImageWithVersion(Block(), {plus});
     const size_t blockEnd = image.dataOffsets[0] + Block().size();
@@ -154,8 +162,10 @@ TEST(PeVersionReader, EveryTruncationBeforeTheBlockEndGivesNoResource) {
     for (size_t size = 0; size < image.bytes.size(); ++size) {
       const Bytes cut(image.bytes.begin(), image.bytes.begin() + static_cast<std::ptrdiff_t>(size));
       const VersionResourceResult found = Find(cut);
-      if (size < blockEnd) {
-        ASSERT_EQ(found.error, VersionResourceError::NoResource) << "cut at " << size;
+      if (size < 2) {
+        ASSERT_EQ(found.error, VersionResourceError::NotProgram) << "cut at " << size << ", before \"MZ\" ends";
+      } else if (size < blockEnd) {
+        ASSERT_EQ(found.error, VersionResourceError::Malformed) << "cut at " << size;
       } else {
         ASSERT_EQ(found.error, VersionResourceError::None) << "cut at " << size;
         EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[0]);
@@ -164,16 +174,17 @@ TEST(PeVersionReader, EveryTruncationBeforeTheBlockEndGivesNoResource) {
   }
 }
 
-TEST(PeVersionReader, NonPeFilesGiveNoResource) {
+TEST(PeVersionReader, NonPeFilesAreNoPrograms) {
   const Bytes text = AsBytes(u"this is a text file named like a program\r\n");
-  const Bytes mzOnly{std::byte{'M'}, std::byte{'Z'}};
   Bytes dosOnly(64, std::byte{0});  // a DOS header whose e_lfanew points at itself
   dosOnly[0] = std::byte{'M'};
   dosOnly[1] = std::byte{'Z'};
-  for (const Bytes* bytes : std::vector<const Bytes*>{&text, &mzOnly, &dosOnly}) {
-    EXPECT_EQ(Find(*bytes).error, VersionResourceError::NoResource);
+  for (const Bytes* bytes : std::vector<const Bytes*>{&text, &dosOnly}) {
+    EXPECT_EQ(Find(*bytes).error, VersionResourceError::NotProgram);
   }
-  EXPECT_EQ(Find({}).error, VersionResourceError::NoResource);
+  EXPECT_EQ(Find({}).error, VersionResourceError::NotProgram);
+  // "MZ" and nothing after it: a program cut short.
+  EXPECT_EQ(Find({std::byte{'M'}, std::byte{'Z'}}).error, VersionResourceError::Malformed);
 }
 
 class FailingByteSource final : public ByteSource {

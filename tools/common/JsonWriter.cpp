@@ -5,11 +5,32 @@
 #include "base/Text.h"
 
 namespace {
+
 constexpr size_t kSpillSize = size_t{64} * 1024;
+constexpr size_t kFirstPieceSize = 1024;
+
+// Characters that go into a JSON string as they are.
+bool IsPlainAscii(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\'; }
+// The same for UTF-8: bytes of other characters pass too.
+bool IsPlainByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x20 && u != 0x7F && c != '"' && c != '\\';
 }
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// A surrogate that is not half of a pair; a pair's low half is never looked at on its own.
+bool LoneSurrogateAt(std::u16string_view text, size_t i) {
+  if (IsLowSurrogate(text[i])) return true;
+  return IsHighSurrogate(text[i]) && (i + 1 == text.size() || !IsLowSurrogate(text[i + 1]));
+}
+
+}  // namespace
+
 JsonWriter::JsonWriter(Sink sink, JsonEscapes escapes, JsonLayout layout)
-    : sink_(std::move(sink)), escapes_(escapes), layout_(layout) {}
+    : sink_(std::move(sink)), escapes_(escapes), layout_(layout) {
+  out_.reserve(kFirstPieceSize);  // one allocation for a short document, not one per doubling
+}
 
 void JsonWriter::Key(std::string_view key) {
   Separate();
@@ -26,24 +47,27 @@ void JsonWriter::String(std::u16string_view value) {
   }
   Separate();
   out_ += '"';
-  size_t run = 0;
-  for (size_t i = 0; i <= value.size(); ++i) {
-    const bool end = i == value.size();
-    const char16_t c = end ? 0 : value[i];
-    const bool high = c >= 0xD800 && c <= 0xDBFF;
-    const bool low = c >= 0xDC00 && c <= 0xDFFF;
-    if (high && i + 1 < value.size() && value[i + 1] >= 0xDC00 && value[i + 1] <= 0xDFFF) {
-      ++i;
+  size_t i = 0;
+  while (i < value.size()) {
+    // Plain ASCII, most of every string, is copied a run at a time.
+    const size_t plain = i;
+    while (i < value.size() && IsPlainAscii(value[i])) ++i;
+    AppendAscii(value.substr(plain, i - plain));
+    if (i == value.size()) break;
+    if (value[i] < 0x80) {
+      Escape(static_cast<char>(value[i++]));
       continue;
     }
-    if (!end && !high && !low) continue;
-    QuoteBody(ToUtf8(value.substr(run, i - run)));
-    if (!end) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-      out_ += escaped;
+    // Other text up to the next ASCII character or lone surrogate is converted at once.
+    const size_t other = i;
+    while (i < value.size() && value[i] >= 0x80 && !LoneSurrogateAt(value, i)) i += IsHighSurrogate(value[i]) ? 2 : 1;
+    if (i > other) {
+      out_ += ToUtf8(value.substr(other, i - other));
+      continue;
     }
-    run = i + 1;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(value[i++]));
+    out_ += escaped;
   }
   out_ += '"';
   Spill();
@@ -137,30 +161,41 @@ void JsonWriter::NewLine() {
 }
 
 void JsonWriter::QuoteBody(std::string_view utf8) {
-  const bool full = escapes_ == JsonEscapes::Full;
-  for (char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    const char* named = nullptr;
-    switch (c) {
-      case '"': named = "\\\""; break;
-      case '\\': named = "\\\\"; break;
-      case '\n': named = "\\n"; break;
-      case '\r': named = full ? "\\r" : nullptr; break;
-      case '\t': named = full ? "\\t" : nullptr; break;
-      case '\b': named = full ? "\\b" : nullptr; break;
-      case '\f': named = full ? "\\f" : nullptr; break;
-      default: break;
-    }
-    if (named != nullptr) {
-      out_ += named;
-    } else if (u < 0x20 || u == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out_ += escaped;
-    } else {
-      out_ += c;
-    }
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const size_t plain = i;
+    while (i < utf8.size() && IsPlainByte(utf8[i])) ++i;
+    out_.append(utf8.substr(plain, i - plain));
+    if (i < utf8.size()) Escape(utf8[i++]);
   }
+}
+
+void JsonWriter::Escape(char c) {
+  const bool full = escapes_ == JsonEscapes::Full;
+  const char* named = nullptr;
+  switch (c) {
+    case '"': named = "\\\""; break;
+    case '\\': named = "\\\\"; break;
+    case '\n': named = "\\n"; break;
+    case '\r': named = full ? "\\r" : nullptr; break;
+    case '\t': named = full ? "\\t" : nullptr; break;
+    case '\b': named = full ? "\\b" : nullptr; break;
+    case '\f': named = full ? "\\f" : nullptr; break;
+    default: break;
+  }
+  if (named != nullptr) {
+    out_ += named;
+    return;
+  }
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+  out_ += escaped;
+}
+
+void JsonWriter::AppendAscii(std::u16string_view ascii) {
+  const size_t at = out_.size();
+  out_.resize(at + ascii.size());
+  for (size_t k = 0; k < ascii.size(); ++k) out_[at + k] = static_cast<char>(ascii[k]);
 }
 
 void JsonWriter::Spill() {

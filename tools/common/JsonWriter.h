@@ -49,6 +49,8 @@ class JsonWriter {
   void Separate();
   void NewLine();
   void QuoteBody(std::string_view utf8);
+  void Escape(char ascii);
+  void AppendAscii(std::u16string_view ascii);
   void Spill();
 
   Sink sink_;

@@ -31,6 +31,7 @@ constexpr char kUsage[] =
     "2 a file could not be read, or a bad command line.\n";
 
 constexpr char kTool[] = "verinfo";
+constexpr size_t kLinesPerWrite = size_t{64} * 1024;
 
 VersionFileReport ReadOrExplain(VersionSource& source, const std::u16string& file) {
   // One file that fails in an unexpected way never hides the others.
@@ -77,17 +78,28 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
 
   int status = 0;
   std::vector<VersionFileReport> reports;
+  // JSON lines go out in large writes, not one per file; what is pending goes out before an
+  // error, so both streams on one terminal keep their order.
+  std::string lines;
+  const auto writeLines = [&lines] {
+    if (!lines.empty()) WriteStdout(lines);
+    lines.clear();
+  };
   for (const std::u16string& file : files) {
     VersionFileReport report = ReadOrExplain(*source, file);
     status = std::max(status, report.ExitStatus());
-    if (!report.readable)
+    if (!report.readable) {
+      writeLines();
       WriteStderr(std::string(kTool) + ": " + Printable(file) + ": " + Printable(report.error) + "\n");
+    }
     if (table) {
       reports.push_back(std::move(report));
-    } else {
-      WriteStdout(VersionJsonLine(report) + "\n");
+      continue;
     }
+    AppendVersionJsonLine(lines, report);
+    if (lines.size() >= kLinesPerWrite) writeLines();
   }
-  if (table) WriteStdout(VersionTable(reports));
+  if (table) lines = VersionTable(reports);
+  writeLines();
   return status;
 }

@@ -66,9 +66,8 @@ VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& f
   return report;
 }
 
-std::string VersionJsonLine(const VersionFileReport& report) {
-  std::string line;
-  JsonWriter json([&line](std::string_view piece) { line += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
+void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
+  JsonWriter json([&out](std::string_view piece) { out += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
   json.BeginObject();
   json.Field("file", report.file);
   json.Key("readable");
@@ -81,6 +80,11 @@ std::string VersionJsonLine(const VersionFileReport& report) {
   json.FieldOrNull("error", report.error);
   json.EndObject();
   json.Finish();
+}
+
+std::string VersionJsonLine(const VersionFileReport& report) {
+  std::string line;
+  AppendVersionJsonLine(line, report);
   line.pop_back();  // the writer's line break
   return line;
 }

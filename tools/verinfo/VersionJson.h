@@ -29,6 +29,8 @@ VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& f
 // strings in camelCase ("fileVersion" is the string the launcher compares), "translation",
 // "fixedFileVersion" and "error"; absent values are null.
 std::string VersionJsonLine(const VersionFileReport& report);
+// The same line and its line break, added to `out`.
+void AppendVersionJsonLine(std::string& out, const VersionFileReport& report);
 std::string VersionJsonLine(VersionSource& source, const std::u16string& fileName);
 
 // One aligned row per file under a heading row, each line ending in a line break.
