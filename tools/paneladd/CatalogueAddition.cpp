@@ -314,32 +314,6 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
   return {};
 }
 
-std::u16string CatalogueText(std::span<const std::byte> bytes) {
-  const auto at = [&](size_t i) { return std::to_integer<unsigned>(bytes[i]); };
-  std::u16string text;
-  switch (DetectProfileEncoding(bytes)) {
-    case ProfileEncoding::Utf16LE:
-    case ProfileEncoding::Utf16BE: {
-      const bool little = DetectProfileEncoding(bytes) == ProfileEncoding::Utf16LE;
-      for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        text += static_cast<char16_t>(little ? at(i) | at(i + 1) << 8 : at(i) << 8 | at(i + 1));
-      }
-      return text;
-    }
-    case ProfileEncoding::Utf8Bom:
-      return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()) + 3, bytes.size() - 3));
-    case ProfileEncoding::Utf8:
-      return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    case ProfileEncoding::Ansi: {
-      text.resize(bytes.size());
-      text.resize(profile_platform::DecodeAnsi(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), text.data()));
-      return text;
-    }
-  }
-  return text;
-}
-
 std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after,
                           const std::string& name) {
   constexpr size_t kContext = 3;

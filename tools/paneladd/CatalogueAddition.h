@@ -48,10 +48,7 @@ std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::
 std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
                              const std::vector<ProfileWrite>& writes);
 
-// The catalogue's text, decoded as the reader decodes it (for showing the change).
-std::u16string CatalogueText(std::span<const std::byte> bytes);
-
-// The unified diff from `before` to `after` (UpdateProfileBytes of it, same encoding), naming
-// `name`. Only the lines around the bytes that differ are decoded and compared, so a large
+// The unified diff from `before` to `after` (the same file changed by paneladd: one encoding,
+// that of `before`), naming `name`. Only the lines around the bytes that differ are decoded and compared, so a large
 // catalogue costs one pass over its bytes and no copy.
 std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after, const std::string& name);

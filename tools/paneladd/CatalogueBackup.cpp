@@ -11,7 +11,7 @@
 #include "catalogue/ProfilePlatform.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
-#include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/PanelAdd.h"
 
 // The order of a write: the catalogue first, so that a write that fails changes nothing at all
@@ -188,8 +188,9 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
                       u"nothing was put back");
     }
   }
-  outcome.diff = UnifiedDiff(CatalogueText(*current), previous ? CatalogueText(*previous) : std::u16string(),
-                             ToUtf8(outcome.catalogue));
+  outcome.diff =
+      CatalogueDiff(*current, previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>(),
+                    ToUtf8(outcome.catalogue));
   try {
     PutBack(outcome.catalogue, previous, *current);
   } catch (const PlatformError& e) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "base/Text.h"
 #include "catalogue/ProfileEncoding.h"
@@ -89,7 +90,10 @@ struct LineEdit {
 
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
                           const std::u16string& firm, const std::u16string& folder) {
-  const ProfileFile profile = ProfileFile::Parse(bytes);
+  // Let go before the new content is parsed: two parsed copies of a large catalogue at once would
+  // double the memory it takes.
+  std::optional<ProfileFile> parsed(ProfileFile::Parse(bytes));
+  const ProfileFile& profile = *parsed;
   const LauncherView before = WhatTheLauncherOffers(ini, profile);
 
   std::vector<std::u16string> models;
@@ -279,6 +283,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     for (auto& list : entries) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
   }
   if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
+  parsed.reset();
   const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
   if (WhatTheLauncherOffers(ini, after) != expected) {
     return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +

@@ -11,20 +11,6 @@
 
 namespace {
 
-// Lines without their line ends (CR LF, LF or CR, as the catalogue reader cuts them).
-std::vector<std::u16string_view> Lines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 enum class Op { Keep, Remove, Add };
 struct Edit {
   Op op;
@@ -88,18 +74,6 @@ std::string CutLine(std::u16string_view text, size_t width) {
   size_t kept = width;
   if (kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] <= 0xDBFF) --kept;
   return ToUtf8(text.substr(0, kept)) + kCutMark;
-}
-
-std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, const std::string& name, int context,
-                        size_t firstLine) {
-  const auto a = Lines(before);
-  const auto b = Lines(after);
-  DiffLines lines;
-  lines.before = a.size();
-  lines.after = b.size();
-  lines.same = [&](size_t i, size_t j) { return a[i] == b[j]; };
-  lines.text = [&](bool inAfter, size_t line, size_t width) { return CutLine(inAfter ? b[line] : a[line], width); };
-  return UnifiedDiff(lines, name, context, firstLine);
 }
 
 std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context, size_t firstLine) {

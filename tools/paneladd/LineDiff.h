@@ -23,9 +23,6 @@ struct DiffLines {
 // parts of larger texts that begin after `firstLine` lines common to both: the line numbers count
 // those too. Added and removed lines are shown whole, context lines cut to kContextWidth.
 std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context = 3, size_t firstLine = 0);
-// The same for two texts, cut into lines at CR LF, LF or CR as the catalogue reader cuts them.
-std::string UnifiedDiff(std::u16string_view before, std::u16string_view after, const std::string& name, int context = 3,
-                        size_t firstLine = 0);
 
 // `text` as UTF-8; beyond `width` characters cut, with kCutMark (never inside a surrogate pair).
 std::string CutLine(std::u16string_view text, size_t width);

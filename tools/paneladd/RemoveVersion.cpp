@@ -5,8 +5,8 @@
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
 #include "tools/common/FolderHost.h"
+#include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
-#include "tools/paneladd/LineDiff.h"
 #include "tools/paneladd/PanelAdd.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
@@ -57,7 +57,7 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
   }
   if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
   outcome.removal = std::move(planned.plan);
-  outcome.diff = UnifiedDiff(CatalogueText(bytes), CatalogueText(planned.content), ToUtf8(outcome.catalogue));
+  outcome.diff = CatalogueDiff(bytes, planned.content, ToUtf8(outcome.catalogue));
   if (request.dryRun) {
     outcome.result = AddResult::DryRun;
     return outcome;
