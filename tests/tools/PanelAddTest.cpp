@@ -431,22 +431,39 @@ TEST(PanelAddOutput, DiffThenTheModelsTable) {
   EXPECT_NE(again.out.find("Nothing was changed."), std::string::npos) << again.out;
 }
 
-// A context line of any length is shown cut to a readable width, marked; the lines added whole.
+// A context line of any length is shown cut to a readable width, marked; the lines added or taken
+// out whole. Adding, taking out and undoing all show their change so.
 TEST(PanelAddOutput, LongContextLinesAreCut) {
   Folder folder("long-lines");
   const std::string note = "NOTE=" + std::string(5000, 'n');
   const std::string comment = "; " + std::string(5000, 'c');
   folder.WriteCatalogue(kAlpha + note + "\r\n" + comment + "\r\n");
   folder.Program("cfg30", "cfg30.exe", true);
-  const ToolRun dry = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " +
-                                  ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) +
-                                  " --model Alpha --firm 2.0 --dry-run");
+  const std::string launcher = ShellQuote(folder.Launcher().string());
+  const std::string add =
+      launcher + " " + ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) + " --model Alpha --firm 2.0";
+  const std::string lines = "FIRM1=2.0\n?SOFT1=Configurator\n?VERFILE1=3.0.0\n ";
+  const auto shown = [&](char sign) {
+    std::string change = lines;
+    std::replace(change.begin(), change.end(), '?', sign);
+    return " " + note.substr(0, 200) + " [... cut]\n" + sign + change + comment.substr(0, 200) + " [... cut]\n";
+  };
+
+  const ToolRun dry = RunPanelAdd(add + " --dry-run");
   EXPECT_EQ(dry.status, 0);
-  EXPECT_NE(dry.out.find(" " + note.substr(0, 200) + " [... cut]\n+FIRM1=2.0\n+SOFT1=Configurator\n+VERFILE1=3.0.0\n " +
-                         comment.substr(0, 200) + " [... cut]\n"),
-            std::string::npos)
-      << dry.out;
+  EXPECT_NE(dry.out.find(shown('+')), std::string::npos) << dry.out;
   EXPECT_LT(dry.out.size(), 2000u);
+
+  ASSERT_EQ(RunPanelAdd(add).status, 0);
+  const ToolRun remove = RunPanelAdd(launcher + " --remove --model Alpha --firm 2.0 --dry-run");
+  EXPECT_EQ(remove.status, 0);
+  EXPECT_NE(remove.out.find(shown('-')), std::string::npos) << remove.out;
+  EXPECT_LT(remove.out.size(), 2000u);
+
+  const ToolRun undo = RunPanelAdd(launcher + " --undo");
+  EXPECT_EQ(undo.status, 0);
+  EXPECT_NE(undo.out.find(shown('-')), std::string::npos) << undo.out;
+  EXPECT_LT(undo.out.size(), 2000u);
 }
 
 TEST(PanelAddCommandLine, HelpAndUsageErrors) {
