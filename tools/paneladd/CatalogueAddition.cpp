@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "base/Text.h"
-#include "catalogue/CodePages.h"
 #include "catalogue/ProfileLines.h"
 #include "catalogue/ProfileWriter.h"
 #include "tools/paneladd/LineDiff.h"
@@ -35,8 +34,7 @@ std::u16string SeePanelcheck(const std::u16string& folder) {
 bool SectionHasKeys(const ProfileFile& profile, std::u16string_view name) {
   int state = 0;  // 0: before the section, 1: in it, 2: after it
   bool keys = false;
-  const std::span<const std::byte> bytes = profile.Bytes();
-  profile::ForEachLine(bytes, DetectProfileEncoding(bytes), [&](const profile::LineInfo& line) {
+  profile::ForEachLine(profile.Bytes(), profile.Encoding(), [&](const profile::LineInfo& line) {
     if (line.kind == profile::LineKind::Section) {
       if (state == 1) state = 2;
       if (state == 0 && EqualsIgnoreCase(line.name, name)) state = 1;
@@ -216,8 +214,8 @@ uint64_t EntryHash(uint64_t section, std::u16string_view key) {
   return (section * 0x9E3779B97F4A7C15ull) ^ Hash(key, true);
 }
 
-// The reads of `bytes`, and the value each of `writes` reads as (nullopt: missing).
-Reads AllReads(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes,
+// The reads of `bytes` (in `encoding`), and the value each of `writes` reads as (nullopt: missing).
+Reads AllReads(std::span<const std::byte> bytes, ProfileEncoding encoding, const std::vector<ProfileWrite>& writes,
                std::vector<std::optional<std::u16string>>& readBack) {
   Reads reads;
   std::vector<uint64_t> seen;
@@ -227,7 +225,7 @@ Reads AllReads(std::span<const std::byte> bytes, const std::vector<ProfileWrite>
   std::vector<bool> inWritten(writes.size(), false);
   readBack.assign(writes.size(), std::nullopt);
   std::vector<bool> found(writes.size(), false);
-  profile::ForEachLine(bytes, DetectProfileEncoding(bytes), [&](const profile::LineInfo& line) {
+  profile::ForEachLine(bytes, encoding, [&](const profile::LineInfo& line) {
     if (line.kind == profile::LineKind::Section) {
       section = Hash(line.name, true);
       first = sectionsSeen.insert(section).second;
@@ -274,8 +272,9 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
                              const std::vector<ProfileWrite>& writes) {
   // One side's reads at a time: the new content's are kept as their digest only.
   std::vector<std::optional<std::u16string>> readBack;
-  const uint64_t updated = Digest(AllReads(after, writes, readBack));
-  const bool ansi = DetectProfileEncoding(after) == ProfileEncoding::Ansi;
+  const ProfileEncoding afterEncoding = DetectProfileEncoding(after);
+  const uint64_t updated = Digest(AllReads(after, afterEncoding, writes, readBack));
+  const bool ansi = afterEncoding == ProfileEncoding::Ansi;
   for (size_t i = 0; i < writes.size(); ++i) {
     const ProfileWrite& w = writes[i];
     const std::u16string got = readBack[i].value_or(u"");
@@ -292,7 +291,8 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
     return why;
   }
   std::vector<std::optional<std::u16string>> unused;
-  Reads expected = AllReads(before, {}, unused);
+  const ProfileEncoding beforeEncoding = DetectProfileEncoding(before);
+  Reads expected = AllReads(before, beforeEncoding, {}, unused);
   for (const ProfileWrite& w : writes) {
     const uint64_t section = Hash(profile::StripSpaces(w.section), true);
     if (!std::binary_search(expected.sections.begin(), expected.sections.end(), section)) {
@@ -309,7 +309,7 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
   }
   if (Digest(expected) != updated) {
     return std::u16string(u"the new lines would change how other entries of the catalogue read (it is ") +
-           EncodingName(DetectProfileEncoding(before)) + u" text)";
+           EncodingName(beforeEncoding) + u" text)";
   }
   return {};
 }

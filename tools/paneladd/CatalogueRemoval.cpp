@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <optional>
 
 #include "base/Text.h"
 #include "catalogue/ProfileEncoding.h"
@@ -90,10 +89,9 @@ struct LineEdit {
 
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
                           const std::u16string& firm, const std::u16string& folder) {
-  // Let go before the new content is parsed: two parsed copies of a large catalogue at once would
+  // Emptied before the new content is parsed: two parsed copies of a large catalogue at once would
   // double the memory it takes.
-  std::optional<ProfileFile> parsed(ProfileFile::Parse(bytes));
-  const ProfileFile& profile = *parsed;
+  ProfileFile profile = ProfileFile::Parse(bytes);
   const LauncherView before = WhatTheLauncherOffers(ini, profile);
 
   std::vector<std::u16string> models;
@@ -169,7 +167,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   }
 
   // One pass over the lines: what each line becomes.
-  const ProfileEncoding encoding = DetectProfileEncoding(bytes);
+  const ProfileEncoding encoding = profile.Encoding();
   LineScanner scanner(bytes, encoding);
   std::vector<std::pair<RawLine, LineEdit>> edits;
   std::map<std::u16string, int> headers;  // upper-cased section name -> headers seen
@@ -283,7 +281,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     for (auto& list : entries) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
   }
   if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
-  parsed.reset();
+  profile = ProfileFile();
   const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
   if (WhatTheLauncherOffers(ini, after) != expected) {
     return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +
