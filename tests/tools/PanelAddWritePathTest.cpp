@@ -23,6 +23,7 @@
 #include "base/HandlesPosix.h"
 #include "base/Text.h"
 #include "catalogue/Ini.h"
+#include "tests/support/TempFolder.h"
 #include "tools/common/FolderHost.h"
 #include "versioninfo/PlatformVersionSource.h"
 
@@ -46,28 +47,20 @@ void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(
 // A launcher folder named `name` (any bytes) under a folder of its own, with cfg21.exe in panels.
 class LauncherFolder {
  public:
-  explicit LauncherFolder(const std::string& purpose, const std::string& name = "launcher") {
-    root_ = fs::temp_directory_path() / ("paneladd-" + purpose + "-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    folder_ = root_ / name;
+  explicit LauncherFolder(const std::string& purpose, const std::string& name = "launcher")
+      : root_("paneladd-" + purpose), folder_(root_.Path() / name) {
     fs::create_directories(folder_ / "panels");
     fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / "cfg21.exe", folder_ / "panels" / "cfg21.exe");
     WriteBytes(Catalogue(), kAlpha);
   }
-  ~LauncherFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  LauncherFolder(const LauncherFolder&) = delete;
-  LauncherFolder& operator=(const LauncherFolder&) = delete;
 
-  const fs::path& Root() const { return root_; }
+  const fs::path& Root() const { return root_.Path(); }
   const fs::path& Folder() const { return folder_; }
   fs::path Catalogue() const { return folder_ / "Panel.ini"; }
   fs::path Program() const { return folder_ / "panels" / "cfg21.exe"; }
 
  private:
-  fs::path root_;
+  TempFolder root_;
   fs::path folder_;
 };
 
