@@ -1,5 +1,7 @@
 #include "tools/verinfo/VersionJson.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -13,24 +15,35 @@
 
 namespace {
 
-std::u16string Dotted(const FixedFileInfo& fixed) {
+// The fixed part's numbers, "2.1.5.7", into `out`.
+void Dotted(const FixedFileInfo& fixed, std::u16string& out) {
   char text[64];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed.dwFileVersionMS >> 16),
-                unsigned(fixed.dwFileVersionMS & 0xFFFF), unsigned(fixed.dwFileVersionLS >> 16),
-                unsigned(fixed.dwFileVersionLS & 0xFFFF));
-  return FromUtf8(text);
+  const int length = std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed.dwFileVersionMS >> 16),
+                                   unsigned(fixed.dwFileVersionMS & 0xFFFF), unsigned(fixed.dwFileVersionLS >> 16),
+                                   unsigned(fixed.dwFileVersionLS & 0xFFFF));
+  out.assign(text, text + std::max(length, 0));  // digits and dots: ASCII
 }
 
 // The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it).
-std::vector<std::pair<const char*, const std::u16string*>> StringFields(const TEXEVersionData& data) {
-  return {
-      {"companyName", &data.CompanyName},           {"fileDescription", &data.FileDescription},
-      {"fileVersion", &data.FileVersion},           {"internalName", &data.InternalName},
-      {"legalCopyright", &data.LegalCopyright},     {"legalTrademarks", &data.LegalTrademarks},
-      {"originalFilename", &data.OriginalFileName}, {"productName", &data.ProductName},
-      {"productVersion", &data.ProductVersion},     {"comments", &data.Comments},
-      {"privateBuild", &data.PrivateBuild},         {"specialBuild", &data.SpecialBuild},
-  };
+using StringField = std::pair<const char*, std::u16string TEXEVersionData::*>;
+constexpr std::array<StringField, 12> kStringFields{{
+    {"companyName", &TEXEVersionData::CompanyName},
+    {"fileDescription", &TEXEVersionData::FileDescription},
+    {"fileVersion", &TEXEVersionData::FileVersion},
+    {"internalName", &TEXEVersionData::InternalName},
+    {"legalCopyright", &TEXEVersionData::LegalCopyright},
+    {"legalTrademarks", &TEXEVersionData::LegalTrademarks},
+    {"originalFilename", &TEXEVersionData::OriginalFileName},
+    {"productName", &TEXEVersionData::ProductName},
+    {"productVersion", &TEXEVersionData::ProductVersion},
+    {"comments", &TEXEVersionData::Comments},
+    {"privateBuild", &TEXEVersionData::PrivateBuild},
+    {"specialBuild", &TEXEVersionData::SpecialBuild},
+}};
+
+// The words for a block whose strings cannot be read.
+std::u16string UnreadableMessage(const std::u16string& message) {
+  return message.empty() ? u"unreadable version block" : message;
 }
 
 }  // namespace
@@ -42,28 +55,53 @@ int VersionFileReport::ExitStatus() const {
 
 VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& fileName) {
   VersionFileReport report;
+  ReadVersionFile(source, fileName, report);
+  return report;
+}
+
+void VersionFileReport::Clear() {
+  file.clear();
+  readable = false;
+  versionBlock = false;
+  for (const auto& [key, field] : kStringFields) (strings.*field).clear();
+  translation.clear();
+  fixedFileVersion.clear();
+  error.clear();
+}
+
+void ReadVersionFile(VersionSource& source, const std::u16string& fileName, VersionFileReport& report) {
+  report.Clear();
   report.file = fileName;
   const VersionBlockRead read = source.ReadVersionBlock(fileName);
   if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
     // The system's words: missing, access denied, not a file... told apart from "no block".
     report.error = failure->message.empty() ? u"the file cannot be read" : failure->message;
-    return report;
+    return;
   }
   report.readable = true;
   const auto* block = std::get_if<VersionBlock>(&read);
   if (block == nullptr) {
     report.error = u"no version block";
-    return report;
+    return;
   }
   report.versionBlock = true;
+  // The translation is read once, for the strings and for its key.
+  const std::optional<TLandCodepage> first = block->FirstTranslation();
   try {
-    report.strings = VersionStrings(*block);
+    if (first) {
+      VersionStrings(*block, *first, report.strings);
+    } else {
+      report.error = UnreadableMessage(block->NotFoundMessage());
+    }
   } catch (const PlatformError& e) {
-    report.error = e.Message().empty() ? u"unreadable version block" : e.Message();
+    for (const auto& [key, field] : kStringFields) (report.strings.*field).clear();
+    report.error = UnreadableMessage(e.Message());
   }
-  if (const std::optional<FixedFileInfo> fixed = block->FixedPart()) report.fixedFileVersion = Dotted(*fixed);
-  if (const std::optional<TLandCodepage> first = block->FirstTranslation()) report.translation = TranslationKey(*first);
-  return report;
+  if (const std::optional<FixedFileInfo> fixed = block->FixedPart()) Dotted(*fixed, report.fixedFileVersion);
+  if (first) {
+    const std::array<char16_t, 8> key = TranslationKeyDigits(*first);
+    report.translation.assign(key.begin(), key.end());
+  }
 }
 
 void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
@@ -74,7 +112,7 @@ void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
   json.Bool(report.readable);
   json.Key("versionBlock");
   json.Bool(report.versionBlock);
-  for (const auto& [key, value] : StringFields(report.strings)) json.Field(key, *value);
+  for (const auto& [key, field] : kStringFields) json.Field(key, report.strings.*field);
   json.FieldOrNull("translation", report.translation);
   json.FieldOrNull("fixedFileVersion", report.fixedFileVersion);
   json.FieldOrNull("error", report.error);
