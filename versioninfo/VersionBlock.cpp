@@ -11,6 +11,7 @@
 namespace {
 
 constexpr size_t kHeaderSize = 6;
+constexpr size_t kNoName = ~size_t{0};  // the length of a key no name can equal
 
 size_t AlignUp4(size_t offset) { return (offset + 3) & ~size_t{3}; }
 
@@ -51,10 +52,9 @@ std::optional<size_t> KeyEnd(const BlockView& view, const Node& node) {
   return std::nullopt;
 }
 
-// Compares only as far as the name reaches, so a crafted key without a NUL costs nothing per child.
-bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name) {
-  const size_t key = node.start + kHeaderSize;
-  if (!view.Has(key, 2 * name.size() + 2) || view.Word(key + 2 * name.size()) != 0) return false;
+// Whether the key's characters at `key` equal the name's, ignoring case; the caller knows the
+// key is as long as the name.
+bool KeyCharactersEqual(const BlockView& view, size_t key, std::u16string_view name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const char16_t stored = view.Word(key + 2 * i);
     const char16_t wanted = name[i];
@@ -68,6 +68,13 @@ bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name
     if (ToUpperOrdinal(stored) != ToUpperOrdinal(wanted)) return false;
   }
   return true;
+}
+
+// Compares only as far as the name reaches, so a crafted key without a NUL costs nothing per child.
+bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name) {
+  const size_t key = node.start + kHeaderSize;
+  if (!view.Has(key, 2 * name.size() + 2) || view.Word(key + 2 * name.size()) != 0) return false;
+  return KeyCharactersEqual(view, key, name);
 }
 
 std::optional<Node> FindChild(const BlockView& view, const Node& parent, std::u16string_view name) {
@@ -106,15 +113,20 @@ std::optional<Node> FindNode(const BlockView& view, std::u16string_view path) {
   return node;
 }
 
+// The value of a node whose key's NUL is at `keyEnd`.
+std::optional<VersionValue> ValueAfterKey(const BlockView& view, const Node& node, size_t keyEnd) {
+  // An empty value points at the key's NUL, so it reads as an empty string (as on Windows; wine
+  // points past the key, at whatever follows).
+  if (node.valueLength == 0) return VersionValue{keyEnd, 0};
+  const size_t value = AlignUp4(keyEnd + 2);
+  if (value >= view.Size()) return std::nullopt;
+  return VersionValue{value, node.valueLength};
+}
+
 std::optional<VersionValue> ValueOf(const BlockView& view, const Node& node) {
   const std::optional<size_t> keyEnd = KeyEnd(view, node);
   if (!keyEnd) return std::nullopt;
-  // An empty value points at the key's NUL, so it reads as an empty string (as on Windows; wine
-  // points past the key, at whatever follows).
-  if (node.valueLength == 0) return VersionValue{*keyEnd, 0};
-  const size_t value = AlignUp4(*keyEnd + 2);
-  if (value >= view.Size()) return std::nullopt;
-  return VersionValue{value, node.valueLength};
+  return ValueAfterKey(view, node, *keyEnd);
 }
 
 }  // namespace
@@ -141,15 +153,25 @@ void FindVersionValues(std::span<const std::byte> block, std::u16string_view par
   if (!keyEnd) return;
   const uint64_t all = names.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << names.size()) - 1;
   uint64_t decided = 0;
+  size_t longest = 0;
+  for (const std::u16string_view name : names) longest = std::max(longest, name.size());
   size_t child = AlignUp4(AlignUp4(*keyEnd + 2) + size_t{node->valueLength} * (node->type != 0 ? 2 : 1));
   while (child < node->end && decided != all) {
     const std::optional<Node> entry = ReadNode(view, child);
     if (!entry) return;
+    // A key equals a name only as long as it (a name holds no NUL): its length, found once, leaves
+    // few names to compare. A key longer than every name is not measured to its end.
+    const size_t key = child + kHeaderSize;
+    const size_t room = (view.Size() - key) / 2;  // ReadNode saw the header whole
+    const size_t limit = std::min(room, longest + 1);
+    size_t keyLength = 0;
+    while (keyLength < limit && view.Word(key + 2 * keyLength) != 0) ++keyLength;
+    if (keyLength == room) keyLength = kNoName;  // no NUL before the block's end
     for (size_t i = 0; i < names.size(); ++i) {
       const uint64_t bit = uint64_t{1} << i;
-      if ((decided & bit) != 0 || !KeyEquals(view, *entry, names[i])) continue;
+      if ((decided & bit) != 0 || names[i].size() != keyLength || !KeyCharactersEqual(view, key, names[i])) continue;
       decided |= bit;
-      out[i] = ValueOf(view, *entry);
+      out[i] = ValueAfterKey(view, *entry, key + 2 * keyLength);
     }
     const size_t length = view.Word(child);
     if (length == 0) return;  // the platform stops here too
@@ -215,11 +237,16 @@ void VersionLookup::FindAll(std::span<const std::byte> block, std::u16string_vie
 
 void VersionBlock::TextOf(const std::optional<VersionValue>& value, std::u16string& out) const {
   out.clear();
-  if (!value || value->length == 0) return;
-  size_t end = value->offset;
-  while (end + 2 <= bytes_.size() && WordAt(bytes_, end) != 0) end += 2;
-  out.resize((end - value->offset) / 2);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char16_t>(WordAt(bytes_, value->offset + 2 * i));
+  if (!value || value->length == 0 || value->offset >= bytes_.size()) return;
+  const std::byte* const text = bytes_.data() + value->offset;
+  const size_t room = (bytes_.size() - value->offset) / 2;
+  size_t length = 0;
+  while (length < room && (text[2 * length] != std::byte{0} || text[2 * length + 1] != std::byte{0})) ++length;
+  out.resize(length);
+  for (size_t i = 0; i < length; ++i) {
+    out[i] = static_cast<char16_t>(std::to_integer<uint16_t>(text[2 * i]) |
+                                   (std::to_integer<uint16_t>(text[2 * i + 1]) << 8));
+  }
 }
 
 std::u16string VersionBlock::Text(std::u16string_view path) const {

@@ -13,8 +13,8 @@ namespace {
 using Field = std::u16string TEXEVersionData::*;
 // The twelve strings' names in their string table, and where each goes.
 constexpr std::array<std::u16string_view, 12> kStringNames{
-    u"CompanyName",  u"FileDescription", u"FileVersion",    u"InternalName", u"LegalCopyright", u"LegalTrademarks",
-    u"OriginalFileName", u"ProductName", u"ProductVersion", u"Comments",     u"PrivateBuild",   u"SpecialBuild",
+    u"CompanyName",      u"FileDescription", u"FileVersion",    u"InternalName", u"LegalCopyright", u"LegalTrademarks",
+    u"OriginalFileName", u"ProductName",     u"ProductVersion", u"Comments",     u"PrivateBuild",   u"SpecialBuild",
 };
 constexpr std::array<Field, 12> kStringFields{
     &TEXEVersionData::CompanyName,      &TEXEVersionData::FileDescription, &TEXEVersionData::FileVersion,

@@ -31,7 +31,8 @@ constexpr char kUsage[] =
     "2 a file could not be read, or a bad command line.\n";
 
 constexpr char kTool[] = "verinfo";
-constexpr size_t kLinesPerWrite = size_t{64} * 1024;
+// Small enough that the buffer's few pages are all the memory the lines ever take.
+constexpr size_t kLinesPerWrite = size_t{16} * 1024;
 
 void ReadOrExplain(VersionSource& source, const std::u16string& file, VersionFileReport& report) {
   // One file that fails in an unexpected way never hides the others.
@@ -79,6 +80,7 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
   // JSON lines go out in large writes, not one per file; what is pending goes out before an
   // error, so both streams on one terminal keep their order.
   std::string lines;
+  lines.reserve(kLinesPerWrite + 4096);  // a full buffer and a line, without growing by copies
   const auto writeLines = [&lines] {
     if (!lines.empty()) WriteStdout(lines);
     lines.clear();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -15,30 +15,42 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // The fixed part's numbers, "2.1.5.7", into `out`.
 void Dotted(const FixedFileInfo& fixed, std::u16string& out) {
-  char text[64];
-  const int length = std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed.dwFileVersionMS >> 16),
-                                   unsigned(fixed.dwFileVersionMS & 0xFFFF), unsigned(fixed.dwFileVersionLS >> 16),
-                                   unsigned(fixed.dwFileVersionLS & 0xFFFF));
-  out.assign(text, text + std::max(length, 0));  // digits and dots: ASCII
+  out.clear();
+  const uint32_t parts[] = {fixed.dwFileVersionMS >> 16, fixed.dwFileVersionMS & 0xFFFF, fixed.dwFileVersionLS >> 16,
+                            fixed.dwFileVersionLS & 0xFFFF};
+  for (const uint32_t part : parts) {
+    if (!out.empty()) out += u'.';
+    char16_t digits[5];
+    size_t count = 0;
+    uint32_t rest = part;
+    do {
+      digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    while (count > 0) out += digits[--count];
+  }
 }
 
-// The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it).
-using StringField = std::pair<const char*, std::u16string TEXEVersionData::*>;
+// The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it),
+// each with the comma before it and the colon after it, as the line has them.
+using StringField = std::pair<std::string_view, std::u16string TEXEVersionData::*>;
 constexpr std::array<StringField, 12> kStringFields{{
-    {"companyName", &TEXEVersionData::CompanyName},
-    {"fileDescription", &TEXEVersionData::FileDescription},
-    {"fileVersion", &TEXEVersionData::FileVersion},
-    {"internalName", &TEXEVersionData::InternalName},
-    {"legalCopyright", &TEXEVersionData::LegalCopyright},
-    {"legalTrademarks", &TEXEVersionData::LegalTrademarks},
-    {"originalFilename", &TEXEVersionData::OriginalFileName},
-    {"productName", &TEXEVersionData::ProductName},
-    {"productVersion", &TEXEVersionData::ProductVersion},
-    {"comments", &TEXEVersionData::Comments},
-    {"privateBuild", &TEXEVersionData::PrivateBuild},
-    {"specialBuild", &TEXEVersionData::SpecialBuild},
+    {R"(,"companyName":)", &TEXEVersionData::CompanyName},
+    {R"(,"fileDescription":)", &TEXEVersionData::FileDescription},
+    {R"(,"fileVersion":)", &TEXEVersionData::FileVersion},
+    {R"(,"internalName":)", &TEXEVersionData::InternalName},
+    {R"(,"legalCopyright":)", &TEXEVersionData::LegalCopyright},
+    {R"(,"legalTrademarks":)", &TEXEVersionData::LegalTrademarks},
+    {R"(,"originalFilename":)", &TEXEVersionData::OriginalFileName},
+    {R"(,"productName":)", &TEXEVersionData::ProductName},
+    {R"(,"productVersion":)", &TEXEVersionData::ProductVersion},
+    {R"(,"comments":)", &TEXEVersionData::Comments},
+    {R"(,"privateBuild":)", &TEXEVersionData::PrivateBuild},
+    {R"(,"specialBuild":)", &TEXEVersionData::SpecialBuild},
 }};
 
 // The words for a block whose strings cannot be read.
@@ -105,19 +117,30 @@ void ReadVersionFile(VersionSource& source, const std::u16string& fileName, Vers
 }
 
 void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
-  JsonWriter json([&out](std::string_view piece) { out += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
-  json.BeginObject();
-  json.Field("file", report.file);
-  json.Key("readable");
-  json.Bool(report.readable);
-  json.Key("versionBlock");
-  json.Bool(report.versionBlock);
-  for (const auto& [key, field] : kStringFields) json.Field(key, report.strings.*field);
-  json.FieldOrNull("translation", report.translation);
-  json.FieldOrNull("fixedFileVersion", report.fixedFileVersion);
-  json.FieldOrNull("error", report.error);
-  json.EndObject();
-  json.Finish();
+  // The line's shape never changes, so it is laid out here with its keys as they are written;
+  // only the values go through the writer's quoting. One line per file of many thousands.
+  const auto stringOrNull = [&out](std::u16string_view value) {
+    if (value.empty()) {
+      out += "null"sv;
+    } else {
+      JsonWriter::AppendQuoted(out, value);
+    }
+  };
+  out += R"({"file":)"sv;
+  JsonWriter::AppendQuoted(out, report.file);
+  out += report.readable ? R"(,"readable":true)"sv : R"(,"readable":false)"sv;
+  out += report.versionBlock ? R"(,"versionBlock":true)"sv : R"(,"versionBlock":false)"sv;
+  for (const auto& [key, field] : kStringFields) {
+    out += key;
+    JsonWriter::AppendQuoted(out, report.strings.*field);
+  }
+  out += R"(,"translation":)"sv;
+  stringOrNull(report.translation);
+  out += R"(,"fixedFileVersion":)"sv;
+  stringOrNull(report.fixedFileVersion);
+  out += R"(,"error":)"sv;
+  stringOrNull(report.error);
+  out += "}\n"sv;
 }
 
 std::string VersionJsonLine(const VersionFileReport& report) {
