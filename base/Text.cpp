@@ -1,5 +1,7 @@
 #include "base/Text.h"
 
+#include <algorithm>
+
 #include "base/PlatformError.h"
 
 PlatformError::PlatformError(const std::u16string& message) : std::runtime_error(ToUtf8(message)), message_(message) {}
@@ -17,7 +19,8 @@ std::string EncodeUtf8(std::u16string_view text, bool escapedBytes) {
     if (ascii > i) {
       const size_t at = out.size();
       out.resize(at + (ascii - i));
-      for (size_t k = i; k < ascii; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+      std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(ascii),
+                     out.begin() + static_cast<std::ptrdiff_t>(at), [](char16_t c) { return static_cast<char>(c); });
       i = ascii;
       if (i == text.size()) break;
     }

@@ -130,9 +130,24 @@ void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
   JsonWriter::AppendQuoted(out, report.file);
   out += report.readable ? R"(,"readable":true)"sv : R"(,"readable":false)"sv;
   out += report.versionBlock ? R"(,"versionBlock":true)"sv : R"(,"versionBlock":false)"sv;
-  for (const auto& [key, field] : kStringFields) {
-    out += key;
-    JsonWriter::AppendQuoted(out, report.strings.*field);
+  // Most files of a system folder have no block: their twelve empty strings are one piece.
+  static const std::string kAllEmpty = [] {
+    std::string fields;
+    for (const auto& [key, field] : kStringFields) {
+      fields += key;
+      fields += R"("")";
+    }
+    return fields;
+  }();
+  const bool allEmpty = std::all_of(kStringFields.begin(), kStringFields.end(),
+                                    [&report](const StringField& f) { return (report.strings.*f.second).empty(); });
+  if (allEmpty) {
+    out += kAllEmpty;
+  } else {
+    for (const auto& [key, field] : kStringFields) {
+      out += key;
+      JsonWriter::AppendQuoted(out, report.strings.*field);
+    }
   }
   out += R"(,"translation":)"sv;
   stringOrNull(report.translation);
