@@ -154,7 +154,12 @@ void FindVersionValues(std::span<const std::byte> block, std::u16string_view par
   const uint64_t all = names.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << names.size()) - 1;
   uint64_t decided = 0;
   size_t longest = 0;
-  for (const std::u16string_view name : names) longest = std::max(longest, name.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    longest = std::max(longest, names[i].size());
+    if (!names[i].empty()) continue;
+    out[i] = ValueAfterKey(view, *node, *keyEnd);  // an empty name is skipped, as in a path
+    decided |= uint64_t{1} << i;
+  }
   size_t child = AlignUp4(AlignUp4(*keyEnd + 2) + size_t{node->valueLength} * (node->type != 0 ? 2 : 1));
   while (child < node->end && decided != all) {
     const std::optional<Node> entry = ReadNode(view, child);

@@ -25,7 +25,7 @@ std::optional<VersionValue> FindVersionValue(std::span<const std::byte> block, s
 
 // Each of `names` under `parent`, into out[i] (as long as `names`), as FindVersionValue finds
 // `parent` + '\' + names[i], in one pass over the parent's children. A name holds no '\' and no
-// NUL; at most kMaxNamesAtOnce names.
+// NUL (an empty one finds the parent); at most kMaxNamesAtOnce names.
 inline constexpr size_t kMaxNamesAtOnce = 64;
 void FindVersionValues(std::span<const std::byte> block, std::u16string_view parent,
                        std::span<const std::u16string_view> names, std::span<std::optional<VersionValue>> out);

@@ -198,8 +198,9 @@ TEST(VersionBlock, ManyNamesInOnePassFindWhatEachLookupFinds) {
       {"child of length 0", SerializeVersionNode(stopped)},
       {"keys cut off", unterminated},
   };
-  const std::u16string_view names[] = {u"CompanyName", u"FileDescription", u"LegalTrademarks", u"ProductName",
-                                       u"Broken",      u"Comments",        u"companyname",     u"Missing"};
+  const std::u16string_view names[] = {u"CompanyName", u"FileDescription", u"LegalTrademarks",
+                                       u"ProductName", u"Broken",          u"Comments",
+                                       u"companyname", u"Missing",         u""};
   const std::u16string_view parents[] = {u"\\StringFileInfo\\040904E4", u"\\StringFileInfo\\040904e4\\",
                                          u"\\StringFileInfo\\040704E4", u"\\VarFileInfo"};
   for (const auto& b : blocks) {
