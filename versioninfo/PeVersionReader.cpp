@@ -114,7 +114,7 @@ class Reader {
     if (offset > source_.Size() || count > source_.Size() - offset) return Outcome::Malformed;
     bytes_.resize(static_cast<size_t>(count));
     if (!source_.Read(offset, bytes_)) return Outcome::Unreadable;
-    std::array<std::byte, T::kSize> one;
+    std::array<std::byte, T::kSize> one{};
     for (size_t i = 0; i < out.size(); ++i) {
       std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(i * T::kSize), T::kSize, one.begin());
       out[i] = T::From(Fields<T::kSize>(one));
