@@ -1,5 +1,7 @@
 #include "base/Text.h"
 
+#include <algorithm>
+
 #include "base/PlatformError.h"
 
 PlatformError::PlatformError(const std::u16string& message) : std::runtime_error(ToUtf8(message)), message_(message) {}
@@ -11,6 +13,17 @@ std::string EncodeUtf8(std::u16string_view text, bool escapedBytes) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    // ASCII, most of every name and string, goes over a run at a time.
+    size_t ascii = i;
+    while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+    if (ascii > i) {
+      const size_t at = out.size();
+      out.resize(at + (ascii - i));
+      std::transform(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(ascii),
+                     out.begin() + static_cast<std::ptrdiff_t>(at), [](char16_t c) { return static_cast<char>(c); });
+      i = ascii;
+      if (i == text.size()) break;
+    }
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -66,6 +79,10 @@ size_t DecodeUtf8(std::string_view text, char16_t* out, bool escapeBytes) {
   char16_t* const first = out;
   size_t i = 0;
   while (i < text.size()) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII, most of every name
+      *out++ = static_cast<char16_t>(text[i++]);
+      continue;
+    }
     char32_t c = 0;
     const size_t length = NextCharacter(text, i, c);
     if (length == 0) {

@@ -19,10 +19,11 @@ struct FileError {
 };
 
 // A file opened for reading, closed with its owner. Reads are positioned and go through a small
-// window, so the headers, the section table and a resource directory cost one read each; a
-// small file is read whole at once. The window of a large file is part of the object: such a
-// file costs one allocation. Open and the positioned read are the platform's
-// (FileByteSourcePosix.cpp, FileByteSourceWin32.cpp).
+// window, so the headers with the section table, and the resource tree, cost one read each, and
+// often the version block too. Reading a small file whole instead costs more than two such reads
+// (the copy of the rest of it). The window is part of the object: a file costs one allocation.
+// Open and the positioned read are the platform's (FileByteSourcePosix.cpp,
+// FileByteSourceWin32.cpp).
 class FileByteSource : public ByteSource {
  public:
   // nullptr when the file cannot be opened or measured; `error` then says why.
@@ -39,12 +40,9 @@ class FileByteSource : public ByteSource {
   virtual bool ReadAt(uint64_t offset, std::byte* out, size_t count) = 0;
 
  private:
-  static constexpr uint64_t kWholeFileSize = uint64_t{64} * 1024;
-
   uint64_t size_;
-  // Neither is zeroed: every byte handed out was read.
+  // Not zeroed: every byte handed out was read.
   std::array<std::byte, 4096> window_;
-  std::unique_ptr<std::byte[]> whole_;  // a small file, read whole
   uint64_t windowAt_ = 0;
   size_t windowSize_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "versioninfo/PeHeaders.h"
@@ -81,10 +82,7 @@ class Reader {
     const uint64_t tableAt = optionalAt + nt.sizeOfOptionalHeader;
     if (uint64_t{nt.numberOfSections} * SectionHeader::kSize > source_.Size()) return Outcome::Malformed;
     sections_.resize(nt.numberOfSections);
-    for (size_t i = 0; i < sections_.size(); ++i) {
-      if (const Outcome o = ReadAt(tableAt + i * SectionHeader::kSize, sections_[i]); o != kOk) return o;
-    }
-    return kOk;
+    return ReadArray(tableAt, std::span(sections_));
   }
 
   // Finds the section holding the resource tree. Only the pieces read must be in the file: the
@@ -105,6 +103,22 @@ class Reader {
     if (offset > source_.Size() || bytes.size() > source_.Size() - offset) return Outcome::Malformed;
     if (!source_.Read(offset, bytes)) return Outcome::Unreadable;
     out = T::From(Fields<T::kSize>(bytes));
+    return kOk;
+  }
+
+  // Structures one after another from `offset`, in one read of the file (a section table, a
+  // directory's entries); each is decoded from its own bytes.
+  template <typename T>
+  Outcome ReadArray(uint64_t offset, std::span<T> out) {
+    const uint64_t count = uint64_t{out.size()} * T::kSize;
+    if (offset > source_.Size() || count > source_.Size() - offset) return Outcome::Malformed;
+    bytes_.resize(static_cast<size_t>(count));
+    if (!source_.Read(offset, bytes_)) return Outcome::Unreadable;
+    std::array<std::byte, T::kSize> one{};
+    for (size_t i = 0; i < out.size(); ++i) {
+      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(i * T::kSize), T::kSize, one.begin());
+      out[i] = T::From(Fields<T::kSize>(one));
+    }
     return kOk;
   }
 
@@ -142,10 +156,7 @@ class Reader {
       return Outcome::Malformed;
     }
     ids_.resize(directory_.numberOfIdEntries);
-    for (size_t i = 0; i < ids_.size(); ++i) {
-      if (const Outcome o = ReadAt(root_ + idsAt + i * ResourceDirectoryEntry::kSize, ids_[i]); o != kOk) return o;
-    }
-    return kOk;
+    return ReadArray(root_ + idsAt, std::span(ids_));
   }
 
   // The directory that the first id entry equal to `id` leads to.
@@ -199,6 +210,7 @@ class Reader {
   size_t visitedCount_ = 0;
   ResourceDirectoryHeader directory_{};  // the last directory read, whose id entries are in ids_
   std::vector<ResourceDirectoryEntry> ids_;
+  std::vector<std::byte> bytes_;  // what ReadArray read last
   uint64_t root_ = 0;
   uint64_t end_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "base/Text.h"
 
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr size_t kHeaderSize = 6;
+constexpr size_t kNoName = ~size_t{0};  // the length of a key no name can equal
 
 size_t AlignUp4(size_t offset) { return (offset + 3) & ~size_t{3}; }
 
@@ -50,10 +52,9 @@ std::optional<size_t> KeyEnd(const BlockView& view, const Node& node) {
   return std::nullopt;
 }
 
-// Compares only as far as the name reaches, so a crafted key without a NUL costs nothing per child.
-bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name) {
-  const size_t key = node.start + kHeaderSize;
-  if (!view.Has(key, 2 * name.size() + 2) || view.Word(key + 2 * name.size()) != 0) return false;
+// Whether the key's characters at `key` equal the name's, ignoring case; the caller knows the
+// key is as long as the name.
+bool KeyCharactersEqual(const BlockView& view, size_t key, std::u16string_view name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const char16_t stored = view.Word(key + 2 * i);
     const char16_t wanted = name[i];
@@ -67,6 +68,13 @@ bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name
     if (ToUpperOrdinal(stored) != ToUpperOrdinal(wanted)) return false;
   }
   return true;
+}
+
+// Compares only as far as the name reaches, so a crafted key without a NUL costs nothing per child.
+bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name) {
+  const size_t key = node.start + kHeaderSize;
+  if (!view.Has(key, 2 * name.size() + 2) || view.Word(key + 2 * name.size()) != 0) return false;
+  return KeyCharactersEqual(view, key, name);
 }
 
 std::optional<Node> FindChild(const BlockView& view, const Node& parent, std::u16string_view name) {
@@ -85,10 +93,8 @@ std::optional<Node> FindChild(const BlockView& view, const Node& parent, std::u1
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<VersionValue> FindVersionValue(std::span<const std::byte> block, std::u16string_view path) {
-  const BlockView view(block);
+// The node at `path`; nothing when a name is missing or the block has the 16-bit layout.
+std::optional<Node> FindNode(const BlockView& view, std::u16string_view path) {
   std::optional<Node> node = ReadNode(view, 0);
   if (!node) return std::nullopt;
   // A byte of text at offset 4 marks the 16-bit layout, which executables of our kind never carry.
@@ -104,14 +110,78 @@ std::optional<VersionValue> FindVersionValue(std::span<const std::byte> block, s
     }
     at = slash + 1;
   }
-  const std::optional<size_t> keyEnd = KeyEnd(view, *node);
-  if (!keyEnd) return std::nullopt;
+  return node;
+}
+
+// The value of a node whose key's NUL is at `keyEnd`.
+std::optional<VersionValue> ValueAfterKey(const BlockView& view, const Node& node, size_t keyEnd) {
   // An empty value points at the key's NUL, so it reads as an empty string (as on Windows; wine
   // points past the key, at whatever follows).
-  if (node->valueLength == 0) return VersionValue{*keyEnd, 0};
-  const size_t value = AlignUp4(*keyEnd + 2);
-  if (value >= block.size()) return std::nullopt;
-  return VersionValue{value, node->valueLength};
+  if (node.valueLength == 0) return VersionValue{keyEnd, 0};
+  const size_t value = AlignUp4(keyEnd + 2);
+  if (value >= view.Size()) return std::nullopt;
+  return VersionValue{value, node.valueLength};
+}
+
+std::optional<VersionValue> ValueOf(const BlockView& view, const Node& node) {
+  const std::optional<size_t> keyEnd = KeyEnd(view, node);
+  if (!keyEnd) return std::nullopt;
+  return ValueAfterKey(view, node, *keyEnd);
+}
+
+}  // namespace
+
+std::optional<VersionValue> FindVersionValue(std::span<const std::byte> block, std::u16string_view path) {
+  const BlockView view(block);
+  const std::optional<Node> node = FindNode(view, path);
+  if (!node) return std::nullopt;
+  return ValueOf(view, *node);
+}
+
+void FindVersionValues(std::span<const std::byte> block, std::u16string_view parent,
+                       std::span<const std::u16string_view> names, std::span<std::optional<VersionValue>> out) {
+  if (names.size() > kMaxNamesAtOnce || out.size() != names.size()) {
+    throw std::invalid_argument("FindVersionValues: names and values do not match");
+  }
+  std::fill(out.begin(), out.end(), std::nullopt);
+  const BlockView view(block);
+  const std::optional<Node> node = FindNode(view, parent);
+  if (!node) return;
+  // The walk of FindChild, once for all names: each name takes the first child that matches it,
+  // even one whose value cannot be read, as a lookup of that name alone would.
+  const std::optional<size_t> keyEnd = KeyEnd(view, *node);
+  if (!keyEnd) return;
+  const uint64_t all = names.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << names.size()) - 1;
+  uint64_t decided = 0;
+  size_t longest = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    longest = std::max(longest, names[i].size());
+    if (!names[i].empty()) continue;
+    out[i] = ValueAfterKey(view, *node, *keyEnd);  // an empty name is skipped, as in a path
+    decided |= uint64_t{1} << i;
+  }
+  size_t child = AlignUp4(AlignUp4(*keyEnd + 2) + size_t{node->valueLength} * (node->type != 0 ? 2 : 1));
+  while (child < node->end && decided != all) {
+    const std::optional<Node> entry = ReadNode(view, child);
+    if (!entry) return;
+    // A key equals a name only as long as it (a name holds no NUL): its length, found once, leaves
+    // few names to compare. A key longer than every name is not measured to its end.
+    const size_t key = child + kHeaderSize;
+    const size_t room = (view.Size() - key) / 2;  // ReadNode saw the header whole
+    const size_t limit = std::min(room, longest + 1);
+    size_t keyLength = 0;
+    while (keyLength < limit && view.Word(key + 2 * keyLength) != 0) ++keyLength;
+    if (keyLength == room) keyLength = kNoName;  // no NUL before the block's end
+    for (size_t i = 0; i < names.size(); ++i) {
+      const uint64_t bit = uint64_t{1} << i;
+      if ((decided & bit) != 0 || names[i].size() != keyLength || !KeyCharactersEqual(view, key, names[i])) continue;
+      decided |= bit;
+      out[i] = ValueAfterKey(view, *entry, key + 2 * keyLength);
+    }
+    const size_t length = view.Word(child);
+    if (length == 0) return;  // the platform stops here too
+    child = AlignUp4(child + length);
+  }
 }
 
 std::optional<VersionValue> ValueAt(std::span<const std::byte> block, const void* value, uint32_t length) {
@@ -142,6 +212,10 @@ class Walk final : public VersionLookup {
   std::optional<VersionValue> Find(std::span<const std::byte> block, std::u16string_view path) const override {
     return FindVersionValue(block, path);
   }
+  void FindAll(std::span<const std::byte> block, std::u16string_view parent, std::span<const std::u16string_view> names,
+               std::span<std::optional<VersionValue>> out) const override {
+    FindVersionValues(block, parent, names, out);
+  }
   std::u16string NotFoundMessage() const override {
     return u"The specified resource type cannot be found in the image file.";
   }
@@ -154,14 +228,46 @@ const VersionLookup& VersionBlockWalk() {
   return walk;
 }
 
+void VersionLookup::FindAll(std::span<const std::byte> block, std::u16string_view parent,
+                            std::span<const std::u16string_view> names,
+                            std::span<std::optional<VersionValue>> out) const {
+  std::u16string path(parent);
+  path += u'\\';
+  const size_t nameAt = path.size();
+  for (size_t i = 0; i < names.size() && i < out.size(); ++i) {
+    path.replace(nameAt, std::u16string::npos, names[i]);
+    out[i] = Find(block, path);
+  }
+}
+
+void VersionBlock::TextOf(const std::optional<VersionValue>& value, std::u16string& out) const {
+  out.clear();
+  if (!value || value->length == 0 || value->offset >= bytes_.size()) return;
+  const std::byte* const text = bytes_.data() + value->offset;
+  const size_t room = (bytes_.size() - value->offset) / 2;
+  size_t length = 0;
+  while (length < room && (text[2 * length] != std::byte{0} || text[2 * length + 1] != std::byte{0})) ++length;
+  out.resize(length);
+  for (size_t i = 0; i < length; ++i) {
+    out[i] = static_cast<char16_t>(std::to_integer<uint16_t>(text[2 * i]) |
+                                   (std::to_integer<uint16_t>(text[2 * i + 1]) << 8));
+  }
+}
+
 std::u16string VersionBlock::Text(std::u16string_view path) const {
-  const std::optional<VersionValue> value = Find(path);
-  if (!value || value->length == 0) return {};
-  size_t end = value->offset;
-  while (end + 2 <= bytes_.size() && WordAt(bytes_, end) != 0) end += 2;
-  std::u16string text((end - value->offset) / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(WordAt(bytes_, value->offset + 2 * i));
+  std::u16string text;
+  TextOf(Find(path), text);
   return text;
+}
+
+void VersionBlock::Texts(std::u16string_view parent, std::span<const std::u16string_view> names,
+                         std::span<std::u16string* const> out) const {
+  std::array<std::optional<VersionValue>, kMaxNamesAtOnce> values;
+  if (names.size() > values.size() || out.size() != names.size()) {
+    throw std::invalid_argument("VersionBlock::Texts: names and texts do not match");
+  }
+  lookup_->FindAll(bytes_, parent, names, std::span(values.data(), names.size()));
+  for (size_t i = 0; i < names.size(); ++i) TextOf(values[i], *out[i]);
 }
 
 std::optional<FixedFileInfo> VersionBlock::FixedPart() const {
@@ -179,10 +285,15 @@ std::optional<TLandCodepage> VersionBlock::FirstTranslation() const {
   return TLandCodepage{WordAt(bytes_, value->offset), WordAt(bytes_, value->offset + 2)};
 }
 
-std::u16string TranslationKey(TLandCodepage entry) {
+std::array<char16_t, 8> TranslationKeyDigits(TLandCodepage entry) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   const uint32_t both = (uint32_t{entry.wLanguage} << 16) | entry.wCodePage;
-  std::u16string key(8, u'0');
+  std::array<char16_t, 8> key{};
   for (size_t i = 0; i < 8; ++i) key[i] = kDigits[(both >> (28 - 4 * i)) & 0xF];
   return key;
+}
+
+std::u16string TranslationKey(TLandCodepage entry) {
+  const std::array<char16_t, 8> key = TranslationKeyDigits(entry);
+  return std::u16string(key.begin(), key.end());
 }

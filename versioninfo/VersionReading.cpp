@@ -1,6 +1,8 @@
 #include "versioninfo/VersionReading.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 #include <variant>
 
 #include "base/PlatformError.h"
@@ -9,24 +11,17 @@
 namespace {
 
 using Field = std::u16string TEXEVersionData::*;
-struct StringField {
-  const char16_t* name;
-  Field field;
+// The twelve strings' names in their string table, and where each goes.
+constexpr std::array<std::u16string_view, 12> kStringNames{
+    u"CompanyName",      u"FileDescription", u"FileVersion",    u"InternalName", u"LegalCopyright", u"LegalTrademarks",
+    u"OriginalFileName", u"ProductName",     u"ProductVersion", u"Comments",     u"PrivateBuild",   u"SpecialBuild",
 };
-constexpr std::array<StringField, 12> kStringFields{{
-    {u"\\CompanyName", &TEXEVersionData::CompanyName},
-    {u"\\FileDescription", &TEXEVersionData::FileDescription},
-    {u"\\FileVersion", &TEXEVersionData::FileVersion},
-    {u"\\InternalName", &TEXEVersionData::InternalName},
-    {u"\\LegalCopyright", &TEXEVersionData::LegalCopyright},
-    {u"\\LegalTrademarks", &TEXEVersionData::LegalTrademarks},
-    {u"\\OriginalFileName", &TEXEVersionData::OriginalFileName},
-    {u"\\ProductName", &TEXEVersionData::ProductName},
-    {u"\\ProductVersion", &TEXEVersionData::ProductVersion},
-    {u"\\Comments", &TEXEVersionData::Comments},
-    {u"\\PrivateBuild", &TEXEVersionData::PrivateBuild},
-    {u"\\SpecialBuild", &TEXEVersionData::SpecialBuild},
-}};
+constexpr std::array<Field, 12> kStringFields{
+    &TEXEVersionData::CompanyName,      &TEXEVersionData::FileDescription, &TEXEVersionData::FileVersion,
+    &TEXEVersionData::InternalName,     &TEXEVersionData::LegalCopyright,  &TEXEVersionData::LegalTrademarks,
+    &TEXEVersionData::OriginalFileName, &TEXEVersionData::ProductName,     &TEXEVersionData::ProductVersion,
+    &TEXEVersionData::Comments,         &TEXEVersionData::PrivateBuild,    &TEXEVersionData::SpecialBuild,
+};
 
 std::u16string FormatFileVersion(const FixedFileInfo& fixed, char16_t prefix) {
   const uint32_t ms = fixed.dwFileVersionMS, ls = fixed.dwFileVersionLS;
@@ -40,14 +35,22 @@ TEXEVersionData VersionStrings(const VersionBlock& block) {
   const std::optional<TLandCodepage> first = block.FirstTranslation();
   // A table too short for one entry reads as a missing one.
   if (!first) throw PlatformError(block.NotFoundMessage());
-  std::u16string path = u"\\StringFileInfo\\" + TranslationKey(*first);
-  const size_t tableEnd = path.size();
   TEXEVersionData result;
-  for (const StringField& f : kStringFields) {
-    path.replace(tableEnd, std::u16string::npos, f.name);
-    result.*f.field = block.Text(path);
-  }
+  VersionStrings(block, *first, result);
   return result;
+}
+
+void VersionStrings(const VersionBlock& block, TLandCodepage translation, TEXEVersionData& out) {
+  // "\StringFileInfo\" and the eight digits of the table's key, without a string to allocate.
+  constexpr std::u16string_view kTables = u"\\StringFileInfo\\";
+  std::array<char16_t, kTables.size() + 8> table{};
+  std::copy(kTables.begin(), kTables.end(), table.begin());
+  const std::array<char16_t, 8> key = TranslationKeyDigits(translation);
+  std::copy(key.begin(), key.end(), table.begin() + kTables.size());
+  std::array<std::u16string*, kStringFields.size()> texts{};
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = &(out.*kStringFields[i]);
+  // All twelve in one pass over the string table.
+  block.Texts(std::u16string_view(table.data(), table.size()), kStringNames, texts);
 }
 
 TEXEVersionData GetEXEVersionData(VersionSource& source, const std::u16string& FileName) {

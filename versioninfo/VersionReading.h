@@ -9,6 +9,9 @@
 // The twelve strings of the block's first translation. A block without a translation entry
 // throws PlatformError with the lookup's words.
 TEXEVersionData VersionStrings(const VersionBlock& block);
+// The twelve strings of the table of `translation` (an entry read before), into `out`: the strings'
+// storage is reused; verL and verR are left alone.
+void VersionStrings(const VersionBlock& block, TLandCodepage translation, TEXEVersionData& out);
 
 // The launcher's two questions about a file, each answered from one read of its block.
 // The twelve strings; no block: all empty. A file that cannot be read (the system's words) or a

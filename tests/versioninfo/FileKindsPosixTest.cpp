@@ -22,7 +22,8 @@
 namespace {
 
 // Whatever the panels folder holds under a program's name, the reader answers at once and says
-// why it cannot read it: a FIFO is never opened for real (an open would wait for a writer).
+// why it cannot read it: a FIFO is never opened for real (an open would wait for a writer), a
+// device is turned away before its first read.
 TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
   const TempFolder temp("versioninfo-kinds");
   const auto& folder = temp.Path();
@@ -41,6 +42,9 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
   std::filesystem::create_directory(folder / "folder.exe");
   WriteFile(folder / "good.exe", BuildPeImageWithVersion(SimpleBlock({{u"CompanyName", u"Acme"}})).bytes);
   std::filesystem::create_symlink("good.exe", folder / "link.exe");
+  // A device that reads like a file of zeros, and one that reads as empty: opened, never read.
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.exe");
+  std::filesystem::create_symlink("/dev/null", folder / "null.exe");
 
   struct Case {
     const char* name;
@@ -49,6 +53,7 @@ TEST(PeVersionSource, FilesThatAreNotProgramsAreUnreadableWithTheirReason) {
   const Case cases[] = {
       {"fifo.exe", 1},   {"socket.exe", 1}, {"loop_a.exe", 1921}, {"dangling.exe", 2},
       {"folder.exe", 5}, {"good.exe", 0},   {"link.exe", 0},  // a link to a program is that program
+      {"zero.exe", 1},   {"null.exe", 1},
   };
   PeVersionSource source;
   for (const Case& c : cases) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+
 #include "base/Text.h"
 #include "testing/PeImageBuilder.h"
 #include "tests/versioninfo/VersionTestSupport.h"
@@ -172,6 +177,51 @@ TEST(VersionBlock, KeyWithoutNulDoesNotRunOffTheBlock) {
   Put16(block, 4, 0);
   EXPECT_FALSE(FindVersionValue(block, u"\\"));
   EXPECT_FALSE(FindVersionValue(block, u"\\AAAA"));
+}
+
+// The one-pass lookup of many names finds what a lookup of each name alone finds, on blocks that
+// stress the walk (duplicates in any case, a child of length 0, a key without its NUL) and on
+// every prefix of them. A name asked twice in different case takes the same child both times.
+TEST(VersionBlock, ManyNamesInOnePassFindWhatEachLookupFinds) {
+  VersionNode stopped = MakeVersionInfo(
+      {1, 0, 0, 0}, {{u"040904E4", {{u"CompanyName", u"Acme"}, {u"Broken", u"x"}, {u"ProductName", u"Tool"}}}},
+      {{{0x0409, 0x04E4}}});
+  stopped.children[0].children[0].children[1].length = 0;
+  Bytes unterminated = SimpleBlock({{u"Comments", u"c"}, {u"CompanyName", u"Acme"}});
+  unterminated.resize(unterminated.size() - 40);  // the last keys run into the block's end
+  const struct {
+    const char* name;
+    Bytes block;
+  } blocks[] = {
+      {"standard", StandardBlock()},
+      {"duplicates", SimpleBlock({{u"CompanyName", u"First"}, {u"COMPANYNAME", u"Second"}, {u"Comments", u"c"}})},
+      {"child of length 0", SerializeVersionNode(stopped)},
+      {"keys cut off", unterminated},
+  };
+  const std::u16string_view names[] = {u"CompanyName", u"FileDescription", u"LegalTrademarks",
+                                       u"ProductName", u"Broken",          u"Comments",
+                                       u"companyname", u"Missing",         u""};
+  const std::u16string_view parents[] = {u"\\StringFileInfo\\040904E4", u"\\StringFileInfo\\040904e4\\",
+                                         u"\\StringFileInfo\\040704E4", u"\\VarFileInfo"};
+  for (const auto& b : blocks) {
+    for (size_t size = 0; size <= b.block.size(); ++size) {
+      const std::span<const std::byte> cut(b.block.data(), size);
+      for (const std::u16string_view parent : parents) {
+        std::optional<VersionValue> found[std::size(names)];
+        FindVersionValues(cut, parent, names, found);
+        for (size_t i = 0; i < std::size(names); ++i) {
+          SCOPED_TRACE(std::string(b.name) + ", " + std::to_string(size) + " bytes, " + ToUtf8(parent) + "\\" +
+                       ToUtf8(names[i]));
+          const auto alone = FindVersionValue(cut, std::u16string(parent) + u"\\" + std::u16string(names[i]));
+          ASSERT_EQ(found[i].has_value(), alone.has_value());
+          if (alone) {
+            EXPECT_EQ(found[i]->offset, alone->offset);
+            EXPECT_EQ(found[i]->length, alone->length);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Every prefix of a real block: lookups either fail or point inside the prefix (ASan watches).

@@ -354,7 +354,7 @@ TEST(FileByteSource, ReadsTheSameBytesAsMemoryAtEveryBoundary) {
     uint64_t offset;
     size_t size;
   };
-  // A file read through a 4 KiB window, and one small enough to be read whole.
+  // A file of many windows, and one of a few.
   for (const size_t fileSize : {size_t{100000}, size_t{10000}}) {
     Bytes bytes(fileSize);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>((i * 7919) >> 3);

@@ -7,6 +7,7 @@
 
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::u16string> arguments;
+  arguments.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);
   for (int i = 1; i < argc; ++i) arguments.push_back(FromFileSystemName(argv[i]));
   return arguments;
 }

@@ -46,31 +46,50 @@ void JsonWriter::String(std::u16string_view value) {
     return;
   }
   Separate();
-  out_ += '"';
+  AppendQuoted(out_, value);
+  Spill();
+}
+
+void JsonWriter::AppendQuoted(std::string& out, std::u16string_view value) {
+  if (value.empty()) {
+    out += "\"\"";
+    return;
+  }
+  // Plain ASCII first, written in place: often the whole string.
+  const size_t at = out.size();
+  out.resize(at + value.size() + 2);
+  char* const begin = out.data() + at;
+  char* write = begin;
+  *write++ = '"';
   size_t i = 0;
+  while (i < value.size() && IsPlainAscii(value[i])) *write++ = static_cast<char>(value[i++]);
+  if (i == value.size()) {
+    *write = '"';
+    return;
+  }
+  out.resize(at + static_cast<size_t>(write - begin));
   while (i < value.size()) {
     // Plain ASCII, most of every string, is copied a run at a time.
     const size_t plain = i;
     while (i < value.size() && IsPlainAscii(value[i])) ++i;
-    AppendAscii(value.substr(plain, i - plain));
+    AppendAscii(out, value.substr(plain, i - plain));
     if (i == value.size()) break;
     if (value[i] < 0x80) {
-      Escape(static_cast<char>(value[i++]));
+      AppendEscape(out, static_cast<char>(value[i++]), JsonEscapes::Full);
       continue;
     }
     // Other text up to the next ASCII character or lone surrogate is converted at once.
     const size_t other = i;
     while (i < value.size() && value[i] >= 0x80 && !LoneSurrogateAt(value, i)) i += IsHighSurrogate(value[i]) ? 2 : 1;
     if (i > other) {
-      out_ += ToUtf8(value.substr(other, i - other));
+      out += ToUtf8(value.substr(other, i - other));
       continue;
     }
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(value[i++]));
-    out_ += escaped;
+    out += escaped;
   }
-  out_ += '"';
-  Spill();
+  out += '"';
 }
 
 void JsonWriter::Text(std::string_view utf8) {
@@ -170,8 +189,10 @@ void JsonWriter::QuoteBody(std::string_view utf8) {
   }
 }
 
-void JsonWriter::Escape(char c) {
-  const bool full = escapes_ == JsonEscapes::Full;
+void JsonWriter::Escape(char c) { AppendEscape(out_, c, escapes_); }
+
+void JsonWriter::AppendEscape(std::string& out, char c, JsonEscapes escapes) {
+  const bool full = escapes == JsonEscapes::Full;
   const char* named = nullptr;
   switch (c) {
     case '"': named = "\\\""; break;
@@ -184,18 +205,18 @@ void JsonWriter::Escape(char c) {
     default: break;
   }
   if (named != nullptr) {
-    out_ += named;
+    out += named;
     return;
   }
   char escaped[8];
   std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-  out_ += escaped;
+  out += escaped;
 }
 
-void JsonWriter::AppendAscii(std::u16string_view ascii) {
-  const size_t at = out_.size();
-  out_.resize(at + ascii.size());
-  for (size_t k = 0; k < ascii.size(); ++k) out_[at + k] = static_cast<char>(ascii[k]);
+void JsonWriter::AppendAscii(std::string& out, std::u16string_view ascii) {
+  const size_t at = out.size();
+  out.resize(at + ascii.size());
+  for (size_t k = 0; k < ascii.size(); ++k) out[at + k] = static_cast<char>(ascii[k]);
 }
 
 void JsonWriter::Spill() {

@@ -43,6 +43,10 @@ class JsonWriter {
   // Ends the document with a line break and hands over what is left of it.
   void Finish();
 
+  // `value` quoted, with the Full escapes, as String writes it: for a caller that lays out a
+  // fixed document itself, many times over.
+  static void AppendQuoted(std::string& out, std::u16string_view value);
+
  private:
   void Open(char bracket);
   void Close(char bracket);
@@ -50,7 +54,8 @@ class JsonWriter {
   void NewLine();
   void QuoteBody(std::string_view utf8);
   void Escape(char ascii);
-  void AppendAscii(std::u16string_view ascii);
+  static void AppendEscape(std::string& out, char ascii, JsonEscapes escapes);
+  static void AppendAscii(std::string& out, std::u16string_view ascii);
   void Spill();
 
   Sink sink_;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,11 @@ int PrintVersion(std::string_view tool);
 bool ColourWanted();
 
 // The arguments in order. A first "--" ends the options and is passed over; before it, an argument
-// that begins with '-' and is more than "-" is an option.
+// that begins with '-' and is more than "-" is an option. The arguments are not copied: they must
+// outlive the reader (a tool may be given thousands of file names).
 class ArgumentReader {
  public:
-  explicit ArgumentReader(std::vector<std::u16string> arguments) : arguments_(std::move(arguments)) {}
+  explicit ArgumentReader(std::span<const std::u16string> arguments) : arguments_(arguments) {}
 
   // Moves to the next argument; false after the last.
   bool Next();
@@ -49,7 +51,7 @@ class ArgumentReader {
   bool TakeValue(std::u16string_view name, std::optional<std::u16string>& value);
 
  private:
-  std::vector<std::u16string> arguments_;
+  std::span<const std::u16string> arguments_;
   size_t next_ = 0;
   size_t at_ = 0;
   bool optionsEnded_ = false;

@@ -31,22 +31,21 @@ constexpr char kUsage[] =
     "2 a file could not be read, or a bad command line.\n";
 
 constexpr char kTool[] = "verinfo";
-constexpr size_t kLinesPerWrite = size_t{64} * 1024;
+// Small enough that the buffer's few pages are all the memory the lines ever take.
+constexpr size_t kLinesPerWrite = size_t{16} * 1024;
 
-VersionFileReport ReadOrExplain(VersionSource& source, const std::u16string& file) {
+void ReadOrExplain(VersionSource& source, const std::u16string& file, VersionFileReport& report) {
   // One file that fails in an unexpected way never hides the others.
   try {
-    return ReadVersionFile(source, file);
+    ReadVersionFile(source, file, report);
   } catch (const PlatformError& e) {
-    VersionFileReport report;
+    report.Clear();
     report.file = file;
     report.error = e.Message();
-    return report;
   } catch (const std::exception& e) {
-    VersionFileReport report;
+    report.Clear();
     report.file = file;
     report.error = FromUtf8(e.what());
-    return report;
   }
 }
 
@@ -55,12 +54,12 @@ VersionFileReport ReadOrExplain(VersionSource& source, const std::u16string& fil
 int VerInfoMain(const std::vector<std::u16string>& arguments) {
   VersionSource* source = &PlatformVersionSource();
   bool table = false;
-  std::vector<std::u16string> files;
+  std::vector<const std::u16string*> files;  // in `arguments`, which outlive them
   ArgumentReader reader(arguments);
   while (reader.Next()) {
     const std::u16string& argument = reader.Current();
     if (!reader.IsOption()) {
-      files.push_back(argument);
+      files.push_back(&argument);
     } else if (IsHelpRequest(argument)) {
       WriteStdout(kUsage);
       return 0;
@@ -81,19 +80,22 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
   // JSON lines go out in large writes, not one per file; what is pending goes out before an
   // error, so both streams on one terminal keep their order.
   std::string lines;
+  lines.reserve(kLinesPerWrite + 4096);  // a full buffer and a line, without growing by copies
   const auto writeLines = [&lines] {
     if (!lines.empty()) WriteStdout(lines);
     lines.clear();
   };
-  for (const std::u16string& file : files) {
-    VersionFileReport report = ReadOrExplain(*source, file);
+  // One report, refilled for each file: its strings keep their storage.
+  VersionFileReport report;
+  for (const std::u16string* file : files) {
+    ReadOrExplain(*source, *file, report);
     status = std::max(status, report.ExitStatus());
     if (!report.readable) {
       writeLines();
-      WriteStderr(std::string(kTool) + ": " + Printable(file) + ": " + Printable(report.error) + "\n");
+      WriteStderr(std::string(kTool) + ": " + Printable(*file) + ": " + Printable(report.error) + "\n");
     }
     if (table) {
-      reports.push_back(std::move(report));
+      reports.push_back(report);
       continue;
     }
     AppendVersionJsonLine(lines, report);

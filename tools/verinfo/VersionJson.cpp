@@ -1,7 +1,9 @@
 #include "tools/verinfo/VersionJson.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -13,24 +15,47 @@
 
 namespace {
 
-std::u16string Dotted(const FixedFileInfo& fixed) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", unsigned(fixed.dwFileVersionMS >> 16),
-                unsigned(fixed.dwFileVersionMS & 0xFFFF), unsigned(fixed.dwFileVersionLS >> 16),
-                unsigned(fixed.dwFileVersionLS & 0xFFFF));
-  return FromUtf8(text);
+using namespace std::string_view_literals;
+
+// The fixed part's numbers, "2.1.5.7", into `out`.
+void Dotted(const FixedFileInfo& fixed, std::u16string& out) {
+  out.clear();
+  const uint32_t parts[] = {fixed.dwFileVersionMS >> 16, fixed.dwFileVersionMS & 0xFFFF, fixed.dwFileVersionLS >> 16,
+                            fixed.dwFileVersionLS & 0xFFFF};
+  for (const uint32_t part : parts) {
+    if (!out.empty()) out += u'.';
+    char16_t digits[5];
+    size_t count = 0;
+    uint32_t rest = part;
+    do {
+      digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    while (count > 0) out += digits[--count];
+  }
 }
 
-// The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it).
-std::vector<std::pair<const char*, const std::u16string*>> StringFields(const TEXEVersionData& data) {
-  return {
-      {"companyName", &data.CompanyName},           {"fileDescription", &data.FileDescription},
-      {"fileVersion", &data.FileVersion},           {"internalName", &data.InternalName},
-      {"legalCopyright", &data.LegalCopyright},     {"legalTrademarks", &data.LegalTrademarks},
-      {"originalFilename", &data.OriginalFileName}, {"productName", &data.ProductName},
-      {"productVersion", &data.ProductVersion},     {"comments", &data.Comments},
-      {"privateBuild", &data.PrivateBuild},         {"specialBuild", &data.SpecialBuild},
-  };
+// The keys are the resource's own names in camelCase ("OriginalFilename" as Windows spells it),
+// each with the comma before it and the colon after it, as the line has them.
+using StringField = std::pair<std::string_view, std::u16string TEXEVersionData::*>;
+constexpr std::array<StringField, 12> kStringFields{{
+    {R"(,"companyName":)", &TEXEVersionData::CompanyName},
+    {R"(,"fileDescription":)", &TEXEVersionData::FileDescription},
+    {R"(,"fileVersion":)", &TEXEVersionData::FileVersion},
+    {R"(,"internalName":)", &TEXEVersionData::InternalName},
+    {R"(,"legalCopyright":)", &TEXEVersionData::LegalCopyright},
+    {R"(,"legalTrademarks":)", &TEXEVersionData::LegalTrademarks},
+    {R"(,"originalFilename":)", &TEXEVersionData::OriginalFileName},
+    {R"(,"productName":)", &TEXEVersionData::ProductName},
+    {R"(,"productVersion":)", &TEXEVersionData::ProductVersion},
+    {R"(,"comments":)", &TEXEVersionData::Comments},
+    {R"(,"privateBuild":)", &TEXEVersionData::PrivateBuild},
+    {R"(,"specialBuild":)", &TEXEVersionData::SpecialBuild},
+}};
+
+// The words for a block whose strings cannot be read.
+std::u16string UnreadableMessage(const std::u16string& message) {
+  return message.empty() ? u"unreadable version block" : message;
 }
 
 }  // namespace
@@ -42,44 +67,95 @@ int VersionFileReport::ExitStatus() const {
 
 VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& fileName) {
   VersionFileReport report;
+  ReadVersionFile(source, fileName, report);
+  return report;
+}
+
+void VersionFileReport::Clear() {
+  file.clear();
+  readable = false;
+  versionBlock = false;
+  for (const auto& [key, field] : kStringFields) (strings.*field).clear();
+  translation.clear();
+  fixedFileVersion.clear();
+  error.clear();
+}
+
+void ReadVersionFile(VersionSource& source, const std::u16string& fileName, VersionFileReport& report) {
+  report.Clear();
   report.file = fileName;
   const VersionBlockRead read = source.ReadVersionBlock(fileName);
   if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
     // The system's words: missing, access denied, not a file... told apart from "no block".
     report.error = failure->message.empty() ? u"the file cannot be read" : failure->message;
-    return report;
+    return;
   }
   report.readable = true;
   const auto* block = std::get_if<VersionBlock>(&read);
   if (block == nullptr) {
     report.error = u"no version block";
-    return report;
+    return;
   }
   report.versionBlock = true;
+  // The translation is read once, for the strings and for its key.
+  const std::optional<TLandCodepage> first = block->FirstTranslation();
   try {
-    report.strings = VersionStrings(*block);
+    if (first) {
+      VersionStrings(*block, *first, report.strings);
+    } else {
+      report.error = UnreadableMessage(block->NotFoundMessage());
+    }
   } catch (const PlatformError& e) {
-    report.error = e.Message().empty() ? u"unreadable version block" : e.Message();
+    for (const auto& [key, field] : kStringFields) (report.strings.*field).clear();
+    report.error = UnreadableMessage(e.Message());
   }
-  if (const std::optional<FixedFileInfo> fixed = block->FixedPart()) report.fixedFileVersion = Dotted(*fixed);
-  if (const std::optional<TLandCodepage> first = block->FirstTranslation()) report.translation = TranslationKey(*first);
-  return report;
+  if (const std::optional<FixedFileInfo> fixed = block->FixedPart()) Dotted(*fixed, report.fixedFileVersion);
+  if (first) {
+    const std::array<char16_t, 8> key = TranslationKeyDigits(*first);
+    report.translation.assign(key.begin(), key.end());
+  }
 }
 
 void AppendVersionJsonLine(std::string& out, const VersionFileReport& report) {
-  JsonWriter json([&out](std::string_view piece) { out += piece; }, JsonEscapes::Full, JsonLayout::OneLine);
-  json.BeginObject();
-  json.Field("file", report.file);
-  json.Key("readable");
-  json.Bool(report.readable);
-  json.Key("versionBlock");
-  json.Bool(report.versionBlock);
-  for (const auto& [key, value] : StringFields(report.strings)) json.Field(key, *value);
-  json.FieldOrNull("translation", report.translation);
-  json.FieldOrNull("fixedFileVersion", report.fixedFileVersion);
-  json.FieldOrNull("error", report.error);
-  json.EndObject();
-  json.Finish();
+  // The line's shape never changes, so it is laid out here with its keys as they are written;
+  // only the values go through the writer's quoting. One line per file of many thousands.
+  const auto stringOrNull = [&out](std::u16string_view value) {
+    if (value.empty()) {
+      out += "null"sv;
+    } else {
+      JsonWriter::AppendQuoted(out, value);
+    }
+  };
+  out += R"({"file":)"sv;
+  JsonWriter::AppendQuoted(out, report.file);
+  out += report.readable ? R"(,"readable":true)"sv : R"(,"readable":false)"sv;
+  out += report.versionBlock ? R"(,"versionBlock":true)"sv : R"(,"versionBlock":false)"sv;
+  // Most files of a system folder have no block: their twelve empty strings are one piece.
+  static const std::string kAllEmpty = [] {
+    std::string fields;
+    for (const auto& [key, field] : kStringFields) {
+      fields += key;
+      fields += R"("")";
+    }
+    return fields;
+  }();
+  const bool allEmpty = std::all_of(kStringFields.begin(), kStringFields.end(),
+                                    [&report](const StringField& f) { return (report.strings.*f.second).empty(); });
+  if (allEmpty) {
+    out += kAllEmpty;
+  } else {
+    for (const auto& [key, field] : kStringFields) {
+      out += key;
+      JsonWriter::AppendQuoted(out, report.strings.*field);
+    }
+  }
+  out += R"(,"translation":)"sv;
+  stringOrNull(report.translation);
+  out += R"(,"fixedFileVersion":)"sv;
+  stringOrNull(report.fixedFileVersion);
+  out += R"(,"error":)"sv;
+  stringOrNull(report.error);
+  out += "}\n"sv;
 }
 
 std::string VersionJsonLine(const VersionFileReport& report) {

@@ -21,9 +21,13 @@ struct VersionFileReport {
   // 0 usable, 1 read but without a version block the launcher can use, 2 not read: verinfo's
   // exit status is the highest of its files'.
   int ExitStatus() const;
+  // Back to an empty report, its strings' storage kept for the next file.
+  void Clear();
 };
 
 VersionFileReport ReadVersionFile(VersionSource& source, const std::u16string& fileName);
+// The same into `report`, which is cleared first: many files read into one report allocate little.
+void ReadVersionFile(VersionSource& source, const std::u16string& fileName, VersionFileReport& report);
 
 // One JSON object on one line (no line break): "file", "readable", "versionBlock", the twelve
 // strings in camelCase ("fileVersion" is the string the launcher compares), "translation",

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -44,6 +47,23 @@ void Touch(const std::byte* p, size_t count) {
   sink = sum;
 }
 
+// The one-pass lookup of the twelve strings (and a name asked twice) finds what each lookup alone
+// finds.
+void CompareOnePass(std::span<const std::byte> block) {
+  static constexpr std::u16string_view kParent = u"\\StringFileInfo\\040904E4";
+  static constexpr std::u16string_view kNames[] = {
+      u"CompanyName",     u"FileDescription",  u"FileVersion", u"InternalName",   u"LegalCopyright",
+      u"LegalTrademarks", u"OriginalFileName", u"ProductName", u"ProductVersion", u"Comments",
+      u"PrivateBuild",    u"SpecialBuild",     u"companyname"};
+  std::optional<VersionValue> found[std::size(kNames)];
+  FindVersionValues(block, kParent, kNames, found);
+  for (size_t i = 0; i < std::size(kNames); ++i) {
+    const auto alone = FindVersionValue(block, std::u16string(kParent) + u"\\" + std::u16string(kNames[i]));
+    if (found[i].has_value() != alone.has_value()) std::abort();
+    if (alone && (found[i]->offset != alone->offset || found[i]->length != alone->length)) std::abort();
+  }
+}
+
 void LookUpEverything(std::span<const std::byte> block) {
   for (const char16_t* path : kPaths) {
     const auto value = FindVersionValue(block, path);
@@ -54,6 +74,7 @@ void LookUpEverything(std::span<const std::byte> block) {
     Touch(block.data() + value->offset, end - value->offset);
     Touch(block.data() + value->offset, std::min<size_t>(value->length, block.size() - value->offset));
   }
+  CompareOnePass(block);
 }
 
 // Everything the launcher, panelcheck, paneladd and verinfo ask about one file, as one
@@ -108,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   const std::string fromMemory = AskEverything(memory, u"fuzz.exe");
 
-  // The same bytes through the file reader (its window, its whole-file read).
+  // The same bytes through the file reader (its window).
   if (FILE* file = std::fopen(ScratchFile().c_str(), "wb")) {
     const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
     if (std::fclose(file) == 0 && written) {
