@@ -28,8 +28,10 @@ constexpr COLORREF kListColour = RGB(0xE4, 0xE4, 0xE4);
 constexpr int kLabelOfListBox1 = 0xFFFF;  // the usual "no identifier" of static labels
 constexpr int kComboDropItems = 8;
 
-constexpr DWORD kComboStyle =
-    WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+// The open list is given room for whole items (kComboDropItems), so it need not round its height
+// itself each time the box is sized; that rounding resized its window twice per change.
+constexpr DWORD kComboStyle = WS_VISIBLE | WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED |
+                              CBS_HASSTRINGS | CBS_NOINTEGRALHEIGHT;
 
 UniqueFont CreateTahoma(int pixelHeight, int weight) {
   UniqueFont font(CreateFontW(-pixelHeight, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -65,12 +67,25 @@ void LanceWindow::Create() {
     throw PlatformError(u"Cannot register the launcher's window class");
   }
 
+  // Made centred and at its size for the screen's DPI: nothing is moved or sized again before it
+  // is shown. A window that lands on a screen of another DPI is fitted to that one.
+  const int expectedDpi = DpiForWindow(nullptr);
+  const SIZE size = LayoutWindowSize(expectedDpi);
+  const POINT origin = CentredOrigin(size);
   const std::wstring caption = ToWide(kCaption);
-  CreateWindowExW(kExStyle, kLanceWindowClass, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                  kClientHeight, nullptr, nullptr, instance_, this);
+  CreateWindowExW(kExStyle, kLanceWindowClass, caption.c_str(), kStyle, origin.x, origin.y, size.cx, size.cy, nullptr,
+                  nullptr, instance_, this);
   if (window_ == nullptr) throw PlatformError(u"Cannot create the launcher window");
 
-  FitToLayout();
+  if (dpi_ == expectedDpi) {
+    CorrectClientSize();
+  } else {
+    FitToLayout();
+  }
+}
+
+POINT LanceWindow::CentredOrigin(SIZE size) noexcept {
+  return {(GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2, (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2};
 }
 
 SIZE LanceWindow::LayoutWindowSize(int dpi) noexcept {
@@ -99,11 +114,10 @@ void LanceWindow::CorrectClientSize() noexcept {
 void LanceWindow::Show(int showCommand) noexcept {
   RECT frame{};
   GetWindowRect(window_, &frame);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const POINT origin = CentredOrigin({frame.right - frame.left, frame.bottom - frame.top});
+  if (origin.x != frame.left || origin.y != frame.top) {
+    SetWindowPos(window_, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   ShowWindow(window_, showCommand == SW_HIDE ? SW_SHOWNORMAL : showCommand);
   // Activation normally puts the focus on the first list; without a window manager to
   // activate the window, the focus is put there directly.
@@ -165,15 +179,38 @@ LRESULT LanceWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND LanceWindow::CreateControl(int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle) {
-  HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 0, 0, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  // Each control is made at its place and given its font at once: under wine every move or resize
+  // of a drop-down list also moves its own top-level window, so none is made twice.
+  const LayoutRect place = PlaceOf(id);
+  HWND control =
+      CreateWindowExW(exStyle, className, text, WS_CHILD | style, place.x, place.y, place.width, place.height, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   if (control == nullptr) throw PlatformError(u"Cannot create a control of the launcher window");
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(id)), FALSE);
   return control;
+}
+
+LayoutRect LanceWindow::PlaceOf(int id) const noexcept {
+  const std::optional<LayoutRect> rect = WindowRelativeRect(kLanceLayout, id);
+  if (!rect) return {};
+  LayoutRect place = ScaleRect(*rect, dpi_);
+  // A drop-down list's window height is its closed box plus its open list; the closed height
+  // follows its item heights (SizeToContent).
+  if (id == kIdComboBoxModel || id == kIdComboBoxVersion) {
+    place.height += ScaleLength(kComboItemHeight, dpi_) * kComboDropItems + 2;
+  }
+  return place;
+}
+
+HFONT LanceWindow::FontFor(int id) const noexcept {
+  return id == kIdLabel1 || id == kIdLabel2 ? labelFont_.Get() : windowFont_.Get();
 }
 
 void LanceWindow::OnCreate() {
   dpi_ = DpiForWindow(window_);
   listBrush_.Reset(CreateSolidBrush(kListColour));
+  windowFont_ = CreateTahoma(ScaleLength(kWindowFontHeight, dpi_), FW_NORMAL);
+  labelFont_ = CreateTahoma(ScaleLength(kLabelFontHeight, dpi_), FW_BOLD);
 
   // Creation order is the Tab order, and each label sits just before its list in that order:
   // screen readers name a list after the static text that precedes it.
@@ -197,7 +234,8 @@ void LanceWindow::OnCreate() {
   CreateControl(kIdImage1, L"STATIC", L"", WS_VISIBLE | SS_OWNERDRAW);
   caption_ = Win32Caption(window_);
 
-  ApplyDpi(dpi_);
+  SizeToContent();
+  RenderPicture();
 }
 
 void LanceWindow::ApplyDpi(int dpi) {
@@ -212,37 +250,51 @@ void LanceWindow::ApplyDpi(int dpi) {
   // The controls use the new fonts now; the old ones can go.
   windowFont_ = std::move(windowFont);
   labelFont_ = std::move(labelFont);
-  SendMessageW(Control(kIdFL), LB_SETITEMHEIGHT, 0, ScaleLength(kListItemHeight, dpi));
-  SendMessageW(Control(kIdListBox1), LB_SETITEMHEIGHT, 0, ScaleLength(kListItemHeight, dpi));
   LayOutControls();
-  const std::optional<LayoutRect> image = WindowRelativeRect(kLanceLayout, kIdImage1);
-  if (image) {
-    const LayoutRect scaled = ScaleRect(*image, dpi);
-    picture_.Render(scaled.width, scaled.height, dpi);
-  }
+  SizeToContent();
+  RenderPicture();
   InvalidateRect(window_, nullptr, TRUE);
 }
 
 void LanceWindow::LayOutControls() {
   for (const ControlPlace& place : kLanceLayout) {
-    const std::optional<LayoutRect> rect = WindowRelativeRect(kLanceLayout, place.id);
     HWND control = Control(place.id);
-    if (!rect || control == nullptr) continue;
-    LayoutRect scaled = ScaleRect(*rect, dpi_);
-    if (place.id == kIdLabel1 || place.id == kIdLabel2) scaled.width = std::max(scaled.width, TextWidth(control));
-    const bool combo = place.id == kIdComboBoxModel || place.id == kIdComboBoxVersion;
-    // A drop-down list's window height is that of its open list; the closed height follows its
-    // item heights, set just after.
-    const int dropped = combo ? ScaleLength(kComboItemHeight, dpi_) * kComboDropItems + 2 : 0;
-    SetWindowPos(control, nullptr, scaled.x, scaled.y, scaled.width, scaled.height + dropped,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    if (combo) SetComboHeights(control, scaled.height);
+    if (control == nullptr) continue;
+    const LayoutRect rect = PlaceOf(place.id);
+    SetWindowPos(control, nullptr, rect.x, rect.y, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
-int LanceWindow::TextWidth(HWND control) const noexcept {
+void LanceWindow::SizeToContent() {
+  const int listItemHeight = ScaleLength(kListItemHeight, dpi_);
+  SendMessageW(Control(kIdFL), LB_SETITEMHEIGHT, 0, listItemHeight);
+  SendMessageW(Control(kIdListBox1), LB_SETITEMHEIGHT, 0, listItemHeight);
+  for (const int id : {kIdComboBoxModel, kIdComboBoxVersion}) {
+    const std::optional<LayoutRect> rect = WindowRelativeRect(kLanceLayout, id);
+    HWND combo = Control(id);
+    if (rect && combo != nullptr) SetComboHeights(combo, ScaleRect(*rect, dpi_).height);
+  }
   // Labels size themselves to their text: where Tahoma is substituted by a wider font, the text
   // still shows whole instead of being cut.
+  for (const int id : {kIdLabel1, kIdLabel2}) {
+    HWND label = Control(id);
+    RECT rect{};
+    if (label == nullptr || GetClientRect(label, &rect) == FALSE) continue;
+    const int width = TextWidth(label);
+    if (width > rect.right) {
+      SetWindowPos(label, nullptr, 0, 0, width, rect.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void LanceWindow::RenderPicture() noexcept {
+  const std::optional<LayoutRect> image = WindowRelativeRect(kLanceLayout, kIdImage1);
+  if (!image) return;
+  const LayoutRect scaled = ScaleRect(*image, dpi_);
+  picture_.Render(scaled.width, scaled.height, dpi_);
+}
+
+int LanceWindow::TextWidth(HWND control) const noexcept {
   wchar_t text[64] = {};
   const int length = GetWindowTextW(control, text, 64);
   const WindowDc dc(control);

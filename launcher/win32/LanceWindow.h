@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "launcher/Lance.h"
+#include "launcher/WindowLayout.h"
 #include "launcher/win32/ControlsWin32.h"
 #include "launcher/win32/GdiHandles.h"
 #include "launcher/win32/WindowPicture.h"
@@ -15,7 +16,7 @@ class LanceWindow {
   LanceWindow(const LanceWindow&) = delete;
   LanceWindow& operator=(const LanceWindow&) = delete;
 
-  // Creates the window and its controls, hidden, laid out for the window's DPI. Throws
+  // Creates the window and its controls, hidden, centred, laid out for the window's DPI. Throws
   // PlatformError when the system refuses.
   void Create();
   // From now on, control notifications reach these handlers.
@@ -46,15 +47,25 @@ class LanceWindow {
   BOOL OnGetDpiScaledSize(int dpi, SIZE& size) const noexcept;
   void OnDpiChanged(int dpi, const RECT& suggested);
 
+  // Creates a control at its place with its font.
   HWND CreateControl(int id, const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle = 0);
+  // Where control `id` goes in the client area at the window's DPI.
+  LayoutRect PlaceOf(int id) const noexcept;
+  HFONT FontFor(int id) const noexcept;
   // Sizes the window, where it is, so that its client area is the layout's at the window's DPI.
   void FitToLayout() noexcept;
   // Resizes the window by what its client area lacks or has too much of at the window's DPI.
   void CorrectClientSize() noexcept;
   // The outer size of the window whose client area is the layout's at `dpi`.
   static SIZE LayoutWindowSize(int dpi) noexcept;
+  // Where a window of `size` sits centred on the primary screen.
+  static POINT CentredOrigin(SIZE size) noexcept;
+  // Fonts, places, item heights and picture for a new DPI, on a window already made.
   void ApplyDpi(int dpi);
   void LayOutControls();
+  // Item heights, and the sizes that follow from them and from the labels' text.
+  void SizeToContent();
+  void RenderPicture() noexcept;
   void SetComboHeights(HWND combo, int height) const noexcept;
   int TextWidth(HWND control) const noexcept;
   void DrawComboItem(const DRAWITEMSTRUCT& item) const;
