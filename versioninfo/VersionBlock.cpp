@@ -77,18 +77,28 @@ bool KeyEquals(const BlockView& view, const Node& node, std::u16string_view name
   return KeyCharactersEqual(view, key, name);
 }
 
+// Where the first child of `parent`, whose key's NUL is at `keyEnd`, begins: after the parent's
+// value, which text values count in characters and binary ones in bytes.
+size_t FirstChildAt(const Node& parent, size_t keyEnd) {
+  return AlignUp4(AlignUp4(keyEnd + 2) + size_t{parent.valueLength} * (parent.type != 0 ? 2 : 1));
+}
+
+// Where the sibling after the child read at `child` begins; nothing after a child of wLength 0,
+// where the platform stops too.
+std::optional<size_t> NextChildAt(const BlockView& view, size_t child) {
+  const size_t length = view.Word(child);
+  if (length == 0) return std::nullopt;
+  return AlignUp4(child + length);
+}
+
 std::optional<Node> FindChild(const BlockView& view, const Node& parent, std::u16string_view name) {
   const std::optional<size_t> keyEnd = KeyEnd(view, parent);
   if (!keyEnd) return std::nullopt;
-  // Text values are counted in characters, binary ones in bytes.
-  size_t child = AlignUp4(AlignUp4(*keyEnd + 2) + size_t{parent.valueLength} * (parent.type != 0 ? 2 : 1));
-  while (child < parent.end) {
-    const std::optional<Node> node = ReadNode(view, child);
+  for (std::optional<size_t> child = FirstChildAt(parent, *keyEnd); child && *child < parent.end;
+       child = NextChildAt(view, *child)) {
+    const std::optional<Node> node = ReadNode(view, *child);
     if (!node) return std::nullopt;
     if (KeyEquals(view, *node, name)) return node;
-    const size_t length = view.Word(child);
-    if (length == 0) return std::nullopt;  // the platform stops here too
-    child = AlignUp4(child + length);
   }
   return std::nullopt;
 }
@@ -160,13 +170,13 @@ void FindVersionValues(std::span<const std::byte> block, std::u16string_view par
     out[i] = ValueAfterKey(view, *node, *keyEnd);  // an empty name is skipped, as in a path
     decided |= uint64_t{1} << i;
   }
-  size_t child = AlignUp4(AlignUp4(*keyEnd + 2) + size_t{node->valueLength} * (node->type != 0 ? 2 : 1));
-  while (child < node->end && decided != all) {
-    const std::optional<Node> entry = ReadNode(view, child);
+  for (std::optional<size_t> child = FirstChildAt(*node, *keyEnd); child && *child < node->end && decided != all;
+       child = NextChildAt(view, *child)) {
+    const std::optional<Node> entry = ReadNode(view, *child);
     if (!entry) return;
     // A key equals a name only as long as it (a name holds no NUL): its length, found once, leaves
     // few names to compare. A key longer than every name is not measured to its end.
-    const size_t key = child + kHeaderSize;
+    const size_t key = *child + kHeaderSize;
     const size_t room = (view.Size() - key) / 2;  // ReadNode saw the header whole
     const size_t limit = std::min(room, longest + 1);
     size_t keyLength = 0;
@@ -178,9 +188,6 @@ void FindVersionValues(std::span<const std::byte> block, std::u16string_view par
       decided |= bit;
       out[i] = ValueAfterKey(view, *entry, key + 2 * keyLength);
     }
-    const size_t length = view.Word(child);
-    if (length == 0) return;  // the platform stops here too
-    child = AlignUp4(child + length);
   }
 }
 
