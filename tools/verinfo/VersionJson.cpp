@@ -20,18 +20,10 @@ using namespace std::string_view_literals;
 // The fixed part's numbers, "2.1.5.7", into `out`.
 void Dotted(const FixedFileInfo& fixed, std::u16string& out) {
   out.clear();
-  const uint32_t parts[] = {fixed.dwFileVersionMS >> 16, fixed.dwFileVersionMS & 0xFFFF, fixed.dwFileVersionLS >> 16,
-                            fixed.dwFileVersionLS & 0xFFFF};
-  for (const uint32_t part : parts) {
+  for (const uint32_t part : {fixed.dwFileVersionMS >> 16, fixed.dwFileVersionMS & 0xFFFF, fixed.dwFileVersionLS >> 16,
+                              fixed.dwFileVersionLS & 0xFFFF}) {
     if (!out.empty()) out += u'.';
-    char16_t digits[5];
-    size_t count = 0;
-    uint32_t rest = part;
-    do {
-      digits[count++] = static_cast<char16_t>(u'0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    while (count > 0) out += digits[--count];
+    out += ToU16Unsigned(part);
   }
 }
 
@@ -52,6 +44,10 @@ constexpr std::array<StringField, 12> kStringFields{{
     {R"(,"privateBuild":)", &TEXEVersionData::PrivateBuild},
     {R"(,"specialBuild":)", &TEXEVersionData::SpecialBuild},
 }};
+
+void ClearStrings(TEXEVersionData& strings) {
+  for (const auto& [key, field] : kStringFields) (strings.*field).clear();
+}
 
 // The words for a block whose strings cannot be read.
 std::u16string UnreadableMessage(const std::u16string& message) {
@@ -75,7 +71,7 @@ void VersionFileReport::Clear() {
   file.clear();
   readable = false;
   versionBlock = false;
-  for (const auto& [key, field] : kStringFields) (strings.*field).clear();
+  ClearStrings(strings);
   translation.clear();
   fixedFileVersion.clear();
   error.clear();
@@ -106,7 +102,7 @@ void ReadVersionFile(VersionSource& source, const std::u16string& fileName, Vers
       report.error = UnreadableMessage(block->NotFoundMessage());
     }
   } catch (const PlatformError& e) {
-    for (const auto& [key, field] : kStringFields) (report.strings.*field).clear();
+    ClearStrings(report.strings);
     report.error = UnreadableMessage(e.Message());
   }
   if (const std::optional<FixedFileInfo> fixed = block->FixedPart()) Dotted(*fixed, report.fixedFileVersion);
