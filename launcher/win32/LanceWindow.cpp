@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/PlatformError.h"
 #include "base/TextWin32.h"
@@ -242,14 +243,12 @@ void LanceWindow::ApplyDpi(int dpi) {
   dpi_ = dpi;
   UniqueFont windowFont = CreateTahoma(ScaleLength(kWindowFontHeight, dpi), FW_NORMAL);
   UniqueFont labelFont = CreateTahoma(ScaleLength(kLabelFontHeight, dpi), FW_BOLD);
+  // From here the locals hold the old fonts: they go at the end, when no control uses them.
+  std::swap(windowFont_, windowFont);
+  std::swap(labelFont_, labelFont);
   for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const int id = GetDlgCtrlID(child);
-    const bool label = id == kIdLabel1 || id == kIdLabel2;
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(label ? labelFont.Get() : windowFont.Get()), TRUE);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(GetDlgCtrlID(child))), TRUE);
   }
-  // The controls use the new fonts now; the old ones can go.
-  windowFont_ = std::move(windowFont);
-  labelFont_ = std::move(labelFont);
   LayOutControls();
   SizeToContent();
   RenderPicture();
