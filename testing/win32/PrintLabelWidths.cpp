@@ -29,8 +29,8 @@ std::vector<wchar_t> Characters() {
   std::vector<wchar_t> codes;
   for (wchar_t c = 0x20; c <= 0x7E; ++c) codes.push_back(c);
   for (wchar_t c = 0xA0; c <= 0x17F; ++c) codes.push_back(c);
-  for (const int c : {0x0192, 0x02C6, 0x02DC, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C, 0x201D, 0x201E,
-                          0x2020, 0x2021, 0x2022, 0x2026, 0x2030, 0x2039, 0x203A, 0x20AC, 0x2122}) {
+  for (const int c : {0x0192, 0x02C6, 0x02DC, 0x2013, 0x2014, 0x2018, 0x2019, 0x201A, 0x201C, 0x201D,
+                      0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2030, 0x2039, 0x203A, 0x20AC, 0x2122}) {
     codes.push_back(static_cast<wchar_t>(c));
   }
   return codes;
@@ -88,7 +88,8 @@ int Run(const wchar_t* fontFile) {
     }
   }
   if (metrics.tmOverhang != 0) {
-    std::fprintf(stderr, "print_label_widths: the font has an overhang of %ld\n", static_cast<long>(metrics.tmOverhang));
+    std::fprintf(stderr, "print_label_widths: the font has an overhang of %ld\n",
+                 static_cast<long>(metrics.tmOverhang));
     return 1;
   }
 
@@ -98,7 +99,8 @@ int Run(const wchar_t* fontFile) {
   std::printf("//   scripts/format\n");
   std::printf("// Source: the Tahoma metrics that wine provides (fonts-wine's tahoma.ttf, %ld pixels high as the\n",
               static_cast<long>(metrics.tmHeight));
-  std::printf("// launcher creates its list font), each character measured with GetTextExtentPoint32W. Wine's extents\n");
+  std::printf(
+      "// launcher creates its list font), each character measured with GetTextExtentPoint32W. Wine's extents\n");
   std::printf("// add up: all %d pairs of these characters measure the sum of their widths (no kerning, no\n", pairs);
   std::printf("// overhang).\n");
   std::printf("#include \"tools/panelcheck/LabelWidths.h\"\n\n");
