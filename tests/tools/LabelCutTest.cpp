@@ -91,7 +91,9 @@ const std::vector<LintCase> kLintCases = {
      {{"label-cut", 8,
        u"Model \"M\" version \"V3.0 (EU)\" is 46 pixels wide, within 3 of the 48 that \"Vers.\" shows: where Windows' "
        u"Tahoma is a pixel wider, it may read \"V3.0 (E...\""},
-      {"label-cut", 11, u""},
+      {"label-cut", 11,
+       u"Model \"M\" version \"V7.6 rc1a\" is 48 pixels wide, within 3 of the 48 that \"Vers.\" shows: where Windows' "
+       u"Tahoma is a pixel wider, it may read \"V7.6 rc...\""},
       {"label-cut", 14,
        u"Model \"M\" version \"V7.6 SP12\" is 49 pixels wide and \"Vers.\" shows 48: it reads \"V7.6 SP...\""}}},
     {"LookAlike",
@@ -127,6 +129,8 @@ const std::vector<LintCase> kLintCases = {
        u"Models \"TouchLine Designer 7 Professional\" and \"TouchLine Designer 7 Standard\" both read \"TouchLine "
        u"Designe...\" in \"Choose Model\": the technician cannot tell them apart"}}},
 };
+
+void PrintTo(const LintCase& c, std::ostream* out) { *out << c.name; }
 
 class LabelLint : public testing::TestWithParam<LintCase> {};
 

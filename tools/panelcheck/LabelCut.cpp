@@ -80,7 +80,6 @@ void LookAlikes(const ListOfLabels& list, std::vector<Finding>& findings) {
   struct Group {
     std::vector<std::u16string> labels;  // different labels, in list order
     size_t line = 0;                     // of the first
-    bool cut = false;
   };
   std::map<std::u16string, Group> byShown;
   std::vector<std::u16string> order;
@@ -94,11 +93,11 @@ void LookAlikes(const ListOfLabels& list, std::vector<Finding>& findings) {
     }
     if (std::find(group.labels.begin(), group.labels.end(), offered.label) != group.labels.end()) continue;
     group.labels.push_back(offered.label);
-    group.cut = group.cut || shown != offered.label;
   }
   for (const std::u16string& shown : order) {
     const Group& group = byShown[shown];
-    if (!group.cut || group.labels.size() < 2) continue;
+    // Labels that differ read the same only when one at least is cut.
+    if (group.labels.size() < 2) continue;
     Finding f;
     f.severity = Severity::CatalogueError;
     f.code = "labels-look-alike";
