@@ -24,8 +24,8 @@ struct CutCase {
 
 const CutCase kCuts[] = {
     {u"", 0, 0, u""},
-    {u"ab", 12, 12, u"ab"},     // exactly as wide as the area: whole
-    {u"ab", 11, 12, u"a..."},   // a pixel short: the longest start that fits with "..." after it
+    {u"ab", 12, 12, u"ab"},    // exactly as wide as the area: whole
+    {u"ab", 11, 12, u"a..."},  // a pixel short: the longest start that fits with "..." after it
     {u"aab", 16, 17, u"aa..."},
     {u"aab", 15, 17, u"a..."},
     {u"a b", 14, 15, u"a ..."},  // a blank before the dots stays, as DrawText leaves it
@@ -82,8 +82,10 @@ std::vector<ModelReport> Reports(const std::vector<ModelOffer>& models) {
 }
 
 const std::vector<LintCase> kLintCases = {
-    {"TheDemoFits", {{{u"TouchLine 7", 2}, {{u"V7.4", 7}, {u"V7.5", 10}}}, {{u"KP-300", 3}, {{u"V1.0", 15}, {u"V2.1", 18}}},
-                     {{u"KP-500", 4}, {{u"V3.0", 23}}}},
+    {"TheDemoFits",
+     {{{u"TouchLine 7", 2}, {{u"V7.4", 7}, {u"V7.5", 10}}},
+      {{u"KP-300", 3}, {{u"V1.0", 15}, {u"V2.1", 18}}},
+      {{u"KP-500", 4}, {{u"V3.0", 23}}}},
      {}},
     // 45 pixels is clear of the end; 46 to 48 are close to it; 49 is cut.
     {"CloseToTheEndAndCut",
@@ -120,7 +122,9 @@ const std::vector<LintCase> kLintCases = {
      {{{u"M", 2}, {{u"Release 2.1 EU", 5}, {u"Release 2.1 EU", 8}}}, {{u"N", 3}, {{u"Release 2.1 US", 12}}}},
      {{"label-cut", 5, u""}, {"label-cut", 8, u""}, {"label-cut", 12, u""}}},
     {"ModelNames",
-     {{{u"TouchLine Designer 7 Professional", 2}, {}}, {{u"TouchLine Designer 7 Standard", 3}, {}}, {{u"KP-300", 4}, {}}},
+     {{{u"TouchLine Designer 7 Professional", 2}, {}},
+      {{u"TouchLine Designer 7 Standard", 3}, {}},
+      {{u"KP-300", 4}, {}}},
      {{"label-cut", 2,
        u"Model \"TouchLine Designer 7 Professional\" is 181 pixels wide and \"Choose Model\" shows 112: it reads "
        u"\"TouchLine Designe...\""},

@@ -34,8 +34,8 @@ struct Offered {
 };
 
 struct ListOfLabels {
-  std::u16string caption;  // of the label above the list: "Choose Model" or "Vers."
-  int width = 0;           // of its text area
+  std::u16string caption;              // of the label above the list: "Choose Model" or "Vers."
+  int width = 0;                       // of its text area
   const ModelReport* model = nullptr;  // whose versions these are; none for the model list
   std::vector<Offered> offered;
 };
@@ -65,8 +65,8 @@ void CutLabels(const ListOfLabels& list, std::vector<Finding>& findings) {
       f.message = Named(list, offered.label) + u" is " + pixels + u" and " + Q(list.caption) + u" shows " +
                   ToU16(list.width) + u": it reads " + Q(ShownLabel(offered.label, list.width));
     } else {
-      f.message = Named(list, offered.label) + u" is " + pixels + u", within " + ToU16(kLabelCutMargin) +
-                  u" of the " + ToU16(list.width) + u" that " + Q(list.caption) +
+      f.message = Named(list, offered.label) + u" is " + pixels + u", within " + ToU16(kLabelCutMargin) + u" of the " +
+                  ToU16(list.width) + u" that " + Q(list.caption) +
                   u" shows: where Windows' Tahoma is a pixel wider, it may read " +
                   Q(ShownLabel(offered.label, list.width - kLabelCutMargin));
     }
