@@ -77,7 +77,7 @@ int Extent(HDC dc, const std::wstring& text) {
 std::wstring CutBySystem(HDC dc, const std::wstring& text, int width) {
   if (Extent(dc, text) <= width) return text;
   for (size_t length = text.size(); length > 0; --length) {
-    const std::wstring cut = text.substr(0, length - 1) + L"...";
+    std::wstring cut = text.substr(0, length - 1) + L"...";
     if (Extent(dc, cut) <= width) return cut;
   }
   return L"...";
