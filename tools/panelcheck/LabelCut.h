@@ -12,7 +12,9 @@
 #include "tools/panelcheck/LabelWidths.h"
 
 // The part of a closed list's width that holds no text: the frame and the drop-down button the
-// system draws, and the indent the launcher's drawing keeps before the text.
+// system draws around the field (under wine the field of "Vers." runs from 3 to 53 of its 73
+// pixels) and the 2 pixels the launcher's drawing keeps before the text. The window test measures
+// it on the real lists.
 inline constexpr int kListChromeWidth = 25;
 // Where Windows' own Tahoma may be a pixel wider here and there: a label this close to the end of
 // the text area may be cut there.
