@@ -56,24 +56,18 @@ static void Describe(wchar_t* title, size_t titleSize, wchar_t* text, size_t tex
 
 static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_KEYDOWN:
-      DestroyWindow(window);
-      return 0;
-    case WM_CTLCOLORSTATIC:
-      SetBkMode((HDC)wParam, TRANSPARENT);
-      return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_KEYDOWN: DestroyWindow(window); return 0;
+    case WM_CTLCOLORSTATIC: SetBkMode((HDC)wParam, TRANSPARENT); return (LRESULT)GetSysColorBrush(COLOR_WINDOW);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-/* The size the text needs in the window's font, tab stops included. */
+/* The size the text needs in the window's font, tab stops included, lines wrapped at three
+   quarters of the screen's width. */
 static SIZE TextSize(const wchar_t* text) {
-  RECT bounds = {0, 0, 900, 0};
+  RECT bounds = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 3 / 4, 0};
   HDC dc = GetDC(NULL);
   HGDIOBJ old = SelectObject(dc, font);
   DrawTextW(dc, text, -1, &bounds, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX | DT_WORDBREAK);
@@ -112,14 +106,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
   AdjustWindowRect(&frame, style, FALSE);
   const int width = frame.right - frame.left;
   const int height = frame.bottom - frame.top;
-  HWND window = CreateWindowExW(0, kClassName, title, style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                                (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, NULL, NULL, instance,
-                                NULL);
+  HWND window =
+      CreateWindowExW(0, kClassName, title, style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                      (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, NULL, NULL, instance, NULL);
   if (!window) return 1;
   /* A static control holds the text, so another program can read it back (WM_GETTEXT). */
-  HWND label = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                               kMargin, kMargin, textSize.cx, textSize.cy, window, (HMENU)(INT_PTR)kTextId, instance,
-                               NULL);
+  HWND label = CreateWindowExW(0, L"STATIC", text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
+                               textSize.cx, textSize.cy, window, (HMENU)(INT_PTR)kTextId, instance, NULL);
   SendMessageW(label, WM_SETFONT, (WPARAM)font, FALSE);
   ShowWindow(window, show);
   SetForegroundWindow(window);

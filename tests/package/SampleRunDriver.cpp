@@ -43,11 +43,9 @@ bool RunFirstVersion(const LauncherProcess& launcher, const std::wstring& expect
     Check(false, "controls found by their identifiers");
     return false;
   }
-  Check(Joined(ComboItems(models)) == L"TouchLine 7|KP-300|KP-500", "the sample's models",
-        Joined(ComboItems(models)));
+  Check(Joined(ComboItems(models)) == L"TouchLine 7|KP-300|KP-500", "the sample's models", Joined(ComboItems(models)));
   Choose(models, 0);
-  Check(Joined(ListLines(list)) == expectedProgram, "the program found for the first version",
-        Joined(ListLines(list)));
+  Check(Joined(ListLines(list)) == expectedProgram, "the program found for the first version", Joined(ListLines(list)));
   if (!IsWindowEnabled(run)) {
     Check(false, "Run enabled");
     return false;
