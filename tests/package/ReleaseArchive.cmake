@@ -45,7 +45,8 @@ set(release ${WORK}/opened/${name})
 set(standIns copy_kp_configurator kp500_studio kp_configurator_10 kp_configurator_21 touchline_designer_74
              touchline_designer_75)
 set(shipped PanelLauncher-x64.exe PanelLauncher.exe catalogue-guide.md paneladd.exe panelcheck.exe verinfo.exe
-            incoming/touchline_designer_76.exe sample/Panel.ini sample/PanelLauncher.exe sample-broken/Panel.ini)
+            incoming/touchline_designer_75b.exe incoming/touchline_designer_76.exe
+            sample/Panel.ini sample/PanelLauncher.exe sample-broken/Panel.ini)
 foreach(standIn IN LISTS standIns)
   list(APPEND shipped sample/panels/${standIn}.exe sample-broken/panels/${standIn}.exe)
 endforeach()
@@ -89,6 +90,7 @@ expect_machine(sample/PanelLauncher.exe 014c)
 foreach(standIn IN LISTS standIns)
   expect_machine(sample/panels/${standIn}.exe 014c)
 endforeach()
+expect_machine(incoming/touchline_designer_75b.exe 014c)
 expect_machine(incoming/touchline_designer_76.exe 014c)
 
 # Stripped, every program keeps its version block: the product's for the launcher and the tools.
