@@ -1,7 +1,8 @@
 # Checks the release archive made by scripts/package: opened, every checksum inside and beside it
-# holds, the architecture of each program, and the 64-bit launcher starts from it.
-#   cmake -DDIST=<dist> -DVERSION=<a.b.c.d> -DWINSHOT=<winshot.exe> -DRUNNER=<wine-run> -DWORK=<dir>
-#         -P ReleaseArchive.cmake
+# holds, the architecture of each program, its version block (read by verinfo through the system's
+# functions) and that its symbols were stripped, and the 64-bit launcher starts from it.
+#   cmake -DDIST=<dist> -DVERSION=<a.b.c.d> -DWINSHOT=<winshot.exe> -DVERINFO=<verinfo.exe>
+#         -DRUNNER=<wine-run> -DWORK=<dir> -P ReleaseArchive.cmake
 set(name PanelLauncher-${VERSION})
 if(NOT EXISTS ${DIST}/${name}.zip)
   message(FATAL_ERROR "no release archive ${DIST}/${name}.zip: run scripts/package first")
@@ -41,19 +42,43 @@ if(NOT top STREQUAL name)
   message(FATAL_ERROR "${name}.zip: holds '${top}' at the top, expected the one folder ${name}")
 endif()
 set(release ${WORK}/opened/${name})
-expect_sums(${release} "PanelLauncher-x64.exe;PanelLauncher.exe;catalogue-guide.md;paneladd.exe;panelcheck.exe;sample/Panel.ini;verinfo.exe")
+set(standIns copy_kp_configurator kp500_studio kp_configurator_10 kp_configurator_21 touchline_designer_74
+             touchline_designer_75)
+set(shipped PanelLauncher-x64.exe PanelLauncher.exe catalogue-guide.md paneladd.exe panelcheck.exe verinfo.exe
+            incoming/touchline_designer_75b.exe incoming/touchline_designer_76.exe
+            sample/Panel.ini sample/PanelLauncher.exe sample-broken/Panel.ini)
+foreach(standIn IN LISTS standIns)
+  list(APPEND shipped sample/panels/${standIn}.exe sample-broken/panels/${standIn}.exe)
+endforeach()
+expect_sums(${release} "${shipped}")
 
-# The PE machine of each program: 014c is i386, 8664 is x86-64.
+# The little-endian number of `size` bytes at `offset` in `program`, as hex digits.
+function(read_number program offset size out)
+  file(READ ${release}/${program} bytes LIMIT ${size} OFFSET ${offset} HEX)
+  set(number "")
+  math(EXPR last "${size} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR at "${i} * 2")
+    string(SUBSTRING ${bytes} ${at} 2 byte)
+    set(number "${byte}${number}")
+  endforeach()
+  set(${out} ${number} PARENT_SCOPE)
+endfunction()
+
+# The PE machine of each program (014c is i386, 8664 is x86-64), and no COFF symbols: the
+# release's programs are stripped (binutils may leave an empty string table, so the count tells).
 function(expect_machine program machine)
-  file(READ ${release}/${program} header LIMIT 4 OFFSET 60 HEX)
-  string(SUBSTRING ${header} 0 2 b0)
-  string(SUBSTRING ${header} 2 2 b1)
-  math(EXPR peOffset "0x${b1}${b0} + 4")
-  file(READ ${release}/${program} bytes LIMIT 2 OFFSET ${peOffset} HEX)
-  string(SUBSTRING ${bytes} 0 2 m0)
-  string(SUBSTRING ${bytes} 2 2 m1)
-  if(NOT "${m1}${m0}" STREQUAL "${machine}")
-    message(FATAL_ERROR "${program}: machine ${m1}${m0}, expected ${machine}")
+  read_number(${program} 60 4 peOffset)
+  math(EXPR fileHeader "0x${peOffset} + 4")
+  read_number(${program} ${fileHeader} 2 actual)
+  if(NOT actual STREQUAL machine)
+    message(FATAL_ERROR "${program}: machine ${actual}, expected ${machine}")
+  endif()
+  math(EXPR symbolsAt "${fileHeader} + 12")
+  read_number(${program} ${symbolsAt} 4 symbols)
+  if(NOT symbols STREQUAL "00000000")
+    math(EXPR symbols "0x${symbols}")
+    message(FATAL_ERROR "${program}: ${symbols} symbols, expected none: not stripped")
   endif()
 endfunction()
 expect_machine(PanelLauncher.exe 014c)
@@ -61,6 +86,40 @@ expect_machine(panelcheck.exe 014c)
 expect_machine(paneladd.exe 014c)
 expect_machine(verinfo.exe 014c)
 expect_machine(PanelLauncher-x64.exe 8664)
+expect_machine(sample/PanelLauncher.exe 014c)
+foreach(standIn IN LISTS standIns)
+  expect_machine(sample/panels/${standIn}.exe 014c)
+endforeach()
+expect_machine(incoming/touchline_designer_75b.exe 014c)
+expect_machine(incoming/touchline_designer_76.exe 014c)
+
+# Stripped, every program keeps its version block: the product's for the launcher and the tools.
+set(products PanelLauncher.exe PanelLauncher-x64.exe panelcheck.exe paneladd.exe verinfo.exe sample/PanelLauncher.exe)
+set(files "")
+foreach(program IN LISTS products)
+  string(REPLACE "/" "\\" program "${program}")
+  list(APPEND files ${program})
+endforeach()
+execute_process(COMMAND ${RUNNER} --arch=win64 ${VERINFO} ${files} WORKING_DIRECTORY ${release}
+                RESULT_VARIABLE status OUTPUT_VARIABLE rows ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "verinfo on the release's programs: exit ${status}\n${rows}${errors}")
+endif()
+string(REPLACE "\n" ";" rows "${rows}")
+list(FILTER rows INCLUDE REGEX "^{")
+list(LENGTH rows count)
+list(LENGTH products wanted)
+if(NOT count EQUAL wanted)
+  message(FATAL_ERROR "verinfo gave ${count} rows for ${wanted} programs")
+endif()
+foreach(row IN LISTS rows)
+  string(JSON file GET "${row}" file)
+  string(JSON company GET "${row}" companyName)
+  string(JSON fileVersion GET "${row}" fileVersion)
+  if(NOT company STREQUAL "Korvel Ostrane" OR NOT fileVersion STREQUAL "${VERSION}")
+    message(FATAL_ERROR "${file}: CompanyName \"${company}\", FileVersion \"${fileVersion}\", expected the product's")
+  endif()
+endforeach()
 
 # The 64-bit launcher, in the opened archive with the sample catalogue beside it, opens its window.
 file(COPY ${release}/sample/Panel.ini DESTINATION ${release})
