@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/HandlesWin32.h"
+#include "base/SystemLibraryWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "tools/common/Console.h"
@@ -29,6 +30,8 @@ void Write(DWORD which, FILE* stream, std::string_view utf8) {
 }
 
 }  // namespace
+
+void RestrictDllSearch() { RestrictDllSearchToSystem(); }
 
 std::vector<std::u16string> CommandLineArguments(int, char**) {
   // argv holds the arguments in the ANSI code page; the wide command line has them whole.
