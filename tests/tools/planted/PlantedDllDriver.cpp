@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,9 +130,13 @@ void RunTools(const Site& site) {
       {"verinfo --version", verinfo, {L"--version"}, site.elsewhere},
       {"panelcheck on the site", panelcheck, {site.app}, site.elsewhere},
       {"panelcheck --json in the site", panelcheck, {L"--json"}, site.app},
-      {"paneladd --dry-run", paneladd, {site.app, cfg30, L"--model", L"Alpha", L"--firm", L"3.0", L"--dry-run"},
+      {"paneladd --dry-run",
+       paneladd,
+       {site.app, cfg30, L"--model", L"Alpha", L"--firm", L"3.0", L"--dry-run"},
        site.elsewhere},
-      {"paneladd adding a version", paneladd, {site.app, cfg30, L"--model", L"Alpha", L"--firm", L"3.0"},
+      {"paneladd adding a version",
+       paneladd,
+       {site.app, cfg30, L"--model", L"Alpha", L"--firm", L"3.0"},
        site.elsewhere},
       {"paneladd --undo", paneladd, {site.app, L"--undo"}, site.elsewhere},
       {"paneladd --help", paneladd, {L"--help"}, site.app},
@@ -197,10 +201,9 @@ int wmain(int argc, wchar_t** argv) {
     CopyInto(WindowsPath(argv[5]), Join(folder, L"version.dll"));
     site.marks.push_back(Join(folder, L"version.dll.ran"));
   }
-  const std::pair<int, const wchar_t*> programsOfTheSite[] = {{1, L"PanelLauncher.exe"}, {2, L"panelcheck.exe"},
-                                                               {3, L"paneladd.exe"},      {4, L"verinfo.exe"},
-                                                               {6, L"imports_version.exe"},
-                                                               {7, L"imports_user32.exe"}};
+  const std::pair<int, const wchar_t*> programsOfTheSite[] = {{1, L"PanelLauncher.exe"},   {2, L"panelcheck.exe"},
+                                                              {3, L"paneladd.exe"},        {4, L"verinfo.exe"},
+                                                              {6, L"imports_version.exe"}, {7, L"imports_user32.exe"}};
   for (const auto& [argument, name] : programsOfTheSite) CopyInto(WindowsPath(argv[argument]), Join(site.app, name));
   const std::wstring programs = WindowsPath(argv[8]);
   for (const wchar_t* program : {L"cfg21.exe", L"cfg30.exe", L"acme.exe"}) {
@@ -217,8 +220,9 @@ int wmain(int argc, wchar_t** argv) {
   Run(Join(site.app, L"imports_user32.exe"), {}, site.elsewhere);
   const bool ownFolderByUser32 = Exists(site.marks[0]);
   if (ownFolderByUser32) {
-    std::printf("note: a program that imports only user32 loads the version.dll beside it here (wine's user32 "
-                "imports it); the launcher's own folder is left to the build's check of its imports\n");
+    std::printf(
+        "note: a program that imports only user32 loads the version.dll beside it here (wine's user32 "
+        "imports it); the launcher's own folder is left to the build's check of its imports\n");
   }
   site.ClearMarks();
 
