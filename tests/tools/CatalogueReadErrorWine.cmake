@@ -4,6 +4,7 @@
 # through the portable reader.
 #   cmake -DPANELCHECK=<exe> -DPANELADD=<exe> -DVERINFO=<exe> -DHOLD_OPEN=<exe> -DRUNNER=<wine-run>
 #         -DPROGRAMS=<fixture dir> -DWORK=<dir> -P CatalogueReadErrorWine.cmake
+cmake_minimum_required(VERSION 3.25)
 set(advice "Another program has the file open: close it and try again.")
 
 function(windows_path path out)
