@@ -7,13 +7,14 @@ std::u16string ReadFailureAdvice(uint32_t code) {
     case kErrorSharingViolation:
     case kErrorLockViolation: return u"Another program has the file open: close it and try again.";
     case kErrorAccessDenied: return u"Ask for permission to read the file, or run as a user who has it.";
-    case kErrorFileTooLarge: return u"Make it smaller: take out what the launcher does not read (comments, other sections).";
+    case kErrorFileTooLarge:
+      return u"Make it smaller: take out what the launcher does not read (comments, other sections).";
     default: return {};
   }
 }
 
 std::u16string WithReadFailureAdvice(const std::u16string& words, uint32_t code) {
-  const std::u16string advice = ReadFailureAdvice(code);
+  std::u16string advice = ReadFailureAdvice(code);
   if (advice.empty()) return words;
   if (words.empty()) return advice;
   return words + u" " + advice;

@@ -57,9 +57,9 @@ TEST(CatalogueReadError, PanelcheckAndPaneladdSayWhyAndWhatToDoAlike) {
     const auto program = [&](const char* exe) { return ShellQuote(asUser ? ProgramAnyUserMayRun(exe) : exe); };
 
     const ToolRun check = RunShell(as + program(PANELCHECK_EXE) + " --json " + ShellQuote(temp.Path().string()));
-    const ToolRun add = RunShell(as + program(PANELADD_EXE) + " " + ShellQuote(temp.Path().string()) + " " +
-                                 ShellQuote((temp.Path() / "cfg21.exe").string()) +
-                                 " --model Alpha --firm 1.0 --json 2>/dev/null");
+    const ToolRun add =
+        RunShell(as + program(PANELADD_EXE) + " " + ShellQuote(temp.Path().string()) + " " +
+                 ShellQuote((temp.Path() / "cfg21.exe").string()) + " --model Alpha --firm 1.0 --json 2>/dev/null");
     EXPECT_EQ(check.status, 2);
     EXPECT_EQ(add.status, 2);
     const std::string expected = "The catalogue cannot be read: Unable to read " + catalogue.string() + ": " + c.why;
