@@ -22,6 +22,7 @@
 #include "tests/launcher/win32/LauncherProcess.h"
 #include "tests/launcher/win32/WindowDriver.h"
 #include "tests/launcher/win32/WindowFinder.h"
+#include "tests/support/InheritedStdHandlesWin32.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -54,12 +55,7 @@ std::optional<DWORD> Run(const std::wstring& exe, const std::vector<std::wstring
                          const std::wstring& currentFolder) {
   std::wstring commandLine = L"\"" + exe + L"\"";
   for (const std::wstring& argument : arguments) commandLine += L" \"" + argument + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  STARTUPINFOW startup = StartupWithOurStandardHandles();
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, currentFolder.c_str(),
                       &startup, &info)) {
