@@ -200,6 +200,17 @@ const std::vector<Case> kCases = {
      }},
     {"SectionNotOffered", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n[PAN1]\nMOD=Beta\n",
      kCfg21, 1, {"section-not-offered"}},
+    // Labels the closed lists cut, two of them so that they read the same.
+    {"LabelsCutAlike", "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=Release 2.1 EU\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "FIRM1=Release 2.1 US\nSOFT1=Configurator\nVERFILE1=3.0.0\n",
+     kUsual, 2, {"label-cut", "label-cut", "labels-look-alike"},
+     [](const Json& r) {
+       const auto& f = FindingOf(r, "labels-look-alike");
+       EXPECT_EQ(Line(f).number, 5);
+       EXPECT_EQ(f["severity"].Str(), "error");
+       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("both read \"Releas...\" in \"Vers.\""));
+       EXPECT_EQ(Line(FindingOf(r, "label-cut")).number, 5);
+     }},
     {"DuplicateMod",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
      "[PAN1]\nMOD=Alpha\nFIRM0=2.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",

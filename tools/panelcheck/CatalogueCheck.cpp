@@ -17,6 +17,7 @@
 #include "tools/common/FolderHost.h"
 #include "tools/panelcheck/CatalogueLines.h"
 #include "tools/panelcheck/CatalogueLint.h"
+#include "tools/panelcheck/LabelCut.h"
 #include "tools/panelcheck/ShortList.h"
 #include "versioninfo/VersionReading.h"
 
@@ -355,6 +356,7 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
   }
   LintCatalogue(profile, layout, lines, sections, report.findings);
+  LintLabelWidths(report.models, report.findings);
   // Every finding about a key or section the launcher reads has that line.
   for (auto& f : report.findings) {
     if (f.line != 0 || f.section.empty()) continue;
