@@ -16,13 +16,31 @@
 
 #include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
+#include "base/ReadFailure.h"
 #include "base/Text.h"
 #include "catalogue/ProfilePlatform.h"
 
 namespace profile_platform {
 namespace {
 
-[[noreturn]] void ThrowUnreadable(const std::u16string& path) { throw PlatformError(u"Unable to read " + path); }
+// The reason in the words Windows has for it where it has one, with what to do about it
+// (base/ReadFailure.h), so that the tools read alike in every build.
+[[noreturn]] void ThrowUnreadable(const std::u16string& path, int error) {
+  if (error == EACCES || error == EPERM)
+    throw PlatformError(UnableToRead(path, u"Access is denied.", kErrorAccessDenied));
+  throw PlatformError(UnableToRead(path, FromUtf8(std::strerror(error)), 0));
+}
+
+[[noreturn]] void ThrowNotAFile(const std::u16string& path, const struct stat& st) {
+  throw PlatformError(UnableToRead(path,
+                                   S_ISDIR(st.st_mode) ? u"it is a folder, not a file"
+                                                       : u"The file is not a regular file (a pipe, socket or device).",
+                                   0));
+}
+
+[[noreturn]] void ThrowTooLarge(const std::u16string& path, uint64_t size) {
+  throw PlatformError(UnableToRead(path, OverTheReadLimit(size, kMaxProfileBytes), kErrorFileTooLarge));
+}
 
 bool WriteAll(int fd, std::span<const std::byte> bytes) {
   size_t done = 0;
@@ -44,14 +62,16 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) 
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    ThrowUnreadable(path);
+    ThrowUnreadable(path, errno);
   }
-  if (!S_ISREG(st.st_mode)) ThrowUnreadable(path);  // a folder or a device is not a profile
+  if (!S_ISREG(st.st_mode)) ThrowNotAFile(path, st);  // a folder or a device is not a profile
   // O_NONBLOCK: should the name have become a FIFO since, the open must not wait for a writer.
   const UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.Get() < 0) ThrowUnreadable(path);
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) ThrowUnreadable(path);
-  if (static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes) ThrowUnreadable(path);
+  if (fd.Get() < 0) ThrowUnreadable(path, errno);
+  if (::fstat(fd.Get(), &st) != 0) ThrowUnreadable(path, errno);
+  if (!S_ISREG(st.st_mode)) ThrowNotAFile(path, st);
+  if (static_cast<unsigned long long>(st.st_size) > kMaxProfileBytes)
+    ThrowTooLarge(path, static_cast<uint64_t>(st.st_size));
   // One read at the known size; the byte more tells a file that grew since, which alone pays for
   // growing the buffer.
   std::vector<std::byte> bytes(static_cast<size_t>(st.st_size) + 1);
@@ -61,11 +81,11 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) 
     const ssize_t n = ::read(fd.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ThrowUnreadable(path);
+      ThrowUnreadable(path, errno);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
-    if (done > kMaxProfileBytes) ThrowUnreadable(path);
+    if (done > kMaxProfileBytes) ThrowTooLarge(path, done);
   }
   bytes.resize(done);
   return bytes;

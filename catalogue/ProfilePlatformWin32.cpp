@@ -9,6 +9,7 @@
 
 #include "base/HandlesWin32.h"
 #include "base/PlatformError.h"
+#include "base/ReadFailure.h"
 #include "base/SystemMessageWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
@@ -17,7 +18,15 @@
 namespace profile_platform {
 namespace {
 
-[[noreturn]] void ThrowUnreadable(const std::u16string& path) { throw PlatformError(u"Unable to read " + path); }
+// The system's reason in its words, with what to do about it (base/ReadFailure.h).
+[[noreturn]] void ThrowUnreadable(const std::u16string& path, DWORD error) {
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    throw PlatformError(UnableToRead(path, u"it is a folder, not a file", 0));
+  }
+  throw PlatformError(UnableToRead(path, SystemMessage(error), error));
+}
 
 }  // namespace
 
@@ -29,19 +38,20 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path) 
   if (!file) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    ThrowUnreadable(path);  // a folder of that name (access denied), a locked file, ...
+    ThrowUnreadable(path, error);  // a folder of that name (access denied), a locked file, ...
   }
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
-      static_cast<unsigned long long>(size.QuadPart) > kMaxProfileBytes) {
-    ThrowUnreadable(path);
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) ThrowUnreadable(path, GetLastError());
+  if (static_cast<unsigned long long>(size.QuadPart) > kMaxProfileBytes) {
+    throw PlatformError(UnableToRead(path, OverTheReadLimit(static_cast<uint64_t>(size.QuadPart), kMaxProfileBytes),
+                                     kErrorFileTooLarge));
   }
   std::vector<std::byte> bytes(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(bytes.size() - done);
-    if (!ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr)) ThrowUnreadable(path);
+    if (!ReadFile(file.Get(), bytes.data() + done, want, &got, nullptr)) ThrowUnreadable(path, GetLastError());
     if (got == 0) break;  // the file shrank since its size was taken
     done += got;
   }

@@ -18,4 +18,6 @@ function(launcher_tool_resources target)
   target_include_directories(${target} PRIVATE ${dir} ${PROJECT_SOURCE_DIR}/resources)
   set_source_files_properties(${dir}/${target}.rc PROPERTIES OBJECT_DEPENDS
     "${dir}/${target}.manifest;${PROJECT_SOURCE_DIR}/resources/Version.h")
+  # A shipped program: its imports are checked too.
+  launcher_check_system_imports(${target})
 endfunction()

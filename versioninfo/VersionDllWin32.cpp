@@ -1,15 +1,32 @@
-// The Windows build asks version.dll itself.
+// The Windows build asks version.dll itself, loaded from the system folder when first needed:
+// it is no KnownDLL, so a static import would take a version.dll beside the program first.
 #include <windows.h>
 #include <winver.h>
 
 #include <utility>
 #include <vector>
 
+#include "base/SystemLibraryWin32.h"
 #include "base/SystemMessageWin32.h"
 #include "base/TextWin32.h"
 #include "versioninfo/VersionDllWin32.h"
 
 namespace {
+
+struct VersionFunctions {
+  using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+  using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+  using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+  SizeFn size = SystemFunction<SizeFn>(L"version.dll", "GetFileVersionInfoSizeW");
+  InfoFn info = SystemFunction<InfoFn>(L"version.dll", "GetFileVersionInfoW");
+  QueryFn query = SystemFunction<QueryFn>(L"version.dll", "VerQueryValueW");
+  bool Loaded() const { return size != nullptr && info != nullptr && query != nullptr; }
+};
+
+const VersionFunctions& Version() {
+  static const VersionFunctions functions;
+  return functions;
+}
 
 // Codes with which the size call says "this file has no version block", as opposed to "this file
 // could not be read": not an executable, no resource section, no version resource.
@@ -36,7 +53,8 @@ class VerQueryValueLookup final : public VersionLookup {
     void* found = nullptr;
     UINT length = 0;
     // The block is the buffer GetFileVersionInfoW filled, as VerQueryValueW expects.
-    if (!VerQueryValueW(block.data(), ToWide(std::u16string(path)).c_str(), &found, &length)) return std::nullopt;
+    if (!Version().Loaded() || !Version().query(block.data(), ToWide(std::u16string(path)).c_str(), &found, &length))
+      return std::nullopt;
     return ValueAt(block, found, length);
   }
   // What VerQueryValueW leaves in GetLastError for a path that is not there.
@@ -46,16 +64,17 @@ class VerQueryValueLookup final : public VersionLookup {
 class VersionDll final : public VersionSource {
  public:
   VersionBlockRead ReadVersionBlock(const std::u16string& file) override {
+    if (!Version().Loaded()) return Failure(ERROR_MOD_NOT_FOUND);
     const std::wstring name = ToWide(file);
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &handle);
+    const DWORD size = Version().size(name.c_str(), &handle);
     if (size == 0) {
       const DWORD code = GetLastError();
       if (MeansNoBlock(code)) return NoVersionBlock{};
       return Failure(code);
     }
     std::vector<std::byte> bytes(size);
-    if (!GetFileVersionInfoW(name.c_str(), 0, size, bytes.data())) return Failure(GetLastError());
+    if (!Version().info(name.c_str(), 0, size, bytes.data())) return Failure(GetLastError());
     return VersionBlock(std::move(bytes), lookup_);
   }
 

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "base/PlatformError.h"
+#include "base/SystemLibraryWin32.h"
 #include "base/TextWin32.h"
 #include "launcher/Lance.h"
 #include "launcher/win32/CatalogueHostWin32.h"
@@ -13,25 +14,7 @@
 #include "launcher/win32/ProgramStarterWin32.h"
 #include "versioninfo/PlatformVersionSource.h"
 
-#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
-#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
-#endif
-
 namespace {
-
-// Searching the panels folder makes it the current folder; a DLL planted there must never load.
-// SetDefaultDllDirectories came with an update of Windows 7, so it is looked up at run time.
-void RestrictDllSearchToSystem() noexcept {
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-  const auto setDefaultDllDirectories =
-      kernel32 == nullptr ? nullptr
-                          : reinterpret_cast<SetDefaultDllDirectoriesFn>(
-                                reinterpret_cast<void*>(GetProcAddress(kernel32, "SetDefaultDllDirectories")));
-  if (setDefaultDllDirectories == nullptr || setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32) == FALSE) {
-    SetDllDirectoryW(L"");  // at least take the current folder out of the search
-  }
-}
 
 int RunLauncher(HINSTANCE instance, int showCommand) {
   INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
@@ -65,6 +48,7 @@ int RunLauncher(HINSTANCE instance, int showCommand) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  // Searching the panels folder makes it the current folder; a DLL planted there must never load.
   RestrictDllSearchToSystem();
   try {
     return RunLauncher(instance, showCommand);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/HandlesWin32.h"
+#include "tests/support/InheritedStdHandlesWin32.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ int wmain(int argc, wchar_t** argv) {
   if (!file) return kFailed;
 
   std::wstring command = CommandLine(argc, argv, 3);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  STARTUPINFOW startup = StartupWithOurStandardHandles();
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info))
     return kFailed;

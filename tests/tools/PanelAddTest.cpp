@@ -23,6 +23,7 @@
 #include "catalogue/Ini.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramSearch.h"
+#include "tests/support/AnyUserProgram.h"
 #include "tools/common/FolderHost.h"
 #include "versioninfo/PlatformVersionSource.h"
 #include "versioninfo/VersionReading.h"
@@ -34,8 +35,10 @@ namespace {
 // The real paneladd, from the temporary folder, with `arguments` already quoted; `as` runs it as
 // another user (a command prefix).
 ToolRun RunPanelAdd(const std::string& arguments, const std::string& as = "") {
-  return RunShell("cd " + ShellQuote(fs::temp_directory_path().string()) + " && " + as + ShellQuote(PANELADD_EXE) +
-                  " " + arguments + " 2>/dev/null");
+  // As another user: a copy that any user may run, wherever the build tree lies.
+  const std::string program = as.empty() ? PANELADD_EXE : ProgramAnyUserMayRun(PANELADD_EXE);
+  return RunShell("cd " + ShellQuote(fs::temp_directory_path().string()) + " && " + as + ShellQuote(program) + " " +
+                  arguments + " 2>/dev/null");
 }
 
 std::string ReadBytes(const fs::path& path) {

@@ -24,6 +24,7 @@
 #include "MiniJson.h"
 #include "ToolRun.h"
 #include "base/HandlesPosix.h"
+#include "tests/support/AnyUserProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -33,6 +34,11 @@ namespace {
 ToolRun RunPanelCheck(const fs::path& cwd, const std::string& arguments) {
   return RunShell("cd " + ShellQuote(cwd.string()) + " && " + ShellQuote(PANELCHECK_EXE) + " " + arguments +
                   " 2>/dev/null");
+}
+
+// The program to run: a copy that any user may run when `as` runs it as another user.
+std::string Panelcheck(const std::string& as) {
+  return as.empty() ? PANELCHECK_EXE : ProgramAnyUserMayRun(PANELCHECK_EXE);
 }
 
 // Everything panelcheck could have touched: names, sizes, times and contents.
@@ -469,7 +475,7 @@ TEST(PanelCheckHostileFolder, SkipsWhatItCannotReadWithTheReasonAndKeepsNamesAsB
   // As another user when we are root, who may read anything.
   const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const auto run = [&](const std::string& options) {
-    return RunShell("cd " + ShellQuote(folder.Path().string()) + " && " + as + ShellQuote(PANELCHECK_EXE) + " " +
+    return RunShell("cd " + ShellQuote(folder.Path().string()) + " && " + as + ShellQuote(Panelcheck(as)) + " " +
                     options + " 2>/dev/null");
   };
   const ToolRun json = run("--json");
@@ -519,7 +525,7 @@ TEST(PanelCheckCommandLine, FolderThatCannotBeReadStopsTheCheck) {
   fs::permissions(folder.Path(), fs::perms::none);
   const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   const ToolRun run =
-      RunShell(as + ShellQuote(PANELCHECK_EXE) + " --json " + ShellQuote(folder.Path().string()) + " 2>/dev/null");
+      RunShell(as + ShellQuote(Panelcheck(as)) + " --json " + ShellQuote(folder.Path().string()) + " 2>/dev/null");
   fs::permissions(folder.Path(), fs::perms::owner_all);
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(Codes(ParseJson(run.out)), std::vector<std::string>{"folder-unreadable"});

@@ -60,6 +60,7 @@ TEST(PeVersionReader, ChoosesTheLanguageAsThePlatformDoes) {
       {{0x0401, 0x0409}, 0x0409, 0x0409, 0x0409},         {{0x0407, 0x040C, 0x0409}, 0x040C, 0x0409, 0x040C},
       {{0x0407, 0x040C, 0x0409}, 0x080C, 0x0409, 0x040C},  // fr-BE user: fr-FR is French's default
       {{0x000C, 0x040C, 0x0409}, 0x080C, 0x0409, 0x000C},  // French without a region comes first
+      {{0x040C, 0x080C, 0x0409}, 0x080C, 0x0409, 0x080C},  // the user's own region before French's default
       {{0x0407, 0x040C}, 0x0411, 0x040C, 0x040C},          // nothing Japanese: the system's
       {{0x0407, 0x040C, 0x0409}, 0x0411, 0x0413, 0x0409},  // neither user's nor system's: en-US
       {{0x0000, 0x040C}, 0x040C, 0x040C, 0x0000},          // neutral before all
@@ -96,6 +97,27 @@ struct Damage {
   std::function<void(PeImage&)> apply;
   VersionResourceError expected;
 };
+
+// Appends a copy of the whole resource section after it (bytes in the file, outside the section)
+// and returns the copy's offset from the resource root. What lies there is a sound tree: only the
+// section's bounds can refuse it.
+uint32_t AppendCopyOfTheSection(PeImage& image) {
+  const uint32_t rawSize = Get32(image.bytes, image.sectionTable + 40 + 16);
+  const auto from = image.bytes.begin() + image.rsrcFileOffset;
+  const Bytes copy(from, from + rawSize);
+  const uint32_t at = static_cast<uint32_t>(image.bytes.size()) - image.rsrcFileOffset;
+  image.bytes.insert(image.bytes.end(), copy.begin(), copy.end());
+  return at;
+}
+
+// The language directory's entry for the first resource.
+uint32_t LanguageEntryAt(const PeImage& image) {
+  const uint32_t entry = image.dataEntries[0] - image.rsrcFileOffset;
+  for (uint32_t at = image.rsrcFileOffset; at < image.dataEntries[0]; at += 4) {
+    if (Get32(image.bytes, at) == entry) return at;
+  }
+  return 0;
+}
 
 TEST(PeVersionReader, DamagedHeadersAndDirectoriesAreToldApartFromMissingResources) {
   using enum VersionResourceError;
@@ -134,6 +156,20 @@ TEST(PeVersionReader, DamagedHeadersAndDirectoriesAreToldApartFromMissingResourc
          }
        },
        Malformed},
+      {"type entry leads past the section, to a sound copy of the tree in the file",
+       [](PeImage& i) {
+         const uint32_t nameDir = Get32(i.bytes, i.typeEntryOffset + 4) & 0x7FFFFFFF;
+         const uint32_t copy = AppendCopyOfTheSection(i);
+         Put32(i.bytes, i.typeEntryOffset + 4, 0x80000000u | (copy + nameDir));
+       },
+       Malformed},
+      {"language entry leads past the section, to a sound copy of the data entry",
+       [](PeImage& i) {
+         const uint32_t entryAt = LanguageEntryAt(i);
+         const uint32_t copy = AppendCopyOfTheSection(i);
+         Put32(i.bytes, entryAt, copy + Get32(i.bytes, entryAt));
+       },
+       Malformed},
       {"huge entry counts", [](PeImage& i) { Put32(i.bytes, i.rsrcFileOffset + 12, 0xFFFFFFFF); }, Malformed},
       {"data RVA in no section", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0], 0x00F00000); }, Malformed},
       {"data size past the end", [](PeImage& i) { Put32(i.bytes, i.dataEntries[0] + 4, 0x7FFFFFFF); }, Malformed},
@@ -150,6 +186,20 @@ TEST(PeVersionReader, DamagedHeadersAndDirectoriesAreToldApartFromMissingResourc
       }
       EXPECT_EQ(Find(image.bytes).error, c.expected);
     }
+  }
+}
+
+// Sections span [VirtualAddress, VirtualAddress + SizeOfRawData): one that ends exactly where the
+// resource section begins does not hold the resource directory, whichever comes first in the table.
+TEST(PeVersionReader, ASectionEndingWhereTheResourcesBeginDoesNotHoldThem) {
+  for (const bool plus : {false, true}) {
+    SCOPED_TRACE(plus ? "PE32+" : "PE32");
+    PeImage image = BuildPeImageWithVersion(Block(), {plus});
+    const uint32_t text = image.sectionTable;
+    Put32(image.bytes, text + 16, image.rsrcRva - Get32(image.bytes, text + 12));  // .text's raw size
+    const VersionResourceResult found = Find(image.bytes);
+    ASSERT_EQ(found.error, VersionResourceError::None);
+    EXPECT_EQ(found.resource.fileOffset, image.dataOffsets[0]);
   }
 }
 

@@ -5,6 +5,8 @@
 #include "base/Text.h"
 #include "tools/common/Console.h"
 
+void RestrictDllSearch() {}
+
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::u16string> arguments;
   arguments.reserve(argc > 1 ? static_cast<size_t>(argc - 1) : 0);

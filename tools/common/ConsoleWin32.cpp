@@ -1,9 +1,10 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdio>
 
 #include "base/HandlesWin32.h"
+#include "base/PlatformError.h"
+#include "base/SystemLibraryWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "tools/common/Console.h"
@@ -30,11 +31,18 @@ void Write(DWORD which, FILE* stream, std::string_view utf8) {
 
 }  // namespace
 
+void RestrictDllSearch() { RestrictDllSearchToSystem(); }
+
 std::vector<std::u16string> CommandLineArguments(int, char**) {
-  // argv holds the arguments in the ANSI code page; the wide command line has them whole.
+  // argv holds the arguments in the ANSI code page; the wide command line has them whole. shell32
+  // is loaded from the system folder, after the DLL search was restricted: under wine its own
+  // dependencies would otherwise be looked for beside the tool first.
+  using CommandLineToArgvFn = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+  const auto toArgv = SystemFunction<CommandLineToArgvFn>(L"shell32.dll", "CommandLineToArgvW");
+  if (toArgv == nullptr) throw PlatformError(u"shell32.dll cannot be loaded from the system folder");
   std::vector<std::u16string> arguments;
   int count = 0;
-  const UniqueLocalMemory<LPWSTR> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+  const UniqueLocalMemory<LPWSTR> wide(toArgv(GetCommandLineW(), &count));
   if (!wide) return arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(FromWide(wide.Get()[i]));
   return arguments;

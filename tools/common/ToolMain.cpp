@@ -10,6 +10,7 @@
 
 int RunTool(std::string_view tool, int argc, char** argv, int failureStatus,
             const std::function<int(const std::vector<std::u16string>&)>& body) {
+  RestrictDllSearch();
   const std::string prefix = std::string(tool) + ": ";
   try {
     return body(CommandLineArguments(argc, argv));

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "base/PlatformError.h"
+#include "base/ReadFailure.h"
 #include "base/Text.h"
 #include "tools/common/JsonWriter.h"
 #include "tools/common/TextColumns.h"
@@ -82,8 +83,10 @@ void ReadVersionFile(VersionSource& source, const std::u16string& fileName, Vers
   report.file = fileName;
   const VersionBlockRead read = source.ReadVersionBlock(fileName);
   if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
-    // The system's words: missing, access denied, not a file... told apart from "no block".
-    report.error = failure->message.empty() ? u"the file cannot be read" : failure->message;
+    // The system's words: missing, access denied, not a file... told apart from "no block"; for a
+    // program held open by another, or not ours to read, what to do (as for a catalogue).
+    report.error =
+        WithReadFailureAdvice(failure->message.empty() ? u"the file cannot be read" : failure->message, failure->code);
     return;
   }
   report.readable = true;
