@@ -15,6 +15,7 @@
 #include "catalogue/ProfileFile.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
+#include "tools/common/PathArgument.h"
 #include "tools/panelcheck/CatalogueLines.h"
 #include "tools/panelcheck/CatalogueLint.h"
 #include "tools/panelcheck/ShortList.h"
@@ -38,12 +39,9 @@ Finding& Add(CheckReport& report, Severity severity, std::string code, std::u16s
 // Absolute and without a trailing separator: the listing changes the current folder, so nothing
 // may stay relative to it.
 std::u16string AbsoluteFolder(const std::u16string& folder) {
-  std::error_code error;
-  fs::path path = fs::absolute(FileSystemPath(folder.empty() ? u"." : folder), error);
-  if (error) path = FileSystemPath(folder);
-  path = path.lexically_normal();
-  auto text = FromFileSystemPath(path);
-  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') && !(text.size() == 3 && text[1] == u':')) {
+  auto text = AbsolutePath(folder.empty() ? u"." : folder);
+  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') &&
+         !(text.size() >= 3 && text[text.size() - 2] == u':')) {
     text.pop_back();
   }
   return text;
