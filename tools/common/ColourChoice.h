@@ -11,10 +11,10 @@ enum class ColourWay : uint8_t {
 };
 
 struct ColourSituation {
-  bool terminal = false;           // standard output is a terminal or console, not a file or pipe
-  bool takesSequences = false;     // it interprets escape sequences (or was switched to)
-  const char* noColor = nullptr;   // NO_COLOR, nullptr when unset
-  const char* term = nullptr;      // TERM, nullptr when unset
+  bool terminal = false;          // standard output is a terminal or console, not a file or pipe
+  bool takesSequences = false;    // it interprets escape sequences (or was switched to)
+  const char* noColor = nullptr;  // NO_COLOR, nullptr when unset
+  const char* term = nullptr;     // TERM, nullptr when unset
 };
 
 // NO_COLOR counts only when it is non-empty (no-color.org); TERM=dumb shows no colour either.

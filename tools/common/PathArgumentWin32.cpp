@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/DeviceNames.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "tools/common/PathArgument.h"
@@ -26,21 +27,34 @@ bool TakenAsWritten(std::u16string_view path) {
          path[3] == u'\\';
 }
 
-}  // namespace
-
-PathArgument ToolPath(const std::u16string& argument) {
-  if (argument.find(u'"') != std::u16string::npos) return {argument, QuoteTrap(argument)};
-  if (argument.empty() || TakenAsWritten(argument)) return {argument, {}};
-  const std::wstring wide = ToWide(argument);
+std::u16string FullPath(const std::u16string& path) {
+  const std::wstring wide = ToWide(path);
   std::wstring full(MAX_PATH, L'\0');
   DWORD length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length >= full.size()) {
     full.resize(length);
     length = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   }
-  if (length == 0 || length >= full.size()) return {argument, {}};
+  if (length == 0 || length >= full.size()) return path;
   full.resize(length);
-  return {FromWide(full), {}};
+  return FromWide(full);
+}
+
+}  // namespace
+
+PathArgument ToolPath(const std::u16string& argument) {
+  if (argument.find(u'"') != std::u16string::npos) return {argument, QuoteTrap(argument)};
+  if (argument.empty() || TakenAsWritten(argument)) return {argument, {}};
+  // The system would make "panels\COM1.exe" the device \\.\COM1: only its folder is made full,
+  // and the name stays, for the reader to turn away as the device it is.
+  const size_t separator = argument.find_last_of(u"\\/");
+  const size_t nameStart = separator == std::u16string::npos ? 0 : separator + 1;
+  if (IsReservedDeviceName(std::u16string_view(argument).substr(nameStart))) {
+    std::u16string folder = FullPath(nameStart == 0 ? u"." : argument.substr(0, nameStart));
+    if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
+    return {folder + argument.substr(nameStart), {}};
+  }
+  return {FullPath(argument), {}};
 }
 
 std::u16string AbsolutePath(const std::u16string& path) { return ToolPath(path).path; }
