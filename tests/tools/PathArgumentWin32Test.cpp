@@ -24,8 +24,9 @@ std::u16string CurrentFolder() {
 // The path the system itself would open, as GetFullPathNameW gives it.
 TEST(ToolPath, IsThePathWindowsWouldOpen) {
   const std::u16string here = CurrentFolder();
-  for (const char16_t* argument : {u"C:\\Site", u"C:\\Site.", u"C:\\Site ", u"C:\\Site. . ", u"C:/Site/panels",
-                                   u"C:\\Site\\..\\Site\\.\\panels", u"panels\\x.exe", u"..\\x.exe", u"\\Site", u"x.exe."}) {
+  for (const char16_t* argument :
+       {u"C:\\Site", u"C:\\Site.", u"C:\\Site ", u"C:\\Site. . ", u"C:/Site/panels", u"C:\\Site\\..\\Site\\.\\panels",
+        u"panels\\x.exe", u"..\\x.exe", u"\\Site", u"x.exe."}) {
     const PathArgument path = ToolPath(argument);
     EXPECT_EQ(path.problem, "") << testing::PrintToString(std::u16string(argument));
     EXPECT_EQ(path.path, SystemFullPath(argument)) << testing::PrintToString(std::u16string(argument));
@@ -36,7 +37,8 @@ TEST(ToolPath, IsThePathWindowsWouldOpen) {
 }
 
 TEST(ToolPath, TakesDevicePathsAsWritten) {
-  for (const char16_t* argument : {u"\\\\?\\C:\\Site", u"\\\\?\\C:\\Site.", u"\\\\?\\C:\\Site\\..", u"\\\\.\\C:\\Site"}) {
+  for (const char16_t* argument :
+       {u"\\\\?\\C:\\Site", u"\\\\?\\C:\\Site.", u"\\\\?\\C:\\Site\\..", u"\\\\.\\C:\\Site"}) {
     EXPECT_EQ(ToolPath(argument).path, argument) << testing::PrintToString(std::u16string(argument));
   }
 }

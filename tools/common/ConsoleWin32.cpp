@@ -15,10 +15,19 @@
 
 namespace {
 
-// The console mode as the tool found it, put back when the tool ends.
+// Wine's console (8.0) takes the mode that asks for escape sequences and then shows them as text;
+// its text attributes work, in its own window and in a terminal alike.
+bool ConsoleShowsSequencesAsText() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The console mode as the tool found it, put back when the tool ends. A console that refuses the
+// mode (before Windows 10, or the legacy console) gets text attributes instead.
 class ConsoleModeKeeper {
  public:
   bool TakeSequences(HANDLE handle, DWORD mode) {
+    if (ConsoleShowsSequencesAsText()) return false;
     if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
     if (!SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
     handle_ = handle;
@@ -70,7 +79,8 @@ void Write(DWORD which, FILE* stream, std::string_view utf8) {
   HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
-    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 || utf8.find('\x1b') == std::string_view::npos) {
+    const bool sequences = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 && !ConsoleShowsSequencesAsText();
+    if (sequences || utf8.find('\x1b') == std::string_view::npos) {
       WriteConsoleText(handle, utf8);
     } else {
       WriteWithConsoleAttributes(handle, utf8);
