@@ -28,8 +28,8 @@ TEST(ConsoleColour, ARedirectedOutputIsNoConsole) {
   ASSERT_NE(GetTempPathW(MAX_PATH, folder), 0U);
   ASSERT_NE(GetTempFileNameW(folder, L"col", 0, name), 0U);
   {
-    const UniqueKernelHandle file(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                              FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    const UniqueKernelHandle file(
+        CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     ASSERT_TRUE(file);
     const StdoutSwap swap(file.Get());
     EXPECT_FALSE(StdoutColourSituation().terminal);
