@@ -27,8 +27,12 @@ bool IsReservedDeviceName(std::u16string_view fileName) noexcept {
            EqualsAscii(stem, u"NUL");
   }
   if (stem.size() == 4) {
-    return (EqualsAscii(stem.substr(0, 3), u"COM") || EqualsAscii(stem.substr(0, 3), u"LPT")) &&
-           IsDeviceDigit(stem[3]);
+    return (EqualsAscii(stem.substr(0, 3), u"COM") || EqualsAscii(stem.substr(0, 3), u"LPT")) && IsDeviceDigit(stem[3]);
   }
   return EqualsAscii(stem, u"CONIN$") || EqualsAscii(stem, u"CONOUT$");
+}
+
+bool IsReservedDevicePath(std::u16string_view path) noexcept {
+  const size_t slash = path.find_last_of(u"\\/:");
+  return IsReservedDeviceName(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
 }
