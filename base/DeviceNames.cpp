@@ -31,3 +31,8 @@ bool IsReservedDeviceName(std::u16string_view fileName) noexcept {
   }
   return EqualsAscii(stem, u"CONIN$") || EqualsAscii(stem, u"CONOUT$");
 }
+
+bool IsReservedDevicePath(std::u16string_view path) noexcept {
+  const size_t slash = path.find_last_of(u"\\/:");
+  return IsReservedDeviceName(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}

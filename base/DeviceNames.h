@@ -8,3 +8,9 @@
 // Windows applies: trailing dots and blanks of the name, and blanks before the extension, are
 // dropped ("nul .txt", "aux." and "Com1.tar.gz" are all devices). `fileName` is one name, not a path.
 bool IsReservedDeviceName(std::u16string_view fileName) noexcept;
+
+// Why a file of such a name is passed over, in the words the launcher's tools use.
+inline constexpr char16_t kDeviceNameReason[] = u"Windows maps this name to a device";
+
+// The same test on the last name of `path` (after the last '\\', '/' or drive colon).
+bool IsReservedDevicePath(std::u16string_view path) noexcept;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/DeviceNames.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/Ini.h"
@@ -47,12 +48,24 @@ std::u16string AbsoluteFolder(const std::u16string& folder) {
   return text;
 }
 
+#ifdef _WIN32
+constexpr bool kDeviceNamesAreDevices = true;
+constexpr char16_t kDeviceNameOutcome[] = u", so it is not opened, and the launcher passes it over";
+#else
+constexpr bool kDeviceNamesAreDevices = false;
+constexpr char16_t kDeviceNameOutcome[] = u": here it is an ordinary file, but the launcher on Windows passes it over";
+#endif
+
 void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
   std::error_code error;
   if (!fs::is_directory(FileSystemPath(report.panels), error)) {
     Add(report, Severity::Error, "panels-missing",
         u"No panels folder: " + report.panels + u" does not exist, so the launcher finds no program for any version");
+    return;
+  }
+  if (report.panels.size() > kLongestPanelsFolder) {
+    Add(report, Severity::Error, "panels-path-too-long", PanelsFolderTooLongMessage(report.panels));
     return;
   }
   try {
@@ -67,6 +80,18 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
     ProgramInfo program;
     program.name = name;
     program.path = JoinPath(report.panels, name);
+    // The launcher passes such a name over unopened; so does this check where Windows maps it.
+    const bool device = IsReservedDeviceName(name);
+    if (device) {
+      auto& f = Add(report, Severity::Warning, "device-name", name + u": " + kDeviceNameReason + kDeviceNameOutcome);
+      f.program = name;
+      if (kDeviceNamesAreDevices) {
+        program.readable = false;
+        program.error = kDeviceNameReason;
+        report.programs.push_back(std::move(program));
+        continue;
+      }
+    }
     const VersionBlockRead read = versionInfo.ReadVersionBlock(program.path);
     if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
       // Not a program that fails the maker test: a file that cannot be read at all.
@@ -87,6 +112,10 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
                       name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
         f.program = name;
       }
+    }
+    if (device) {  // read here, where it is an ordinary file, and passed over all the same
+      program.readable = false;
+      program.error = kDeviceNameReason;
     }
     // Asked with an empty software name, only an empty description passes the name test.
     if (program.readable &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/DeviceNames.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tools/common/Console.h"
@@ -42,6 +43,15 @@ constexpr size_t kLinesPerWrite = size_t{16} * 1024;
 
 // Read from the path the system would open; the report names the file as it was named.
 void ReadOrExplain(VersionSource& source, const std::u16string& file, VersionFileReport& report) {
+#ifdef _WIN32
+  // Opened, such a name is the device (COM1 waits for a line that never comes): never opened.
+  if (IsReservedDevicePath(file)) {
+    report.Clear();
+    report.file = file;
+    report.error = kDeviceNameReason;
+    return;
+  }
+#endif
   // One file that fails in an unexpected way never hides the others.
   try {
     ReadVersionFile(source, ToolPath(file).path, report);
