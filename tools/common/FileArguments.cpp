@@ -50,7 +50,8 @@ std::vector<std::u16string> ExpandFilePattern(const std::u16string& pattern, boo
   const std::u16string_view namePattern = std::u16string_view(pattern).substr(folderLength);
   std::vector<FolderEntry> entries;
   try {
-    entries = ListEntries(prefix.empty() ? u"." : prefix);
+    // "C:" alone is the current folder of drive C, which "C:\*" would not list.
+    entries = ListEntries(prefix.empty() || prefix.back() == u':' ? prefix + u"." : prefix);
   } catch (const PlatformError&) {
     return {};
   }
