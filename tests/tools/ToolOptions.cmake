@@ -45,7 +45,7 @@ set(rows
   "verinfo|2||^verinfo: no file matches demo/panels/zz[*]\r?\n$|demo/panels/zz*"
   "verinfo|0|^FILE[^\n]*\r?\ndemo/panels.touchline_designer_74.exe [^\n]*\r?\ndemo/panels.touchline_designer_75.exe [^\n]*\r?\n$||--table demo/panels/T*.exe"
   "verinfo|0|^FILE[^\n]*\r?\ndemo/panels.copy_kp_configurator.exe [^\n]*\r?\ndemo/panels.kp500_studio.exe ||--table demo/panels"
-  "paneladd|2||^paneladd: demo-incoming/[*].exe matches 2 programs:\r?\n  demo-incoming/a.exe\r?\n  demo-incoming/touchline_designer_76.exe\r?\n[^\n]*--from PLAN|demo demo-incoming/*.exe --model M --firm F"
+  "paneladd|2||^paneladd: tool-options/[*].exe matches 2 programs:\r?\n  tool-options/a.exe\r?\n  tool-options/touchline_designer_76.exe\r?\n[^\n]*--from PLAN|demo tool-options/*.exe --model M --firm F"
   "paneladd|2||^paneladd: no program matches demo-incoming/zz[*]|demo demo-incoming/zz* --model M --firm F"
 )
 if(RUNNER)
@@ -58,8 +58,12 @@ if(RUNNER)
   )
 endif()
 
-# A second program beside the one to add, for a pattern that matches both.
-file(COPY_FILE ${WORKDIR}/demo-incoming/touchline_designer_76.exe ${WORKDIR}/demo-incoming/a.exe)
+# Two programs, for a pattern that matches both; in a folder of this test's own, since other tests
+# read demo-incoming at the same time.
+file(REMOVE_RECURSE ${WORKDIR}/tool-options)
+file(MAKE_DIRECTORY ${WORKDIR}/tool-options)
+file(COPY ${WORKDIR}/demo-incoming/touchline_designer_76.exe DESTINATION ${WORKDIR}/tool-options)
+file(COPY_FILE ${WORKDIR}/demo-incoming/touchline_designer_76.exe ${WORKDIR}/tool-options/a.exe)
 string(ASCII 27 escape)
 
 set(failures "")
@@ -94,7 +98,7 @@ foreach(row IN LISTS rows)
     string(APPEND failures "${tool} ${arguments}:${problems}\n  stdout: ${out}\n  stderr: ${err}\n")
   endif()
 endforeach()
-file(REMOVE ${WORKDIR}/demo-incoming/a.exe)
+file(REMOVE_RECURSE ${WORKDIR}/tool-options)
 
 # Paths written the Windows way reach the same folder: trailing dots and blanks, "..", "/" for "\",
 # "\\?\" before the full path. Each gives the same summary and the same lines to add.
