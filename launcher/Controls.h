@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The small control layer the handlers are written against. Two backends: Win32 (the real
@@ -43,4 +44,14 @@ class CaptionControl {
   virtual ~CaptionControl() = default;
   virtual void SetCaption(const std::u16string& caption) = 0;
   virtual std::u16string Caption() const = 0;
+};
+
+// The mouse pointer over the window. The search runs on the window's thread, which answers
+// nothing meanwhile: the wait cursor says it is working.
+enum class CursorShape : uint8_t { Arrow, Wait };
+
+class CursorControl {
+ public:
+  virtual ~CursorControl() = default;
+  virtual void Show(CursorShape shape) = 0;
 };

@@ -15,6 +15,24 @@ TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionSource& ve
 
 std::u16string TLance::PanelsFolder() { return host_.ExecutableFolder() + kPanelsFolder; }
 
+bool TLance::PanelsFolderTooLong() { return PanelsFolder().size() > kLongestPanelsFolder; }
+
+namespace {
+
+// The wait cursor for as long as the search runs, the arrow again however it ends.
+class WaitCursor {
+ public:
+  explicit WaitCursor(CursorControl& cursor) : cursor_(cursor) { cursor_.Show(CursorShape::Wait); }
+  ~WaitCursor() { cursor_.Show(CursorShape::Arrow); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  CursorControl& cursor_;
+};
+
+}  // namespace
+
 // A search can start while "Run" has the focus (the mouse wheel over "Vers." after Tab reached
 // "Run"). Disabled with the focus, it would leave the window without a focused control, and Enter
 // and the arrows would do nothing; so, as a dialog does, the focus goes to the version list first.
@@ -31,6 +49,8 @@ void TLance::FormCreate() {
   } catch (...) {
     // The reader reports catalogue problems itself; anything else leaves an empty model list.
   }
+  // Said once, at start: every search of such a folder finds nothing.
+  if (PanelsFolderTooLong()) host_.ShowMessage(PanelsFolderTooLongMessage(PanelsFolder()));
 }
 
 void TLance::ComboBoxModelChange(ComboBoxControl& Sender) {
@@ -63,12 +83,13 @@ std::optional<std::vector<std::u16string>> TLance::ListPanels(const std::u16stri
 }
 
 void TLance::ComboBoxVersionChange(ComboBoxControl& Sender) {
+  const WaitCursor wait(c_.Cursor);
   DisableRun();
   c_.ListBox1.Clear();
   const std::u16string LocalPath = PanelsFolder();
   // Listed before the choice is looked at: the listing kept is that of the first search, whatever
   // was chosen then.
-  const auto names = ListPanels(LocalPath);
+  const auto names = PanelsFolderTooLong() ? std::nullopt : ListPanels(LocalPath);
   const int idx = Sender.SelectedIndex();
   if (!names || !Ini || idx < 0) {
     c_.Caption.SetCaption(kCaptionNotFound);
@@ -93,5 +114,6 @@ void TLance::Button_lancerClick() {
   if (ExePrg.empty()) return;
   // The working folder is given rather than inherited: the program must find its files whatever
   // folder the launcher happens to be in.
-  c_.Starter.OpenAndExit(ExePrg, PanelsFolder());
+  // A long path is given relative to the panels folder, the current folder since the search.
+  c_.Starter.OpenAndExit(ReachablePath(PanelsFolder(), ExePrg), PanelsFolder());
 }

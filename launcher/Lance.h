@@ -25,6 +25,7 @@ struct LauncherControls {
   CaptionControl& Caption;
   FolderListing& FL;
   ProgramStarter& Starter;
+  CursorControl& Cursor;
 };
 
 // The launcher window's state and handlers. The window procedure only translates messages into
@@ -44,6 +45,8 @@ class TLance {
 
  private:
   std::u16string PanelsFolder();
+  // Windows cannot make a longer panels folder the current folder, so it cannot be searched.
+  bool PanelsFolderTooLong();
   void DisableRun();
   // The programs of the panels folder; nothing when it cannot be listed (it is missing, say).
   std::optional<std::vector<std::u16string>> ListPanels(const std::u16string& folder);

@@ -26,7 +26,7 @@ fs::path FileSystemPath(const std::u16string& path) { return fs::path(ToFileSyst
 std::u16string FromFileSystemPath(const fs::path& path) { return FromFileSystemName(path.native()); }
 #endif
 
-std::vector<std::u16string> PortableFolderListing::ListExecutables(const std::u16string& folder) {
+std::vector<FolderEntry> ListFolderEntriesPortable(const std::u16string& folder) {
   const fs::path path = FileSystemPath(folder);
   std::error_code error;
   if (!fs::is_directory(path, error)) {
@@ -42,7 +42,13 @@ std::vector<std::u16string> PortableFolderListing::ListExecutables(const std::u1
     entries.push_back(std::move(entry));
   }
   if (error) Fail(folder, error);
-  fs::current_path(path, error);
+  return entries;
+}
+
+std::vector<std::u16string> PortableFolderListing::ListExecutables(const std::u16string& folder) {
+  auto entries = ListFolderEntriesPortable(folder);
+  std::error_code error;
+  fs::current_path(FileSystemPath(folder), error);
   if (error) Fail(folder, error);
   return SelectProgramNames(std::move(entries));
 }

@@ -19,3 +19,5 @@ bool IsProgramName(std::u16string_view name) noexcept;
 // The program names among `entries` (no folders, hidden or system files), in ascending order
 // compared ordinally without regard to case; names equal that way keep their given order.
 std::vector<std::u16string> SelectProgramNames(std::vector<FolderEntry> entries);
+// `names` in that order.
+void SortInListingOrder(std::vector<std::u16string>& names);

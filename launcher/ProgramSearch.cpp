@@ -1,6 +1,8 @@
 #include "launcher/ProgramSearch.h"
 
+#include "base/DeviceNames.h"
 #include "base/PlatformError.h"
+#include "base/Text.h"
 #include "versioninfo/VersionReading.h"
 
 CandidateTest FirstFailedTest(const TEXEVersionData& te, std::u16string_view softwName, std::u16string_view verFile) {
@@ -21,9 +23,11 @@ SearchOutcome SearchProgram(VersionSource& versionInfo, const std::u16string& fo
                             std::u16string_view verFile, bool examineAll) {
   SearchOutcome outcome;
   for (const auto& name : names) {
+    // Opening "COM1.exe" opens the port, and a read from it can wait for ever.
+    if (IsReservedDeviceName(name)) continue;
     CandidateVerdict verdict{JoinPath(folder, name), {}, CandidateTest::Unreadable, {}};
     try {
-      verdict.data = GetEXEVersionData(versionInfo, verdict.path);
+      verdict.data = GetEXEVersionData(versionInfo, ReachablePath(folder, verdict.path));
       verdict.result = FirstFailedTest(verdict.data, softwName, verFile);
     } catch (const PlatformError& e) {
       // One broken file must not hide the right program behind it.
@@ -47,4 +51,17 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
   std::u16string path = folder;
   if (!path.empty() && path.back() != u'\\' && path.back() != u'/') path += kSeparator;
   return path + name;
+}
+
+std::u16string PanelsFolderTooLongMessage(const std::u16string& folder) {
+  return u"The path of the panels folder is too long for Windows (" + ToU16(static_cast<long long>(folder.size())) +
+         u" characters, at most " + ToU16(static_cast<long long>(kLongestPanelsFolder)) + u"): " + folder +
+         u". Move the launcher's folder to a shorter path.";
+}
+
+std::u16string ReachablePath(const std::u16string& currentFolder, const std::u16string& path) {
+  if (path.size() < kShortestLongPath) return path;
+  const std::u16string prefix = JoinPath(currentFolder, u"");
+  if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return path;
+  return JoinPath(u".", path.substr(prefix.size()));
 }

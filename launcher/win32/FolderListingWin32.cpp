@@ -25,7 +25,7 @@ HANDLE OpenFind(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
-std::vector<std::u16string> Win32FolderListing::ListExecutables(const std::u16string& folder) {
+std::vector<FolderEntry> ListFolderEntriesWin32(const std::u16string& folder) {
   const std::wstring wideFolder = ToWide(folder);
   const DWORD attributes = GetFileAttributesW(wideFolder.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) Fail(folder, GetLastError());
@@ -53,7 +53,11 @@ std::vector<std::u16string> Win32FolderListing::ListExecutables(const std::u16st
   } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
     Fail(folder, error);
   }
+  return entries;
+}
 
-  if (!SetCurrentDirectoryW(wideFolder.c_str())) Fail(folder, GetLastError());
+std::vector<std::u16string> Win32FolderListing::ListExecutables(const std::u16string& folder) {
+  auto entries = ListFolderEntriesWin32(folder);
+  if (!SetCurrentDirectoryW(ToWide(folder).c_str())) Fail(folder, GetLastError());
   return SelectProgramNames(std::move(entries));
 }

@@ -9,6 +9,7 @@
 #include "base/TextWin32.h"
 #include "launcher/Lance.h"
 #include "launcher/win32/CatalogueHostWin32.h"
+#include "launcher/win32/CursorWin32.h"
 #include "launcher/win32/FolderListingWin32.h"
 #include "launcher/win32/LanceWindow.h"
 #include "launcher/win32/ProgramStarterWin32.h"
@@ -25,8 +26,9 @@ int RunLauncher(HINSTANCE instance, int showCommand) {
   window.Create();
   Win32FolderListing listing;
   Win32ProgramStarter starter(window.Handle());
+  Win32Cursor cursor;
   TLance lance(LauncherControls{window.ComboBoxModel(), window.ComboBoxVersion(), window.ListBox1(),
-                                window.Button_lancer(), window.Caption(), listing, starter},
+                                window.Button_lancer(), window.Caption(), listing, starter, cursor},
                host, PlatformVersionSource());
   window.Attach(lance);
   host.SetOwner(window.Handle());

@@ -152,6 +152,17 @@ struct SearchPanelCase {
   std::optional<Strings> versions = {};  // FirmVer after Update(model)
 };
 
+// PAN0..PAN99 all in use, model "M<k>" in PAN<k>; PAN99 gives FIRM0, FIRM99 and FIRM100, and
+// PAN100 a model of its own.
+std::string EveryNumberInUse() {
+  std::string text;
+  for (int k = 0; k <= MAX_MODEL; ++k) {
+    text += "[PAN" + std::to_string(k) + "]\r\nMOD=M" + std::to_string(k) + "\r\n";
+    if (k == MAX_MODEL - 1) text += "FIRM0=first\r\nFIRM99=last\r\nFIRM100=never\r\n";
+  }
+  return text;
+}
+
 const SearchPanelCase kSearchPanelCases[] = {
     {.name = "FindsTheSection", .catalogue = kCatalogue, .model = u"Beta", .section = u"PAN1"},
     // PAN0, PAN1, PAN2 and PAN4: Gamma, only in PAN4, is never reached.
@@ -161,6 +172,12 @@ const SearchPanelCase kSearchPanelCases[] = {
      .model = u"D",
      .section = u"",
      .versions = Strings{}},
+    {.name = "FindsTheModelInPan99AndReadsFirm99",
+     .catalogue = EveryNumberInUse(),
+     .model = u"M99",
+     .section = u"PAN99",
+     .versions = Strings{u"first", u"last"}},
+    {.name = "NeverReadsPan100", .catalogue = EveryNumberInUse(), .model = u"M100", .section = u""},
     {.name = "ComparesTheModelWithRegardToCaseLower", .catalogue = kCatalogue, .model = u"alpha", .section = u""},
     {.name = "ComparesTheModelWithRegardToCaseUpper", .catalogue = kCatalogue, .model = u"ALPHA", .section = u""},
     {.name = "TakesTheLowerNumberedOfTwoSectionsWithTheSameMod",

@@ -7,6 +7,13 @@
 #include "LauncherWorld.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
+#include "launcher/ProgramSearch.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "launcher/win32/CursorWin32.h"
+#endif
 
 namespace {
 
@@ -52,6 +59,9 @@ std::vector<SearchCase> Cases() {
       {"FirstOfTwoByNameWithoutCase", Catalogue(kFound, "2.1.0"),
        {{"Beta.exe", "configurator"}, {"alpha.exe", "configurator"}}, "KP400", -1, {"V2.1"}, "alpha.exe", true,
        "alpha.exe"},
+      // An empty FileDescription begins every software name.
+      {"EmptyDescriptionPassesTheNameTest", Catalogue("Any Software At All", "2.1.0"),
+       {{"blank.exe", "blank_description"}}, "KP400", -1, {"V2.1"}, "blank.exe", true, "blank.exe"},
       {"MakerInCopyrightOnly", Catalogue("Monitor Pro", "3.0.0"), {{"mon.exe", "copyright_maker"}}, "KP400", -1,
        {"V2.1"}, "mon.exe", true, "mon.exe"},
       // Not "view.exe": wine answers for its own program of that name.
@@ -295,6 +305,130 @@ TEST(VersionChoice, MissingFolderIsTriedAgainLater) {
   world.AddPanelFile("cfg.exe", "configurator");
   world.ChooseVersion(0);
   EXPECT_TRUE(world.run.enabled);
+}
+
+// Each a copy of a program that would be found: opened, COM1 and AUX wait for ever on Windows.
+TEST(VersionChoice, NamesWindowsMapsToDevicesArePassedOverUnopened) {
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+  for (const char* name : {"AUX.exe", "COM1.exe", "CONIN$.exe", "lpt9.EXE", "nul .exe"}) {
+    world.AddPanelFile(name, "configurator");
+  }
+  world.AddPanelFile("zz.exe", "configurator");
+  std::vector<std::u16string> opened;
+  world.versionSource.beforeRead = [&](const std::u16string& file) { opened.push_back(file); };
+  world.Start();
+  world.ChooseModel(u"KP400");
+  const std::vector<std::u16string> found{world.PanelPath("zz.exe")};
+  EXPECT_EQ(world.list.lines, found);
+  EXPECT_EQ(opened, found);
+  EXPECT_EQ(world.lance.ExePrg, found.front());
+}
+
+// The wait cursor while the folder is listed and its programs read, the arrow again however the
+// search ends.
+TEST(SearchCursor, WaitWhileSearchingAndTheArrowAfter) {
+  struct Case {
+    const char* name;
+    std::string catalogue;
+    bool panels;
+  };
+  const Case cases[] = {
+      {"found", Catalogue(kFound, "2.1.0"), true},
+      {"not found", Catalogue("Other", "2.1.0"), true},
+      {"no panels folder", Catalogue(kFound, "2.1.0"), false},
+      {"uneven lists", "[MODEL]\r\nSYS0=KP400\r\n[PAN0]\r\nMOD=KP400\r\nFIRM0=V2.1\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LauncherWorld world;
+    world.WriteCatalogue(c.catalogue);
+    world.AddPanelFile("a.exe", "gmbh_maker");
+    world.AddPanelFile("cfg.exe", "configurator");
+    if (!c.panels) world.RemovePanelsFolder();
+    std::vector<CursorShape> duringReads;
+    world.versionSource.beforeRead = [&](const std::u16string&) { duringReads.push_back(world.cursor.Current()); };
+    world.Start();
+    world.ChooseModel(u"KP400");
+    for (const CursorShape shape : duringReads) EXPECT_EQ(shape, CursorShape::Wait);
+    EXPECT_EQ(world.cursor.shown, (std::vector<CursorShape>{CursorShape::Wait, CursorShape::Arrow}));
+  }
+}
+
+#ifdef _WIN32
+// The thread's own cursor, as the window shows it: the wait cursor at every read of a search of
+// 5,000 programs, the one found last, and the arrow once the list shows it.
+TEST(SearchCursor, TheThreadShowsTheWaitCursorThroughALongSearch) {
+  constexpr int kPrograms = 5000;
+  LauncherWorld world;
+  world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+  for (int i = 0; i + 1 < kPrograms; ++i) world.AddPanelFile("other" + std::to_string(i) + ".exe", "gmbh_maker");
+  world.AddPanelFile("zz.exe", "configurator");
+  Win32Cursor cursor;
+  world.cursor.alsoOn = &cursor;
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  int reads = 0;
+  int readsWithoutWait = 0;
+  world.versionSource.beforeRead = [&](const std::u16string&) {
+    ++reads;
+    if (GetCursor() != wait) ++readsWithoutWait;
+  };
+  world.Start();
+  world.ChooseModel(u"KP400");
+  EXPECT_EQ(reads, kPrograms);
+  EXPECT_EQ(readsWithoutWait, 0);
+  EXPECT_EQ(world.list.lines, std::vector<std::u16string>{world.PanelPath("zz.exe")});
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+}
+#endif
+
+// Windows makes the panels folder the current folder only up to 258 characters: a longer one is
+// one message at start, and no search lists it.
+TEST(LongPaths, APanelsFolderPastWhatWindowsTakesAsCurrentFolderIsSaidOnceAndNotSearched) {
+  for (const size_t length : {kLongestPanelsFolder, kLongestPanelsFolder + 1}) {
+    SCOPED_TRACE(length);
+    const bool tooLong = length > kLongestPanelsFolder;
+    LauncherWorld world(length);
+    ASSERT_EQ(world.PanelsFolder().size(), length);
+    world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+    world.AddPanelFile("cfg.exe", "configurator");
+    world.Start();
+    world.ChooseModel(u"KP400");
+    world.ChooseVersion(0);
+    if (tooLong) {
+      ASSERT_EQ(world.host->messages.size(), 1u);
+      const std::u16string& message = world.host->messages.front();
+      EXPECT_NE(message.find(world.PanelsFolder()), std::u16string::npos) << ToUtf8(message);
+      EXPECT_NE(message.find(u"at most 258"), std::u16string::npos) << ToUtf8(message);
+    } else {
+      EXPECT_TRUE(world.host->messages.empty());
+    }
+    EXPECT_EQ(world.run.enabled, !tooLong);
+    EXPECT_EQ(world.caption.caption, tooLong ? kCaptionNotFound : kCaption);
+    EXPECT_EQ(world.counting->calls, tooLong ? 0 : 1);
+  }
+}
+
+// Windows starts no program by a path of 260 characters or more: such a one is given by its name
+// in the panels folder, which the search made the current folder and which is its working folder.
+TEST(LongPaths, AProgramOfALongPathIsStartedByItsNameInThePanelsFolder) {
+  constexpr size_t kPanelsFolderLength = 200;
+  const std::u16string here = std::u16string(u".") + static_cast<char16_t>(std::filesystem::path::preferred_separator);
+  for (const size_t pathLength : {kShortestLongPath - 1, kShortestLongPath, size_t{300}}) {
+    SCOPED_TRACE(pathLength);
+    LauncherWorld world(kPanelsFolderLength);
+    const std::string name = std::string(pathLength - kPanelsFolderLength - 1 - 4, 'p') + ".exe";
+    world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
+    world.AddPanelFile(name, "configurator");
+    world.Start();
+    world.ChooseModel(u"KP400");
+    ASSERT_EQ(world.list.lines, std::vector<std::u16string>{world.PanelPath(name)});
+    ASSERT_EQ(world.list.lines.front().size(), pathLength);
+    world.lance.Button_lancerClick();
+    ASSERT_EQ(world.starter.starts.size(), 1u);
+    EXPECT_EQ(world.starter.starts[0].file, pathLength < kShortestLongPath ? world.PanelPath(name) : here + U(name));
+    EXPECT_EQ(world.starter.starts[0].workingFolder, world.PanelsFolder());
+  }
 }
 
 TEST(Run, StartsProgramFoundInPanelsFolder) {

@@ -7,12 +7,15 @@
 #include "MemoryControls.h"
 #include "launcher/Lance.h"
 #include "tests/support/TempFolder.h"
+#include "versioninfo/PlatformVersionSource.h"
 
 // A launcher on an in-memory window, living in a fresh temporary folder laid out as beside the
 // real executable: <folder>/Panel.ini and <folder>/panels/ holding copies of fixture programs.
+// Given a length, the launcher's folder lies deeper, so that the panels folder's path has exactly
+// that many characters.
 class LauncherWorld {
  public:
-  LauncherWorld();
+  explicit LauncherWorld(size_t panelsFolderLength = 0);
   ~LauncherWorld();
   LauncherWorld(const LauncherWorld&) = delete;
   LauncherWorld& operator=(const LauncherWorld&) = delete;
@@ -30,6 +33,9 @@ class LauncherWorld {
   std::u16string PanelsFolder() const;  // without trailing separator
   std::u16string PanelPath(const std::string& name) const;
   static std::filesystem::path FixturePath(const std::string& fixture);
+  // `path` as files are made at it: on Windows through "\\?\", which takes a name such as COM1
+  // as a file, and a path of any length.
+  static std::filesystem::path Creatable(const std::filesystem::path& path);
 
   TempFolder folder;
   std::filesystem::path root;
@@ -40,6 +46,8 @@ class LauncherWorld {
   MemoryButton run{focus};
   MemoryCaption caption;
   RecordingStarter starter;
+  MemoryCursor cursor;
+  WatchedVersionSource versionSource{PlatformVersionSource()};
   std::unique_ptr<FolderListing> listing;
   std::unique_ptr<CountingListing> counting;
   std::unique_ptr<RecordingHost> host;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "launcher/Lance.h"
 #include "launcher/ProgramStarter.h"
 #include "tests/support/RecordingHost.h"
+#include "versioninfo/VersionSource.h"
 
 // In-memory backends of the control layer. Like CB_SETCURSEL, nothing here raises an event: a test
 // calls the handler itself, as the window procedure would for the user's choice.
@@ -78,6 +80,20 @@ class MemoryCaption : public CaptionControl {
   std::u16string caption = kCaption;
 };
 
+// Remembers every cursor it was asked to show, the last one being the cursor shown now, and
+// passes each on to `alsoOn` when a test gives a real backend.
+class MemoryCursor : public CursorControl {
+ public:
+  void Show(CursorShape shape) override {
+    shown.push_back(shape);
+    if (alsoOn != nullptr) alsoOn->Show(shape);
+  }
+  CursorShape Current() const { return shown.empty() ? CursorShape::Arrow : shown.back(); }
+
+  std::vector<CursorShape> shown;
+  CursorControl* alsoOn = nullptr;
+};
+
 // Records the programs it is asked to start instead of ending the process.
 class RecordingStarter : public ProgramStarter {
  public:
@@ -90,6 +106,21 @@ class RecordingStarter : public ProgramStarter {
   }
 
   std::vector<Start> starts;
+};
+
+// The platform's version blocks, with a look at each read before it is made.
+class WatchedVersionSource : public VersionSource {
+ public:
+  explicit WatchedVersionSource(VersionSource& inner) : inner_(inner) {}
+  VersionBlockRead ReadVersionBlock(const std::u16string& file) override {
+    if (beforeRead) beforeRead(file);
+    return inner_.ReadVersionBlock(file);
+  }
+
+  std::function<void(const std::u16string&)> beforeRead;
+
+ private:
+  VersionSource& inner_;
 };
 
 // Counts how often the folder is really listed.

@@ -423,13 +423,16 @@ TEST(PanelCheckCommandLine, HelpBadOptionsAndMissingFolder) {
   const Json report = ParseJson(missing.out);
   EXPECT_EQ(Codes(report), std::vector<std::string>{"folder-missing"});
   EXPECT_EQ(report["summary"]["exitCode"].number, 3);
+  // The text report of a check that could not be made is its reason, on standard error alone.
   const ToolRun text = RunPanelCheck(tmp, "/nonexistent/panelcheck/folder");
   EXPECT_EQ(text.status, 3);
-  EXPECT_THAT(text.out, testing::HasSubstr("folder-missing  No folder /nonexistent/panelcheck/folder"));
+  EXPECT_EQ(text.out, "");
+  const ToolRun told = RunShell(ShellQuote(PANELCHECK_EXE) + " /nonexistent/panelcheck/folder 2>&1 >/dev/null");
+  EXPECT_EQ(told.out, "panelcheck: No folder /nonexistent/panelcheck/folder\n");
 }
 
 // `script` gives panelcheck a terminal as its standard output.
-TEST(PanelCheckCommandLine, ColoursOnlyOnATerminalWithoutNoColor) {
+TEST(PanelCheckCommandLine, ColoursOnlyOnATerminalWithoutNoColorOrADumbTerminal) {
   if (RunShell("command -v script >/dev/null").status != 0) GTEST_SKIP() << "no script(1) to make a terminal";
   Folder folder("colour");
   folder.Write("Panel.ini", kOneVersion);
@@ -441,7 +444,11 @@ TEST(PanelCheckCommandLine, ColoursOnlyOnATerminalWithoutNoColor) {
   const ToolRun coloured = onTerminal("env -u NO_COLOR");
   EXPECT_EQ(coloured.status, 0);
   EXPECT_NE(coloured.out.find('\x1b'), std::string::npos);
-  for (const char* setting : {"NO_COLOR=1", "NO_COLOR="}) {
+  // NO_COLOR counts only when it is not empty.
+  const ToolRun emptyNoColor = onTerminal("env NO_COLOR=");
+  EXPECT_EQ(emptyNoColor.status, 0);
+  EXPECT_NE(emptyNoColor.out.find('\x1b'), std::string::npos);
+  for (const char* setting : {"NO_COLOR=1", "TERM=dumb"}) {
     const ToolRun plain = onTerminal(std::string("env ") + setting);
     EXPECT_EQ(plain.status, 0) << setting;
     EXPECT_NE(plain.out.find("cfg21.exe"), std::string::npos) << setting;

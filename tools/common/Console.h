@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/ColourChoice.h"
+
 // The few console services the tools need, per platform.
 
 // First thing in a tool: on Windows, DLLs that the system loads by name come from the system
@@ -11,8 +13,10 @@ void RestrictDllSearch();
 
 // The command-line arguments after the program name, as UTF-16.
 std::vector<std::u16string> CommandLineArguments(int argc, char** argv);
-// True when standard output is a terminal that shows ANSI colours.
-bool StdoutIsColourTerminal();
+// What standard output is (terminal or not, and whether it takes escape sequences: on Windows
+// the console is asked to take them, and keeps its mode until the tool ends); the environment
+// is left to the caller.
+ColourSituation StdoutColourSituation();
 // Writes UTF-8 text to standard output or standard error, so that a console shows it right.
 void WriteStdout(std::string_view utf8);
 void WriteStderr(std::string_view utf8);

@@ -14,7 +14,12 @@ std::vector<std::u16string> CommandLineArguments(int argc, char** argv) {
   return arguments;
 }
 
-bool StdoutIsColourTerminal() { return isatty(STDOUT_FILENO) == 1; }
+ColourSituation StdoutColourSituation() {
+  ColourSituation situation;
+  situation.terminal = isatty(STDOUT_FILENO) == 1;
+  situation.takesSequences = true;
+  return situation;
+}
 
 void WriteStdout(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "tools/common/Console.h"
+#include "tools/common/ConsoleAttributes.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
@@ -15,14 +16,76 @@
 
 namespace {
 
+// Wine's console (8.0) takes the mode that asks for escape sequences and then shows them as text;
+// its text attributes work, in its own window and in a terminal alike.
+bool ConsoleShowsSequencesAsText() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The console mode as the tool found it, put back when the tool ends. A console that refuses the
+// mode (before Windows 10, or the legacy console) gets text attributes instead.
+class ConsoleModeKeeper {
+ public:
+  bool TakeSequences(HANDLE handle, DWORD mode) {
+    if (ConsoleShowsSequencesAsText()) return false;
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+    if (!SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+    handle_ = handle;
+    mode_ = mode;
+    return true;
+  }
+  ConsoleModeKeeper() = default;
+  ConsoleModeKeeper(const ConsoleModeKeeper&) = delete;
+  ConsoleModeKeeper& operator=(const ConsoleModeKeeper&) = delete;
+  ~ConsoleModeKeeper() {
+    if (handle_ != nullptr) SetConsoleMode(handle_, mode_);
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+  DWORD mode_ = 0;
+};
+
+ConsoleModeKeeper& ModeKeeper() {
+  static ConsoleModeKeeper keeper;
+  return keeper;
+}
+
+void WriteConsoleText(HANDLE handle, std::string_view utf8) {
+  const auto wide = ToWide(FromUtf8(utf8));
+  DWORD written = 0;
+  WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+// A console that interprets no sequences gets their text attributes instead.
+void WriteWithConsoleAttributes(HANDLE handle, std::string_view utf8) {
+  static bool known = false;
+  static WORD normal = 0;
+  static uint16_t current = 0;
+  if (!known) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    normal = GetConsoleScreenBufferInfo(handle, &info) ? info.wAttributes
+                                                       : WORD{kForegroundRed | kForegroundGreen | kForegroundBlue};
+    current = normal;
+    known = true;
+  }
+  WriteWithAttributes(
+      utf8, normal, current, [&](std::string_view text) { WriteConsoleText(handle, text); },
+      [&](uint16_t attributes) { SetConsoleTextAttribute(handle, attributes); });
+}
+
 // A console takes UTF-16 through WriteConsoleW whatever its code page; a pipe or file gets UTF-8.
 void Write(DWORD which, FILE* stream, std::string_view utf8) {
   HANDLE handle = GetStdHandle(which);
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
-    const auto wide = ToWide(FromUtf8(utf8));
-    DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    const bool sequences = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 && !ConsoleShowsSequencesAsText();
+    if (sequences || utf8.find('\x1b') == std::string_view::npos) {
+      WriteConsoleText(handle, utf8);
+    } else {
+      WriteWithConsoleAttributes(handle, utf8);
+    }
     return;
   }
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
@@ -48,10 +111,13 @@ std::vector<std::u16string> CommandLineArguments(int, char**) {
   return arguments;
 }
 
-bool StdoutIsColourTerminal() {
-  // Colours only where the console already interprets them; the console mode is left as found.
+ColourSituation StdoutColourSituation() {
+  ColourSituation situation;
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) && (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+  situation.terminal = handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode);
+  situation.takesSequences = situation.terminal && ModeKeeper().TakeSequences(handle, mode);
+  return situation;
 }
 
 void WriteStdout(std::string_view utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }

@@ -33,18 +33,32 @@ int UsageError(std::string_view tool, std::string_view message, int status) {
   return status;
 }
 
+namespace {
+#ifdef _WIN32
+// The Windows way of asking for help; elsewhere "/?" is a path.
+constexpr std::u16string_view kWindowsHelp = u"/?";
+#else
+constexpr std::u16string_view kWindowsHelp;
+#endif
+}  // namespace
+
 bool IsHelpRequest(std::u16string_view argument) {
-  return argument == u"--help" || argument == u"-h" || argument == u"/?";
+  return argument == u"--help" || argument == u"-h" || (!kWindowsHelp.empty() && argument == kWindowsHelp);
 }
 
-bool IsVersionRequest(std::u16string_view argument) { return argument == u"--version"; }
+bool IsVersionRequest(std::u16string_view argument) { return argument == u"--version" || argument == u"-V"; }
 
 int PrintVersion(std::string_view tool) {
   WriteStdout(std::string(tool) + " " LAUNCHER_VERSION_TEXT " (" LAUNCHER_PRODUCT_NAME ")\n");
   return 0;
 }
 
-bool ColourWanted() { return StdoutIsColourTerminal() && std::getenv("NO_COLOR") == nullptr; }
+bool ColourWanted() {
+  ColourSituation situation = StdoutColourSituation();
+  situation.noColor = std::getenv("NO_COLOR");
+  situation.term = std::getenv("TERM");
+  return ChooseColour(situation) != ColourWay::None;
+}
 
 bool ArgumentReader::Next() {
   while (next_ < arguments_.size()) {
@@ -57,7 +71,7 @@ bool ArgumentReader::Next() {
 
 bool ArgumentReader::IsOption() const {
   const std::u16string& argument = Current();
-  return !optionsEnded_ && argument.size() > 1 && argument[0] == u'-';
+  return !optionsEnded_ && ((argument.size() > 1 && argument[0] == u'-') || IsHelpRequest(argument));
 }
 
 bool ArgumentReader::TakeValue(std::u16string_view name, std::optional<std::u16string>& value) {

@@ -23,20 +23,21 @@ int RunTool(std::string_view tool, int argc, char** argv,
 // status for a bad command line (2, or the tool's top code when 2 means something else to it).
 int UsageError(std::string_view tool, std::string_view message, int status = 2);
 
-// "--help", "-h" or "/?".
+// "--help", "-h", or on Windows "/?".
 bool IsHelpRequest(std::u16string_view argument);
-// "--version".
+// "--version" or "-V".
 bool IsVersionRequest(std::u16string_view argument);
 // "<tool> <version>" on standard output, the product's one version (resources/Version.h); returns
 // the exit status 0.
 int PrintVersion(std::string_view tool);
 
-// Colours only on a terminal that shows them, and never when NO_COLOR is set.
+// Colours only on a terminal or console that shows them (ChooseColour), never when NO_COLOR is
+// set and non-empty or TERM is "dumb".
 bool ColourWanted();
 
 // The arguments in order. A first "--" ends the options and is passed over; before it, an argument
 // that begins with '-' and is more than "-" is an option. The arguments are not copied: they must
-// outlive the reader (a tool may be given thousands of file names).
+// outlive the reader (a tool may be given thousands of file names). On Windows "/?" is an option.
 class ArgumentReader {
  public:
   explicit ArgumentReader(std::span<const std::u16string> arguments) : arguments_(arguments) {}

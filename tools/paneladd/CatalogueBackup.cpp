@@ -11,6 +11,7 @@
 #include "catalogue/ProfilePlatform.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
+#include "tools/common/PathArgument.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/PanelAdd.h"
 
@@ -132,12 +133,10 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
     return outcome;
   };
   std::error_code error;
-  fs::path absolute = fs::absolute(FileSystemPath(folderArgument), error);
-  if (error) absolute = FileSystemPath(folderArgument);
-  outcome.folder = FromFileSystemPath(absolute.lexically_normal());
+  outcome.folder = AbsolutePath(folderArgument);
   FolderHost host(outcome.folder);
   outcome.catalogue = CataloguePath(host);
-  if (!fs::is_directory(absolute, error))
+  if (!fs::is_directory(FileSystemPath(outcome.folder), error))
     return stop(AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
 
   const std::u16string recordPath = UndoRecordPath(outcome.catalogue);

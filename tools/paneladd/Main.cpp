@@ -5,6 +5,8 @@
 
 #include "base/Text.h"
 #include "tools/common/Console.h"
+#include "tools/common/FileArguments.h"
+#include "tools/common/PathArgument.h"
 #include "tools/common/Printable.h"
 #include "tools/common/ToolMain.h"
 #include "tools/paneladd/AddReport.h"
@@ -32,22 +34,26 @@ constexpr char kUsage[] =
     "                 refused and the nearest models are named); creates FOLDER/Panel.ini when there is none\n"
     "  --copy         copy PROGRAM into FOLDER/panels first (never over a different file of that name);\n"
     "                 without it PROGRAM must already be in FOLDER/panels\n"
-    "  --dry-run      show the lines that would be added, as a diff, and change nothing\n"
+    "  -n, --dry-run  show the lines that would be added, as a diff, and change nothing\n"
     "  --force        write even when another program would be started for the new version\n"
     "  --json         one JSON document instead of text\n"
     "  --remove       take version LABEL out of model NAME (and the model with its last version)\n"
     "  --undo         put back the catalogue as it was before paneladd's last write (FOLDER/Panel.ini.bak),\n"
     "                 if nothing changed it since\n"
-    "  --help         this text\n"
-    "  --version      the version of paneladd\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version of paneladd\n"
     "\n"
-    "Every write keeps the previous catalogue as FOLDER/Panel.ini.bak.\n"
+    "Every write keeps the previous catalogue as FOLDER/Panel.ini.bak. PROGRAM may be a pattern\n"
+    "(TLD*.exe) that matches one program.\n"
     "\n"
     "Exit status: 0 added, already there, removed or undone (with --dry-run: would be); 1 refused,\n"
     "nothing changed;\n"
     "2 bad command line, or a file or folder that cannot be read or written (nothing changed).\n";
 
 int BadCommandLine(std::string_view message) { return UsageError("paneladd", message); }
+
+constexpr char kSeveralPrograms[] =
+    "paneladd adds one program at a time: name it, or list them all in a plan for paneladd FOLDER --from PLAN";
 
 }  // namespace
 
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
         json = true;
       } else if (argument == u"--copy") {
         request.copy = true;
-      } else if (argument == u"--dry-run") {
+      } else if (argument == u"--dry-run" || argument == u"-n") {
         request.dryRun = true;
       } else if (argument == u"--force") {
         request.force = true;
@@ -91,6 +97,15 @@ int main(int argc, char** argv) {
       } else {
         return BadCommandLine("unknown option " + ToUtf8(argument));
       }
+    }
+    for (size_t i = 0; i < operands.size(); ++i) {
+      if (i == 1 && IsFilePattern(operands[i])) {
+        const std::string problem = OneProgramOf(operands[i], kSeveralPrograms, operands[i]);
+        if (!problem.empty()) return BadCommandLine(problem);
+      }
+      PathArgument path = ToolPath(operands[i]);
+      if (!path.problem.empty()) return BadCommandLine(path.problem);
+      operands[i] = std::move(path.path);
     }
     if (remove && undo) return BadCommandLine("--remove and --undo do not go together");
     if (undo) {
@@ -124,12 +139,12 @@ int main(int argc, char** argv) {
       request.firm = *firm;
       outcome = AddProgram(request, PlatformVersionSource(), listing);
     }
-    if (json) {
-      WriteStdout(AddJsonReport(outcome));
-    } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
+    const bool failed = outcome.result == AddResult::Refused || outcome.result == AddResult::Error;
+    if (json) WriteStdout(AddJsonReport(outcome));
+    if (failed) {
       WriteStderr("paneladd: " + Printable(outcome.problem.message) +
                   (outcome.written ? "\n" : "\nNothing was changed.\n"));
-    } else {
+    } else if (!json) {
       WriteStdout(AddTextReport(outcome, ColourWanted()));
     }
     return ExitCode(outcome);

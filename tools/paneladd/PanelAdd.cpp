@@ -18,6 +18,7 @@
 #include "launcher/ProgramSearch.h"
 #include "tools/common/FolderHost.h"
 #include "tools/common/NearestNames.h"
+#include "tools/common/PathArgument.h"
 #include "tools/paneladd/CatalogueBackup.h"
 #include "tools/paneladd/Clash.h"
 #include "tools/paneladd/LineDiff.h"
@@ -43,12 +44,7 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
   return outcome;
 }
 
-std::u16string Absolute(const std::u16string& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(FileSystemPath(path), error);
-  if (error) absolute = FileSystemPath(path);
-  return FromFileSystemPath(absolute.lexically_normal());
-}
+std::u16string Absolute(const std::u16string& path) { return AbsolutePath(path); }
 
 // Why a model or a version label given on the command line is no text, or "": a byte that is not
 // UTF-8 reaches us as a lone surrogate, which no encoding of the catalogue may hold.

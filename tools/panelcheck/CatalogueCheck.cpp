@@ -9,12 +9,14 @@
 #include <utility>
 #include <variant>
 
+#include "base/DeviceNames.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
+#include "tools/common/PathArgument.h"
 #include "tools/panelcheck/CatalogueLines.h"
 #include "tools/panelcheck/CatalogueLint.h"
 #include "tools/panelcheck/LabelCut.h"
@@ -39,16 +41,21 @@ Finding& Add(CheckReport& report, Severity severity, std::string code, std::u16s
 // Absolute and without a trailing separator: the listing changes the current folder, so nothing
 // may stay relative to it.
 std::u16string AbsoluteFolder(const std::u16string& folder) {
-  std::error_code error;
-  fs::path path = fs::absolute(FileSystemPath(folder.empty() ? u"." : folder), error);
-  if (error) path = FileSystemPath(folder);
-  path = path.lexically_normal();
-  auto text = FromFileSystemPath(path);
-  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') && !(text.size() == 3 && text[1] == u':')) {
+  auto text = AbsolutePath(folder.empty() ? u"." : folder);
+  while (text.size() > 1 && (text.back() == u'/' || text.back() == u'\\') &&
+         !(text.size() >= 3 && text[text.size() - 2] == u':')) {
     text.pop_back();
   }
   return text;
 }
+
+#ifdef _WIN32
+constexpr bool kDeviceNamesAreDevices = true;
+constexpr char16_t kDeviceNameOutcome[] = u", so it is not opened, and the launcher passes it over";
+#else
+constexpr bool kDeviceNamesAreDevices = false;
+constexpr char16_t kDeviceNameOutcome[] = u": here it is an ordinary file, but the launcher on Windows passes it over";
+#endif
 
 void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
@@ -56,6 +63,10 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
   if (!fs::is_directory(FileSystemPath(report.panels), error)) {
     Add(report, Severity::Error, "panels-missing",
         u"No panels folder: " + report.panels + u" does not exist, so the launcher finds no program for any version");
+    return;
+  }
+  if (report.panels.size() > kLongestPanelsFolder) {
+    Add(report, Severity::Error, "panels-path-too-long", PanelsFolderTooLongMessage(report.panels));
     return;
   }
   try {
@@ -70,6 +81,18 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
     ProgramInfo program;
     program.name = name;
     program.path = JoinPath(report.panels, name);
+    // The launcher passes such a name over unopened; so does this check where Windows maps it.
+    const bool device = IsReservedDeviceName(name);
+    if (device) {
+      auto& f = Add(report, Severity::Warning, "device-name", name + u": " + kDeviceNameReason + kDeviceNameOutcome);
+      f.program = name;
+      if (kDeviceNamesAreDevices) {
+        program.readable = false;
+        program.error = kDeviceNameReason;
+        report.programs.push_back(std::move(program));
+        continue;
+      }
+    }
     const VersionBlockRead read = versionInfo.ReadVersionBlock(program.path);
     if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
       // Not a program that fails the maker test: a file that cannot be read at all.
@@ -90,6 +113,10 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
                       name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
         f.program = name;
       }
+    }
+    if (device) {  // read here, where it is an ordinary file, and passed over all the same
+      program.readable = false;
+      program.error = kDeviceNameReason;
     }
     // Asked with an empty software name, only an empty description passes the name test.
     if (program.readable &&

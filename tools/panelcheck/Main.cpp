@@ -5,6 +5,8 @@
 #include "base/Text.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/Console.h"
+#include "tools/common/PathArgument.h"
+#include "tools/common/Printable.h"
 #include "tools/common/ToolMain.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 #include "tools/panelcheck/ReportWriters.h"
@@ -23,12 +25,13 @@ constexpr char kUsage[] =
     "The report opens with a summary: the counts, then every error and warning with its line in\n"
     "the catalogue. The full tables follow.\n"
     "\n"
-    "  --quiet    the summary alone\n"
-    "  --json     one JSON document instead of the text\n"
-    "  --help     this text\n"
-    "  --version  the version of panelcheck\n"
+    "  -q, --quiet    the summary alone\n"
+    "  --json         one JSON document instead of the text\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version of panelcheck\n"
     "\n"
-    "Colours only on a terminal, never when NO_COLOR is set.\n"
+    "The report goes to standard output; a check that could not be made is told on standard\n"
+    "error. Colours only on a terminal, never when NO_COLOR is set or TERM is dumb.\n"
     "\n"
     "Exit status:\n"
     "  0  every version starts its program and there is nothing to warn about\n"
@@ -59,14 +62,16 @@ int main(int argc, char** argv) {
         return PrintVersion("panelcheck");
       } else if (reader.IsOption() && argument == u"--json") {
         json = true;
-      } else if (reader.IsOption() && argument == u"--quiet") {
+      } else if (reader.IsOption() && (argument == u"--quiet" || argument == u"-q")) {
         quiet = true;
       } else if (reader.IsOption()) {
         return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kCouldNotCheck);
       } else if (folderGiven) {
         return UsageError("panelcheck", "one folder only; " + ToUtf8(argument) + " is one too many", kCouldNotCheck);
       } else {
-        folder = argument;
+        const PathArgument path = ToolPath(argument);
+        if (!path.problem.empty()) return UsageError("panelcheck", path.problem, kCouldNotCheck);
+        folder = path.path;
         folderGiven = true;
       }
     }
@@ -77,9 +82,13 @@ int main(int argc, char** argv) {
 
     PlatformFolderListing listing;
     const auto report = CheckCatalogue(folder, PlatformVersionSource(), listing);
+    // A check that could not be made is no report: its reason goes where errors go.
+    if (report.stopped) {
+      for (const auto& finding : report.findings) WriteStderr("panelcheck: " + Printable(finding.message) + "\n");
+    }
     if (json) {
       JsonReport(report, WriteStdout);
-    } else {
+    } else if (!report.stopped) {
       TextParts parts;
       if (quiet) parts.programs = parts.models = parts.passedOver = false;
       TextReport(report, ColourWanted(), WriteStdout, parts);

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/DeviceNames.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tools/common/Console.h"
+#include "tools/common/FileArguments.h"
+#include "tools/common/PathArgument.h"
+#include "tools/common/Printable.h"
 #include "tools/common/TextColumns.h"
 #include "tools/common/ToolMain.h"
 #include "tools/verinfo/VersionJson.h"
@@ -15,29 +19,43 @@ namespace {
 
 constexpr char kUsage[] =
     "Usage: verinfo [--table] [--portable] FILE...\n"
+    "       verinfo [--table] [--portable] FOLDER | PATTERN...\n"
     "\n"
     "Shows what the launcher reads in the version block of each FILE: one JSON object per line\n"
     "(file, readable, versionBlock, the twelve strings of the first translation, translation,\n"
-    "fixedFileVersion, error). fileVersion is the string the launcher compares with the catalogue's\n"
+    "fixedFileVersion, error); a failed file's reason goes to standard error as well. A FOLDER\n"
+    "stands for its programs as the launcher lists them; a PATTERN (*.exe, TLD?.exe) for the files\n"
+    "it matches, in the launcher's order. fileVersion is the string the launcher compares with the catalogue's\n"
     "VERFILE; fixedFileVersion is the block's fixed part, which the launcher does not compare.\n"
     "\n"
-    "  --table      one aligned row per file instead of JSON\n"
-    "  --portable   read with the portable PE reader instead of the system's functions\n"
-    "  --help       this text\n"
-    "  --version    the version of verinfo\n"
+    "  --table        one aligned row per file instead of JSON\n"
+    "  --portable     read with the portable PE reader instead of the system's functions\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version of verinfo\n"
     "\n"
     "Exit status: 0 every file read, each with a version block the launcher can use;\n"
     "1 every file read, but some without a version block the launcher can use;\n"
-    "2 a file could not be read, or a bad command line.\n";
+    "2 a file could not be read, a pattern matched nothing, or a bad command line.\n";
 
 constexpr char kTool[] = "verinfo";
 // Small enough that the buffer's few pages are all the memory the lines ever take.
 constexpr size_t kLinesPerWrite = size_t{16} * 1024;
 
+// Read from the path the system would open; the report names the file as it was named.
 void ReadOrExplain(VersionSource& source, const std::u16string& file, VersionFileReport& report) {
+#ifdef _WIN32
+  // Opened, such a name is the device (COM1 waits for a line that never comes): never opened.
+  if (IsReservedDevicePath(file)) {
+    report.Clear();
+    report.file = file;
+    report.error = kDeviceNameReason;
+    return;
+  }
+#endif
   // One file that fails in an unexpected way never hides the others.
   try {
-    ReadVersionFile(source, file, report);
+    ReadVersionFile(source, ToolPath(file).path, report);
+    report.file = file;
   } catch (const PlatformError& e) {
     report.Clear();
     report.file = file;
@@ -59,6 +77,7 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
   while (reader.Next()) {
     const std::u16string& argument = reader.Current();
     if (!reader.IsOption()) {
+      if (const PathArgument path = ToolPath(argument); !path.problem.empty()) return UsageError(kTool, path.problem);
       files.push_back(&argument);
     } else if (IsHelpRequest(argument)) {
       WriteStdout(kUsage);
@@ -87,19 +106,43 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
   };
   // One report, refilled for each file: its strings keep their storage.
   VersionFileReport report;
-  for (const std::u16string* file : files) {
-    ReadOrExplain(*source, *file, report);
+  const auto read = [&](const std::u16string& file) {
+    ReadOrExplain(*source, file, report);
     status = std::max(status, report.ExitStatus());
     if (!report.readable) {
       writeLines();
-      WriteStderr(std::string(kTool) + ": " + Printable(*file) + ": " + Printable(report.error) + "\n");
+      WriteStderr(std::string(kTool) + ": " + Printable(ToolPath(file).path) + ": " + Printable(report.error) + "\n");
     }
     if (table) {
       reports.push_back(report);
-      continue;
+      return;
     }
     AppendVersionJsonLine(lines, report);
     if (lines.size() >= kLinesPerWrite) writeLines();
+  };
+  const auto nothingFound = [&](const std::string& message) {
+    writeLines();
+    WriteStderr(std::string(kTool) + ": " + message + "\n");
+    status = std::max(status, 2);
+  };
+  for (const std::u16string* file : files) {
+    if (IsFilePattern(*file)) {
+      const auto matches = ExpandFilePattern(*file, false);
+      if (matches.empty()) nothingFound("no file matches " + Printable(*file));
+      for (const auto& match : matches) read(match);
+    } else if (IsFolder(*file)) {
+      std::vector<std::u16string> programs;
+      try {
+        programs = FolderPrograms(*file);
+      } catch (const PlatformError& e) {
+        nothingFound(Printable(e.Message()));
+        continue;
+      }
+      if (programs.empty()) nothingFound("no programs in the folder " + Printable(ToolPath(*file).path));
+      for (const auto& program : programs) read(program);
+    } else {
+      read(*file);
+    }
   }
   if (table) lines = VersionTable(reports);
   writeLines();
