@@ -46,7 +46,7 @@ LauncherWorld::LauncherWorld(size_t panelsFolderLength)
 }
 
 // The folder goes last (declared first), with everything the launcher left in it.
-LauncherWorld::~LauncherWorld() {
+LauncherWorld::~LauncherWorld() {  // NOLINT(modernize-use-equals-default): only Windows has work here
 #ifdef _WIN32
   // Files named COM1.exe or of a long path are removed only through "\\?\"; the current folder
   // (a listing makes the panels folder current) cannot be removed at all.
