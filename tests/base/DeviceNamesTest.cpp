@@ -68,10 +68,11 @@ bool PlatformMapsToDevice(std::u16string_view name) {
 
 TEST(DeviceNames, AgreeWithThePlatformsFullPaths) {
   for (const DeviceNameCase& c : kCases) {
-    // Windows maps the superscript digits too, as it documents; wine does not.
-    if (c.name.empty() || c.name.find_first_of(u"\u00B9\u00B2\u00B3") != std::u16string_view::npos) continue;
+    if (c.name.empty()) continue;
     SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
-    EXPECT_EQ(PlatformMapsToDevice(c.name), c.device);
+    // Windows maps the superscript digits too, as it documents; wine does not.
+    const bool wineDiffers = c.name.find_first_of(u"\u00B9\u00B2\u00B3") != std::u16string_view::npos;
+    EXPECT_EQ(PlatformMapsToDevice(c.name), c.device && !wineDiffers);
   }
 }
 #endif
