@@ -113,7 +113,6 @@ void TLance::ComboBoxVersionChange(ComboBoxControl& Sender) {
 void TLance::Button_lancerClick() {
   if (ExePrg.empty()) return;
   // The working folder is given rather than inherited: the program must find its files whatever
-  // folder the launcher happens to be in.
-  // A long path is given relative to the panels folder, the current folder since the search.
+  // folder the launcher happens to be in. A long path goes relative to it (the current folder).
   c_.Starter.OpenAndExit(ReachablePath(PanelsFolder(), ExePrg), PanelsFolder());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -409,8 +410,9 @@ TEST(LongPaths, APanelsFolderPastWhatWindowsTakesAsCurrentFolderIsSaidOnceAndNot
   }
 }
 
-// Windows starts no program by a path of 260 characters or more: such a one is given by its name
-// in the panels folder, which the search made the current folder and which is its working folder.
+// Windows opens and starts no program by a path of 260 characters or more: such a one is read
+// and started by its name in the panels folder, which the search made the current folder and
+// which is its working folder.
 TEST(LongPaths, AProgramOfALongPathIsStartedByItsNameInThePanelsFolder) {
   constexpr size_t kPanelsFolderLength = 200;
   const std::u16string here = std::u16string(u".") + static_cast<char16_t>(std::filesystem::path::preferred_separator);
@@ -420,8 +422,13 @@ TEST(LongPaths, AProgramOfALongPathIsStartedByItsNameInThePanelsFolder) {
     const std::string name = std::string(pathLength - kPanelsFolderLength - 1 - 4, 'p') + ".exe";
     world.WriteCatalogue(Catalogue(kFound, "2.1.0"));
     world.AddPanelFile(name, "configurator");
+    size_t longestRead = 0;  // nor is such a path read
+    world.versionSource.beforeRead = [&](const std::u16string& file) {
+      longestRead = std::max(longestRead, file.size());
+    };
     world.Start();
     world.ChooseModel(u"KP400");
+    EXPECT_LT(longestRead, kShortestLongPath);
     ASSERT_EQ(world.list.lines, std::vector<std::u16string>{world.PanelPath(name)});
     ASSERT_EQ(world.list.lines.front().size(), pathLength);
     world.lance.Button_lancerClick();

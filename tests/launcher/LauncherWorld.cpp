@@ -46,15 +46,17 @@ LauncherWorld::LauncherWorld(size_t panelsFolderLength)
 }
 
 // The folder goes last (declared first), with everything the launcher left in it.
-LauncherWorld::~LauncherWorld() {  // NOLINT(modernize-use-equals-default): only Windows has work here
 #ifdef _WIN32
+LauncherWorld::~LauncherWorld() {
   // Files named COM1.exe or of a long path are removed only through "\\?\"; the current folder
   // (a listing makes the panels folder current) cannot be removed at all.
   std::error_code ignored;
   fs::current_path(folder.Path().parent_path(), ignored);
   fs::remove_all(Creatable(folder.Path()), ignored);
-#endif
 }
+#else
+LauncherWorld::~LauncherWorld() = default;
+#endif
 
 fs::path LauncherWorld::Creatable(const fs::path& path) {
 #ifdef _WIN32

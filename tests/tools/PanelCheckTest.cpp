@@ -350,6 +350,20 @@ const std::vector<Case> kCases = {
        EXPECT_EQ(r["programs"].array.size(), 1u);
        EXPECT_EQ(Version(r, "Alpha", "1.0")["program"].Str(), "CFG.EXE");
      }},
+    // Ordinary files here, and read; the launcher on Windows passes them over, so the program
+    // after them serves the version.
+    {"NamesWindowsMapsToDevices", kOneVersion, {{"cfg21", "COM1.exe"}, {"cfg21", "aux.exe"}, {"cfg21", "zz.exe"}}, 1,
+     {"device-name", "device-name"},
+     [](const Json& r) {
+       const auto& v = Version(r, "Alpha", "1.0");
+       EXPECT_EQ(v["program"].Str(), "zz.exe");
+       EXPECT_EQ(Candidate(v, "COM1.exe")["result"].Str(), "unreadable");
+       const auto& f = FindingOf(r, "device-name");
+       EXPECT_EQ(f["program"].Str(), "aux.exe");
+       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("Windows maps this name to a device"));
+       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("passes it over"));
+       EXPECT_EQ(r["programs"][0]["fileVersion"].Str(), "2.1.05.7") << "read here";
+     }},
     {"NoPanelsFolder", kTwoVersions, {}, 2, {"panels-missing"},
      [](const Json& r) {
        EXPECT_FALSE(r["panelsListed"].boolean);
@@ -515,6 +529,32 @@ TEST(PanelCheckHostileFolder, SkipsWhatItCannotReadWithTheReasonAndKeepsNamesAsB
   EXPECT_NE(json.out.find("\"result\": \"version\""), std::string::npos) << json.out;
   EXPECT_NE(text.out.find("caf\\xE9.exe   version"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("fifo.exe"), std::string::npos) << text.out;
+}
+
+// The launcher makes the panels folder its current folder, which Windows refuses past 258
+// characters: it then finds nothing.
+TEST(PanelCheckLongPath, APanelsFolderPastWhatWindowsTakesAsCurrentFolderIsAnError) {
+  for (const size_t length : {size_t{258}, size_t{259}}) {
+    SCOPED_TRACE(length);
+    Folder folder("long-path");
+    const size_t rest = length - folder.Path().string().size() - std::string("//panels").size();
+    const fs::path site = folder.Path() / std::string(rest, 'd');
+    ASSERT_EQ((site / "panels").string().size(), length);
+    folder.Write(fs::relative(site / "Panel.ini", folder.Path()).string(), kOneVersion);
+    fs::create_directories(site / "panels");
+    fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / "cfg21.exe", site / "panels" / "cfg21.exe");
+    const ToolRun run = RunPanelCheck(site, "--json");
+    Json report;
+    ASSERT_NO_THROW(report = ParseJson(run.out)) << run.out;
+    if (length > 258) {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(Codes(report), std::vector<std::string>{"panels-path-too-long"});
+      EXPECT_THAT(FindingOf(report, "panels-path-too-long")["message"].Str(), testing::HasSubstr("at most 258"));
+    } else {
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_TRUE(Codes(report).empty()) << run.out;
+    }
+  }
 }
 
 TEST(PanelCheckCommandLine, CatalogueThatIsAFolderIsAnError) {

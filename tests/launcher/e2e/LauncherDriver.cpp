@@ -3,16 +3,20 @@
 // every Windows process start is expensive, and the smoke set runs only the first.
 //   run            one launcher start down the whole path: models, versions, the program found,
 //                  "Run", the started program's own report of where it runs, the exit code
+//                  (beside the program, files named COM1.exe, AUX.exe, lpt9.EXE and CONIN$.exe)
+//   long-path      the same path to a program whose own path has 300 characters
 //   no-catalogue   no Panel.ini, and a folder named Panel.ini: one message, then the window
 //
-//   launcher_e2e_driver <PanelLauncher.exe> <folder of panel programs> run|no-catalogue
+//   launcher_e2e_driver <PanelLauncher.exe> <folder of panel programs> run|long-path|no-catalogue
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Text.h"
@@ -43,6 +47,9 @@ void CheckText(const std::wstring& actual, const std::wstring& expected, const s
 }
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) { return folder + L"\\" + name; }
+
+// The path as files are made at it: "\\?\" takes COM1.exe as a file, and a path of any length.
+std::wstring Creatable(const std::wstring& path) { return L"\\\\?\\" + path; }
 
 bool CopyInto(const std::wstring& from, const std::wstring& to) {
   const bool ok = CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
@@ -97,14 +104,37 @@ constexpr char kCatalogue[] =
     "FIRM0=V2.0\r\nSOFT0=Configurator\r\nVERFILE0=2.0.0\r\n"
     "FIRM1=V2.1\r\nSOFT1=Configurator Plus\r\nVERFILE1=2.1.0\r\n";
 
+// Where the program lies, and what lies beside it.
+struct Site {
+  std::wstring app;      // the launcher's folder in the root
+  std::wstring program;  // the program found for V2.1
+  bool deviceNames = false;
+};
+
+// A folder name that puts the panels folder 200 characters deep and a program name that makes
+// its path 300 characters long: within what Windows takes as the current folder, past MAX_PATH.
+Site LongPathSite(const std::wstring& root) {
+  constexpr size_t kPanelsLength = 200;
+  constexpr size_t kProgramLength = 300;
+  const size_t appLength = kPanelsLength - root.size() - std::wstring_view(L"\\\\panels").size();  // two separators
+  return {std::wstring(appLength, L'd'), std::wstring(kProgramLength - kPanelsLength - 5, L'p') + L".exe"};
+}
+
 // With a catalogue: choose, search, run, and what the started program reports.
 void RunThePath(const std::wstring& root, const std::wstring& elsewhere, const std::wstring& record,
-                const std::wstring& launcherExe, const std::wstring& fixtures) {
-  const Layout full = MakeLayout(root, L"app", launcherExe);
+                const std::wstring& launcherExe, const std::wstring& fixtures, const Site& site) {
+  const Layout full = MakeLayout(root, site.app, launcherExe);
   WriteFile(Join(full.app, L"Panel.ini"), kCatalogue);
   CopyInto(Join(fixtures, L"gmbh_maker.exe"), Join(full.panels, L"a_gmbh.exe"));
-  CopyInto(Join(fixtures, L"configurator.exe"), Join(full.panels, L"cfg.exe"));
-  const std::wstring expectedProgram = Join(full.panels, L"cfg.exe");
+  CopyInto(Join(fixtures, L"configurator.exe"), Creatable(Join(full.panels, site.program)));
+  // Each would be found first, were it opened; opened, COM1 and AUX wait for ever.
+  if (site.deviceNames) {
+    for (const wchar_t* device : {L"AUX.exe", L"COM1.exe", L"CONIN$.exe", L"lpt9.EXE"}) {
+      CopyInto(Join(fixtures, L"configurator.exe"), Creatable(Join(full.panels, device)));
+    }
+  }
+  const std::wstring expectedProgram = Join(full.panels, site.program);
+  std::printf("program path: %zu characters\n", expectedProgram.size());
 
   const ULONGLONG startedMs = GetTickCount64();
   LauncherProcess launcher = Start(Join(full.app, L"PanelLauncher.exe"), elsewhere);
@@ -213,8 +243,9 @@ void NoCatalogue(const std::wstring& root, const std::wstring& elsewhere, const 
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring scenario = argc == 4 ? argv[3] : L"";
-  if (scenario != L"run" && scenario != L"no-catalogue") {
-    std::fprintf(stderr, "usage: launcher_e2e_driver <PanelLauncher.exe> <panel programs folder> run|no-catalogue\n");
+  if (scenario != L"run" && scenario != L"long-path" && scenario != L"no-catalogue") {
+    std::fprintf(stderr,
+                 "usage: launcher_e2e_driver <PanelLauncher.exe> <panel programs folder> run|long-path|no-catalogue\n");
     return 2;
   }
   const std::wstring launcherExe = WindowsPath(argv[1]);
@@ -228,12 +259,20 @@ int wmain(int argc, wchar_t** argv) {
   SetEnvironmentVariableW(L"PANEL_STUB_RECORD", record.c_str());
 
   if (scenario == L"run")
-    RunThePath(root, elsewhere, record, launcherExe, fixtures);
+    RunThePath(root, elsewhere, record, launcherExe, fixtures, {L"app", L"cfg.exe", true});
+  else if (scenario == L"long-path")
+    RunThePath(root, elsewhere, record, launcherExe, fixtures, LongPathSite(root));
   else
     NoCatalogue(root, elsewhere, launcherExe);
   Check(UnansweredMessages() == 0, "every message answered");
 
-  if (failures != 0) rootFolder.Keep();
+  if (failures != 0) {
+    rootFolder.Keep();
+  } else {
+    // Files named COM1.exe, and paths past MAX_PATH, go only through "\\?\".
+    std::error_code ignored;
+    std::filesystem::remove_all(Creatable(root), ignored);
+  }
   std::printf("%s: %d failure(s)%s\n", failures ? "FAILED" : "PASSED", failures,
               failures ? (", files kept in " + Narrow(root)).c_str() : "");
   return failures ? 1 : 0;
