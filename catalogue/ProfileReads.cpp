@@ -123,11 +123,13 @@ void Apply(Reads& reads, const ProfileReadChanges& intended) {
     if (at != reads.entries.end() && at->section == section && at->key == key) return at->state;
     return std::nullopt;
   };
-  for (const auto& m : intended.keysMoved) {
-    const uint64_t section = NameHash(m.section);
-    const auto state = current(section, NameHash(m.from));
-    changed[{section, NameHash(m.from)}] = std::nullopt;
-    changed[{section, NameHash(m.to)}] = state;
+  // All moves at once: each `to` reads as its `from` did before any of them.
+  std::vector<std::optional<uint64_t>> movedStates;
+  for (const auto& m : intended.keysMoved) movedStates.push_back(current(NameHash(m.section), NameHash(m.from)));
+  for (const auto& m : intended.keysMoved) changed[{NameHash(m.section), NameHash(m.from)}] = std::nullopt;
+  for (size_t i = 0; i < intended.keysMoved.size(); ++i) {
+    const auto& m = intended.keysMoved[i];
+    changed[{NameHash(m.section), NameHash(m.to)}] = movedStates[i];
   }
   std::vector<uint64_t> added;
   for (const auto& e : intended.entries) {

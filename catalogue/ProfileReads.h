@@ -17,7 +17,8 @@ struct ProfileReadChange {
   std::optional<std::u16string> value;
 };
 
-// Key `to` of `section` reads as key `from` did (a line without '=' included), and `from` is gone.
+// Key `to` of `section` reads as key `from` did (a line without '=' included), and `from` is gone
+// unless another move leads to it.
 struct ProfileKeyMove {
   std::u16string section;
   std::u16string from;
@@ -31,8 +32,9 @@ struct ProfileSectionMove {
 };
 
 // What a write means to change, applied to the reads of the old content in this order: the
-// sections removed (with their keys), the sections moved (all at once), the keys moved (in turn,
-// named as they are afterwards), the entries (in turn). Names compare as reads compare them.
+// sections removed (with their keys), the sections moved (all at once), the keys moved (all at
+// once, in sections named as they are afterwards: renumbering up or down alike), the entries (in
+// turn). Names compare as reads compare them.
 struct ProfileReadChanges {
   std::vector<std::u16string> sectionsRemoved;
   std::vector<ProfileSectionMove> sectionsMoved;

@@ -103,22 +103,19 @@ ProfileWriteTurn::ProfileWriteTurn(std::u16string path, std::chrono::millisecond
 ProfileWriteTurn::~ProfileWriteTurn() { std::erase(heldTurns, this); }
 
 bool ProfileWriteTurn::Busy() const { return outer_ != nullptr ? outer_->Busy() : lock_->Busy(); }
-bool ProfileWriteTurn::WithoutLock() const {
-  return outer_ != nullptr ? outer_->WithoutLock() : lock_->WithoutLocks();
-}
+bool ProfileWriteTurn::WithoutLock() const { return outer_ != nullptr ? outer_->WithoutLock() : lock_->WithoutLocks(); }
 
-ProfileWriteResult ProfileWriteTurn::Write(const ProfileDecide& decide, const ProfileReader& read) {
+namespace {
+
+// The pipeline after the lock: `replace` false rehearses it (nothing written).
+ProfileWriteResult Run(const std::u16string& path, const ProfileDecide& decide, const ProfileReader& read,
+                       bool replace) {
   ProfileWriteResult result;
   const auto stop = [&](ProfileWriteStatus status, std::u16string message) {
     result.status = status;
     result.message = std::move(message);
     return std::move(result);
   };
-  if (Busy()) {
-    return stop(ProfileWriteStatus::Busy,
-                Unable(path_, u"another program is writing the catalogue; nothing was written, try again when it is "
-                              u"done"));
-  }
   std::optional<std::vector<std::byte>> owned;
   for (int attempt = 0; attempt < kProfileWriteAttempts; ++attempt) {
     ProfileContent current;
@@ -126,16 +123,16 @@ ProfileWriteResult ProfileWriteTurn::Write(const ProfileDecide& decide, const Pr
       current = read();
     } else {
       try {
-        owned = profile_platform::ReadWholeFile(path_);
+        owned = profile_platform::ReadWholeFile(path);
       } catch (const PlatformError&) {
         return stop(ProfileWriteStatus::Unreadable,
-                    Unable(path_, profile_platform::IsExistingFile(path_) ? u"it cannot be read"
-                                                                          : u"it is a folder, not a file"));
+                    Unable(path, profile_platform::IsExistingFile(path) ? u"it cannot be read"
+                                                                        : u"it is a folder, not a file"));
       }
       if (owned) current = std::span<const std::byte>(*owned);
     }
-    if (!current && profile_platform::IsLinkToNothing(path_)) {
-      return stop(ProfileWriteStatus::LinkToNothing, Unable(path_, u"it is a link to nothing"));
+    if (!current && profile_platform::IsLinkToNothing(path)) {
+      return stop(ProfileWriteStatus::LinkToNothing, Unable(path, u"it is a link to nothing"));
     }
     const std::optional<ProfileChange> change = decide(current);
     if (!change) return stop(ProfileWriteStatus::Declined, {});
@@ -145,11 +142,11 @@ ProfileWriteResult ProfileWriteTurn::Write(const ProfileDecide& decide, const Pr
       result.proof = ProveReads(before, updated, change->intended);
       if (!result.proof.same) return stop(ProfileWriteStatus::NotProved, {});
     }
-    if (std::u16string why = profile_platform::OverReadLimit(path_, updated.size()); !why.empty()) {
+    if (std::u16string why = profile_platform::OverReadLimit(path, updated.size()); !why.empty()) {
       return stop(ProfileWriteStatus::TooLarge, std::move(why));
     }
-    if (profile_platform::ReplaceFileContentsIfUnchanged(path_, updated, current)) {
-      result.status = ProfileWriteStatus::Written;
+    if (!replace || profile_platform::ReplaceFileContentsIfUnchanged(path, updated, current)) {
+      result.status = replace ? ProfileWriteStatus::Written : ProfileWriteStatus::Rehearsed;
       result.created = !current;
       result.written = std::move(updated);
       return result;
@@ -157,7 +154,25 @@ ProfileWriteResult ProfileWriteTurn::Write(const ProfileDecide& decide, const Pr
     owned.reset();
   }
   return stop(ProfileWriteStatus::KeptChanging,
-              Unable(path_, u"another program keeps changing it; nothing was written, try again when it is done"));
+              Unable(path, u"another program keeps changing it; nothing was written, try again when it is done"));
+}
+
+}  // namespace
+
+ProfileWriteResult ProfileWriteTurn::Write(const ProfileDecide& decide, const ProfileReader& read) {
+  if (Busy()) {
+    ProfileWriteResult result;
+    result.status = ProfileWriteStatus::Busy;
+    result.message =
+        Unable(path_, u"another program is writing the catalogue; nothing was written, try again when it is done");
+    return result;
+  }
+  return Run(path_, decide, read, true);
+}
+
+ProfileWriteResult RehearseProfileWrite(const std::u16string& path, const ProfileDecide& decide,
+                                        const ProfileReader& read) {
+  return Run(path, decide, read, false);
 }
 
 ProfileWriteResult WriteProfile(const std::u16string& path, const ProfileDecide& decide) {

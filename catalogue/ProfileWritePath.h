@@ -51,14 +51,15 @@ using ProfileDecide = std::function<std::optional<ProfileChange>(const ProfileCo
 using ProfileReader = std::function<ProfileContent()>;
 
 enum class ProfileWriteStatus {
-  Written,       // the file holds the change
-  Declined,      // the decision was to write nothing
-  Busy,          // another writer held the file for the whole wait
-  KeptChanging,  // the file changed after each of the attempts' reads
-  Unreadable,    // the file cannot be read (or is a folder)
-  LinkToNothing, // the name is a symbolic link whose target does not exist: never replaced
-  NotProved,     // the result would not read as intended (see proof)
-  TooLarge,      // the result would be over the launcher's read limit
+  Written,        // the file holds the change
+  Declined,       // the decision was to write nothing
+  Busy,           // another writer held the file for the whole wait
+  KeptChanging,   // the file changed after each of the attempts' reads
+  Unreadable,     // the file cannot be read (or is a folder)
+  LinkToNothing,  // the name is a symbolic link whose target does not exist: never replaced
+  NotProved,      // the result would not read as intended (see proof)
+  TooLarge,       // the result would be over the launcher's read limit
+  Rehearsed,      // RehearseProfileWrite: every step but the replace passed
 };
 
 struct ProfileWriteResult {
@@ -67,8 +68,8 @@ struct ProfileWriteResult {
   // only, for the caller to word).
   std::u16string message;
   ProfileReadsProof proof;
-  bool created = false;            // Written: there was no file before
-  std::vector<std::byte> written;  // Written: the content now in the file
+  bool created = false;            // Written (Rehearsed): there was no file before
+  std::vector<std::byte> written;  // Written (Rehearsed): the content now (that would be) in the file
 };
 
 // How many times a write decides on content that then changes before it gives up.
@@ -79,8 +80,7 @@ inline constexpr int kProfileWriteAttempts = 3;
 // command, and writes through a turn of its own).
 class ProfileWriteTurn {
  public:
-  explicit ProfileWriteTurn(std::u16string path,
-                            std::chrono::milliseconds wait = profile_platform::kProfileLockWait);
+  explicit ProfileWriteTurn(std::u16string path, std::chrono::milliseconds wait = profile_platform::kProfileLockWait);
   ~ProfileWriteTurn();
   ProfileWriteTurn(const ProfileWriteTurn&) = delete;
   ProfileWriteTurn& operator=(const ProfileWriteTurn&) = delete;
@@ -104,3 +104,8 @@ class ProfileWriteTurn {
 
 // A turn of its own, and its Write.
 ProfileWriteResult WriteProfile(const std::u16string& path, const ProfileDecide& decide);
+
+// Every step of a write but the lock and the replace, once (a dry run): Rehearsed with the content
+// it would write, or why not.
+ProfileWriteResult RehearseProfileWrite(const std::u16string& path, const ProfileDecide& decide,
+                                        const ProfileReader& read = {});

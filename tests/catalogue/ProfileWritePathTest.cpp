@@ -29,7 +29,8 @@ TEST(ProfileWritePath, WritesInTurnBecomeSplicesOfTheContentRead) {
   };
   const std::string catalogue = "[MODEL]\r\nSYS0=A\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\n; end\r\n";
   const Case cases[] = {
-      {"NewModelAndSection", catalogue,
+      {"NewModelAndSection",
+       catalogue,
        {{u"MODEL", u"SYS1", u"B"}, {u"PAN1", u"MOD", u"B"}, {u"PAN1", u"FIRM0", u"2"}, {u"PAN1", u"SOFT0", u"s"}}},
       {"ApartInTwoSections", catalogue, {{u"PAN0", u"FIRM1", u"2"}, {u"MODEL", u"SYS1", u"B"}}},
       {"ReplaceThenAddAfterIt", catalogue, {{u"PAN0", u"FIRM0", u"9"}, {u"PAN0", u"SOFT0", u"s"}}},
@@ -52,8 +53,9 @@ TEST(ProfileWritePath, WritesInTurnBecomeSplicesOfTheContentRead) {
 
 // The proof: what the writer says it changes may change, and nothing else.
 TEST(ProfileWritePath, ProofAcceptsTheIntendedChangeOnly) {
-  const std::string before = "[MODEL]\r\nSYS0=A\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n"
-                             "[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n";
+  const std::string before =
+      "[MODEL]\r\nSYS0=A\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n"
+      "[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n";
   struct Case {
     const char* name;
     std::string after;
@@ -64,24 +66,44 @@ TEST(ProfileWritePath, ProofAcceptsTheIntendedChangeOnly) {
   const Case cases[] = {
       {"NothingChanged", before, {}, true, std::nullopt},
       {"CommentAddedReadsTheSame", before + "; note\r\n", {}, true, std::nullopt},
-      {"UnintendedValueChange", "[MODEL]\r\nSYS0=Z\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n"
-                                "[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n",
-       {}, false, std::nullopt},
-      {"KeyWithoutValueTellsFromMissing", "[MODEL]\r\nSYS0=A\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX=\r\n"
-                                          "[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n",
-       {}, false, std::nullopt},
+      {"UnintendedValueChange",
+       "[MODEL]\r\nSYS0=Z\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n"
+       "[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n",
+       {},
+       false,
+       std::nullopt},
+      {"KeyWithoutValueTellsFromMissing",
+       "[MODEL]\r\nSYS0=A\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX=\r\n"
+       "[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n",
+       {},
+       false,
+       std::nullopt},
       {"FirstVersionOutLaterMovedDown",
        "[MODEL]\r\nSYS0=A\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=2\r\nX\r\n[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n",
-       {{}, {}, {}, {{u"PAN0", u"FIRM0", std::nullopt}}}, false, 0},
+       {{}, {}, {}, {{u"PAN0", u"FIRM0", std::nullopt}}},
+       false,
+       0},
       {"FirstVersionOutLaterMovedDownProperly",
        "[MODEL]\r\nSYS0=A\r\nSYS1=B\r\n[PAN0]\r\nMOD=A\r\nFIRM0=2\r\nX\r\n[PAN1]\r\nMOD=B\r\n[PAN2]\r\nMOD=C\r\n",
-       {{}, {}, {{u"PAN0", u"FIRM1", u"FIRM0"}}, {}}, true, std::nullopt},
-      {"SectionOutLaterMovedDown", "[MODEL]\r\nSYS0=A\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n[PAN1]\r\nMOD=C\r\n",
-       {{u"PAN1"}, {{u"PAN2", u"PAN1"}}, {}, {{u"MODEL", u"SYS1", std::nullopt}}}, true, std::nullopt},
-      {"SectionMovedButNotSaid", "[MODEL]\r\nSYS0=A\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n[PAN1]\r\nMOD=C\r\n",
-       {{u"PAN1"}, {}, {}, {{u"MODEL", u"SYS1", std::nullopt}}}, false, std::nullopt},
+       {{}, {}, {{u"PAN0", u"FIRM1", u"FIRM0"}}, {}},
+       true,
+       std::nullopt},
+      {"SectionOutLaterMovedDown",
+       "[MODEL]\r\nSYS0=A\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n[PAN1]\r\nMOD=C\r\n",
+       {{u"PAN1"}, {{u"PAN2", u"PAN1"}}, {}, {{u"MODEL", u"SYS1", std::nullopt}}},
+       true,
+       std::nullopt},
+      {"SectionMovedButNotSaid",
+       "[MODEL]\r\nSYS0=A\r\n[PAN0]\r\nMOD=A\r\nFIRM0=1\r\nFIRM1=2\r\nX\r\n[PAN1]\r\nMOD=C\r\n",
+       {{u"PAN1"}, {}, {}, {{u"MODEL", u"SYS1", std::nullopt}}},
+       false,
+       std::nullopt},
       {"ValueDoesNotReadBack", before + "[N]\r\nk= v \r\n", {{}, {}, {}, {{u"n", u"K", u" v "}}}, false, 0},
-      {"ValueReadsBackNamesFolded", before + "[N]\r\nk= v \r\n", {{}, {}, {}, {{u"n", u"K", u"v"}}}, true, std::nullopt},
+      {"ValueReadsBackNamesFolded",
+       before + "[N]\r\nk= v \r\n",
+       {{}, {}, {}, {{u"n", u"K", u"v"}}},
+       true,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
