@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
@@ -233,6 +235,50 @@ bool CarrySecurity(const std::wstring& temp, Carried& carried) {
   return SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor) != FALSE;
 }
 
+// The rename of `temp` over `target`, which stays a name for the old file or the new one. With
+// POSIX semantics (Windows 10 on NTFS) the old file may be open in a reader that shares deleting,
+// as the launcher and our tools do; elsewhere (older systems, other file systems, wine) such a
+// reader keeps the rename out until it closes the file, which it does once it has read it: the
+// rename is tried again for a few seconds. False, with the system's error, when it never worked.
+bool RenameOver(const std::wstring& temp, const std::wstring& target) {
+  {
+    const UniqueFileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // FILE_RENAME_INFO as FileRenameInfoEx takes it: flags in place of ReplaceIfExists.
+    struct RenameInfo {
+      DWORD flags;
+      HANDLE root;
+      DWORD nameLength;
+      WCHAR name[1];
+    };
+    constexpr DWORD kReplaceIfExists = 0x1;
+    constexpr DWORD kPosixSemantics = 0x2;
+    constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    const size_t nameBytes = target.size() * sizeof(WCHAR);
+    std::vector<std::byte> buffer(offsetof(RenameInfo, name) + nameBytes + sizeof(WCHAR));
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kReplaceIfExists | kPosixSemantics;
+    info->nameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->name, target.c_str(), nameBytes);
+    if (file && SetFileInformationByHandle(file.Get(), kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()))) {
+      FlushFileBuffers(file.Get());
+      return true;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (true) {
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(1);
+  }
+}
+
 }  // namespace
 
 bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
@@ -312,7 +358,7 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
   // One rename, so that the name always leads to the old file or the new one (ReplaceFileW leaves
   // a moment without it).
   if (existed) {
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
+    if (!RenameOver(temp, target)) {
       error = GetLastError();
       DeleteFileW(temp.c_str());
       ThrowUnwritable(path, error);
