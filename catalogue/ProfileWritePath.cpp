@@ -134,10 +134,13 @@ ProfileWriteResult Run(const std::u16string& path, const ProfileDecide& decide, 
     if (!current && profile_platform::IsLinkToNothing(path)) {
       return stop(ProfileWriteStatus::LinkToNothing, Unable(path, u"it is a link to nothing"));
     }
-    const std::optional<ProfileChange> change = decide(current);
+    std::optional<ProfileChange> change = decide(current);
     if (!change) return stop(ProfileWriteStatus::Declined, {});
     const std::span<const std::byte> before = current.value_or(std::span<const std::byte>());
-    std::vector<std::byte> updated = ApplyEdits(before, change->edits);
+    // An edit of the whole content is the new content: taken, not copied.
+    const bool whole =
+        change->edits.size() == 1 && change->edits[0].at == 0 && change->edits[0].removed == before.size();
+    std::vector<std::byte> updated = whole ? std::move(change->edits[0].inserted) : ApplyEdits(before, change->edits);
     if (!change->restores) {
       result.proof = ProveReads(before, updated, change->intended);
       if (!result.proof.same) return stop(ProfileWriteStatus::NotProved, {});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
@@ -149,22 +150,30 @@ std::u16string LinkToNothing(const std::u16string& catalogue) {
          u"Put back the file it names, or remove the link to start a new catalogue (with --new-model)";
 }
 
-void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
+namespace {
+
+// PutBack with the old content handed over: the undo of a large catalogue keeps no second copy.
+void Restore(const std::u16string& catalogue, std::optional<std::vector<std::byte>> before,
              std::span<const std::byte> now) {
   const auto changedMeanwhile = [&] { return PlatformError(catalogue + u": another program changed it meanwhile"); };
   if (before) {
     // The content paneladd wrote is what the file must still hold: the pipeline compares it with
     // the file before the replace.
+    // Decided once: the content is handed over, and a file that is no longer `now` stays so.
+    bool decided = false;
     ProfileWriteTurn turn(catalogue);
     const ProfileWriteResult result = turn.Write(
-        [&](const ProfileContent&) {
+        [&](const ProfileContent&) -> std::optional<ProfileChange> {
+          if (std::exchange(decided, true)) return std::nullopt;
           ProfileChange change;
-          change.edits.push_back({0, now.size(), std::vector<std::byte>(before->begin(), before->end())});
+          change.edits.push_back({0, now.size(), std::move(*before)});
           change.restores = true;
-          return std::optional(std::move(change));
+          return change;
         },
         [&] { return ProfileContent(now); });
-    if (result.status == ProfileWriteStatus::KeptChanging) throw changedMeanwhile();
+    if (result.status == ProfileWriteStatus::Declined || result.status == ProfileWriteStatus::KeptChanging) {
+      throw changedMeanwhile();
+    }
     if (result.status != ProfileWriteStatus::Written) throw PlatformError(result.message);
   } else {
     const auto current = profile_platform::ReadWholeFile(catalogue);
@@ -172,6 +181,14 @@ void PutBack(const std::u16string& catalogue, const std::optional<std::span<cons
     RemoveFile(catalogue);
   }
   RemoveFile(UndoRecordPath(catalogue));
+}
+
+}  // namespace
+
+void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
+             std::span<const std::byte> now) {
+  Restore(catalogue, before ? std::optional(std::vector<std::byte>(before->begin(), before->end())) : std::nullopt,
+          now);
 }
 
 AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
@@ -242,7 +259,7 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
       CatalogueDiff(*current, previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>(),
                     ToUtf8(outcome.catalogue));
   try {
-    PutBack(outcome.catalogue, previous, *current);
+    Restore(outcome.catalogue, std::move(previous), *current);
   } catch (const PlatformError& e) {
     return stop(AddResult::Error, "catalogue-unwritable", e.Message());
   }
