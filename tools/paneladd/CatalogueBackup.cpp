@@ -258,13 +258,14 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   outcome.diff =
       CatalogueDiff(*current, previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>(),
                     ToUtf8(outcome.catalogue));
+  const bool noCatalogueBefore = !previous;
   try {
     Restore(outcome.catalogue, std::move(previous), *current);
   } catch (const PlatformError& e) {
     return stop(AddResult::Error, "catalogue-unwritable", e.Message());
   }
   outcome.written = true;
-  outcome.newCatalogue = !previous;
+  outcome.newCatalogue = noCatalogueBefore;
   outcome.result = AddResult::Undone;
   return outcome;
 }
