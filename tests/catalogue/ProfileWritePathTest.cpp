@@ -189,7 +189,8 @@ TEST(ProfileWritePath, TurnIsSharedWithinTheThreadOnly) {
   std::thread other([&] { busy = ProfileWriteTurn(path, std::chrono::milliseconds(20)).Busy(); });
   other.join();
   EXPECT_TRUE(busy);
-  WriteProfileEntry(path, u"A", u"j", u"2");
+  // The same file however a caller spells it: a doubled separator waits for no one.
+  WriteProfileEntry(dir.WithSeparator() + u"/Panel.ini", u"A", u"j", u"2");
   EXPECT_EQ(ReadBytes(path), "[A]\r\nk=1\r\nj=2\r\n");
 }
 
