@@ -86,28 +86,6 @@ namespace {
 // The turns this thread holds, innermost last.
 thread_local std::vector<const ProfileWriteTurn*> heldTurns;
 
-// Two spellings of one path as callers make them: separators doubled, or '\\' and '/' on Windows.
-bool SamePath(std::u16string_view a, std::u16string_view b) {
-  const auto separator = [](char16_t c) {
-#ifdef _WIN32
-    return c == u'/' || c == u'\\';
-#else
-    return c == u'/';
-#endif
-  };
-  size_t i = 0;
-  size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (separator(a[i]) && separator(b[j])) {
-      while (i < a.size() && separator(a[i])) ++i;
-      while (j < b.size() && separator(b[j])) ++j;
-      continue;
-    }
-    if (a[i++] != b[j++]) return false;
-  }
-  return i == a.size() && j == b.size();
-}
-
 std::u16string Unable(const std::u16string& path, std::u16string_view why) {
   return u"Unable to write to " + path + u": " + std::u16string(why);
 }
@@ -116,7 +94,7 @@ std::u16string Unable(const std::u16string& path, std::u16string_view why) {
 
 ProfileWriteTurn::ProfileWriteTurn(std::u16string path, std::chrono::milliseconds wait) : path_(std::move(path)) {
   for (const ProfileWriteTurn* turn : heldTurns) {
-    if (SamePath(turn->path_, path_)) outer_ = turn;
+    if (profile_platform::SamePath(turn->path_, path_)) outer_ = turn;
   }
   if (outer_ == nullptr) lock_ = std::make_unique<profile_platform::ProfileWriteLock>(path_, wait);
   heldTurns.push_back(this);
