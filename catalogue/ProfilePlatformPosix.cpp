@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
@@ -96,10 +97,11 @@ bool IsExistingFile(const std::u16string& path) {
   return ::stat(ToFileSystemName(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::u16string OverReadLimit(const std::u16string& path, size_t size) {
-  if (size <= kMaxProfileBytes) return {};
-  return u"Unable to write to " + path + u": the result would be " + ToU16Unsigned(size) +
-         u" bytes, over the 536870912 bytes (512 MB) the launcher reads; nothing was written";
+bool IsLinkToNothing(const std::u16string& path) {
+  const std::string name = ToFileSystemName(path);
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return ::stat(name.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 namespace {
@@ -213,10 +215,22 @@ bool CreateExclusively(const std::string& temp, const std::string& name) {
   return ::rename(temp.c_str(), name.c_str()) == 0;
 }
 
-// The replace; `before` unset: no check.
-bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
-             const std::optional<std::optional<std::span<const std::byte>>>& before) {
-  if (const std::u16string why = OverReadLimit(path, bytes.size()); !why.empty()) throw PlatformError(why);
+// The lock files this thread holds, by the path they were taken for: a replace made while
+// holding one moves the lock to the new file (locked before it takes the name), so that the
+// writer's turn lasts as long as it holds the lock, however many writes it makes.
+thread_local std::vector<std::pair<std::u16string, UniqueFileDescriptor*>> heldLocks;
+
+UniqueFileDescriptor* HeldLockFor(const std::u16string& path) {
+  for (const auto& [lockedPath, fd] : heldLocks) {
+    if (SamePath(lockedPath, path)) return fd;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
+                const std::optional<std::optional<std::span<const std::byte>>>& before) {
   std::string name = ToFileSystemName(path);
   // A symbolic link is written through: the file it names gets the content, the link stays.
   struct stat link {};
@@ -224,7 +238,7 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
     char* target = ::realpath(name.c_str(), nullptr);
     if (target == nullptr) {
       const int error = errno;
-      if (error == ENOENT) throw PlatformError(u"Unable to write to " + path + u": it is a link to nothing");
+      if (error == ENOENT) throw LinkToNothingError(path);
       ThrowUnwritable(path, error);
     }
     name = target;
@@ -279,6 +293,10 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
   }
   written = written && (inPlace || ::fsync(fd.Get()) == 0);
   int error = written ? 0 : errno;
+  UniqueFileDescriptor lockOnNew;
+  if (written && !inPlace && HeldLockFor(path) != nullptr && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+    lockOnNew.Reset(::dup(fd.Get()));  // the lock goes with the open file, which the duplicate keeps
+  }
   // Closed here, not by the owner: a write error can show up only in the close.
   const bool closed = ::close(fd.Release()) == 0;
   if (!closed && error == 0) error = errno;
@@ -304,52 +322,45 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
     ::unlink(temp.c_str());
     ThrowUnwritable(path, error);
   }
+  if (UniqueFileDescriptor* held = HeldLockFor(path); held != nullptr && lockOnNew.Get() >= 0) {
+    *held = std::move(lockOnNew);  // lets go of the old file, now at no name
+  }
   // The rename itself reaches the disk only with its folder.
   SyncFolder(folder);
   return true;
-}
-
-}  // namespace
-
-void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
-  Replace(path, bytes, std::nullopt);
-}
-
-bool ReplaceFileContentsIfUnchanged(const std::u16string& path, std::span<const std::byte> bytes,
-                                    const std::optional<std::span<const std::byte>>& before) {
-  return Replace(path, bytes, before);
 }
 
 struct ProfileWriteLock::Held {
   UniqueFileDescriptor fd;
 };
 
-ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
+ProfileWriteLock::Try ProfileWriteLock::TryOnce(const std::u16string& path, std::unique_ptr<Held>& held) {
   const std::string name = ToFileSystemName(path);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (true) {
-    UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.Get() < 0) return;  // missing, or not ours to read: the read says which
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
-      // The writer before us may have replaced the file while we waited on the old one.
-      struct stat locked {};
-      struct stat current {};
-      if (::fstat(fd.Get(), &locked) == 0 && ::stat(name.c_str(), &current) == 0 && locked.st_dev == current.st_dev &&
-          locked.st_ino == current.st_ino) {
-        held_ = std::make_unique<Held>(Held{std::move(fd)});
-        return;
-      }
-      continue;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
-    if (std::chrono::steady_clock::now() >= deadline) {
-      busy_ = true;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.Get() < 0) return Try::NothingToLock;  // missing, or not ours to read: the read says which
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) return Try::Again;
+    return errno == EWOULDBLOCK ? Try::Busy : Try::NoLocks;
   }
+  // The writer before us may have replaced the file while we waited on the old one.
+  struct stat locked {};
+  struct stat current {};
+  if (::fstat(fd.Get(), &locked) != 0 || ::stat(name.c_str(), &current) != 0 || locked.st_dev != current.st_dev ||
+      locked.st_ino != current.st_ino) {
+    return Try::Again;
+  }
+  held = std::make_unique<Held>(Held{std::move(fd)});
+  heldLocks.emplace_back(path, &held->fd);
+  return Try::Taken;
 }
 
-ProfileWriteLock::~ProfileWriteLock() = default;  // closing the file lets go of the lock
+ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
+  Wait(wait, [&] { return TryOnce(path, held_); });
+}
+
+// Closing the file lets go of the lock.
+ProfileWriteLock::~ProfileWriteLock() {
+  if (held_) std::erase_if(heldLocks, [&](const auto& entry) { return entry.second == &held_->fd; });
+}
 
 }  // namespace profile_platform

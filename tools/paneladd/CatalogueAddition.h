@@ -7,16 +7,12 @@
 
 #include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileReads.h"
+#include "catalogue/ProfileWritePath.h"
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"
 
 // Where a new version goes in the catalogue, and the catalogue's new content.
-
-struct ProfileWrite {
-  std::u16string section;
-  std::u16string key;
-  std::u16string value;
-};
 
 struct AdditionPlan {
   std::u16string section;  // "PAN3": the section the launcher finds for the model afterwards
@@ -42,9 +38,15 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
 // The content after the writes, each made by the catalogue writer's rules in turn.
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes);
 
-// Why `after` does not read as planned, or "": every value written must read back exactly as
-// written (the launcher compares it with the program's strings) and every other entry must read
-// as it did in `before`.
+// What the writes change in the reads: every value written reads back exactly as written (the
+// launcher compares it with the program's strings); every other entry reads as before.
+ProfileReadChanges IntendedWrites(const std::vector<ProfileWrite>& writes);
+
+// Why content that failed that proof (ProveReads with IntendedWrites) cannot be written, in the
+// catalogue's terms.
+std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector<ProfileWrite>& writes);
+
+// Why `after` does not read as planned, or "": ProveReads and AdditionRefusal.
 std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
                              const std::vector<ProfileWrite>& writes);
 

@@ -19,7 +19,8 @@
 //
 // Every line removed or renumbered must be the one the launcher reads: a second line of such a key,
 // or a second section of such a name, would come to light. Such a catalogue is refused. The
-// result is read back as the launcher reads it and must offer exactly what it did, less the version.
+// writer proves the result (ProveReads): it reads as before, less the version's keys and with the
+// later numbers one down.
 
 using namespace profile;
 
@@ -32,7 +33,7 @@ std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16stri
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
 RemovalResult Refused(std::string code, std::u16string message) {
-  return {std::nullopt, {}, {std::move(code), std::move(message)}};
+  return {std::nullopt, {}, {}, {std::move(code), std::move(message)}};
 }
 
 std::u16string SeePanelcheck(const std::u16string& folder) {
@@ -181,6 +182,9 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     }
     trailingComments.clear();
   };
+  // What the reads lose and where keys move to, as the lines are edited.
+  ProfileReadChanges intended;
+  std::vector<std::u16string> keysGone;
   std::u16string text;
   RawLine line;
   while (scanner.Next(line)) {
@@ -229,8 +233,11 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
           affected = true;
           if (n == plan.index) {
             edit.remove = true;
+            if (seen == 0) keysGone.emplace_back(info.name);
           } else {
             edit = digitsAt(info.name.size(), std::u16string_view(family).size(), n - 1);
+            if (seen == 0)
+              intended.keysMoved.push_back({plan.section, std::u16string(info.name), Numbered(family, n - 1)});
           }
         }
       }
@@ -255,38 +262,33 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   }
   if (in == In::RemovedSection) keepTrailingComments();
 
-  // The new content: every byte outside the edited lines as it was.
+  // The edits: every byte outside the edited lines as it was.
   RemovalResult result;
   const size_t unit = UnitSize(encoding);
-  size_t copied = 0;
   for (const auto& [raw, edit] : edits) {
-    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin));
     if (edit.remove) {
-      copied = raw.next;
+      result.edits.push_back({raw.begin, raw.next - raw.begin, {}});
       continue;
     }
-    const size_t from = raw.begin + edit.from * unit;
-    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(from));
-    AppendEncoded(edit.digits, encoding, result.content);
-    copied = raw.begin + edit.to * unit;
+    ProfileEdit digits{raw.begin + edit.from * unit, (edit.to - edit.from) * unit, {}};
+    AppendEncoded(edit.digits, encoding, digits.inserted);
+    result.edits.push_back(std::move(digits));
   }
-  result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
 
-  // The proof: the launcher offers what it did, less this version (and the model with its last).
-  LauncherView expected = before;
-  for (auto& [name, entries] : expected) {
-    if (name != model) continue;
-    for (auto& list : entries) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+  // What the launcher reads afterwards, for the proof: the version's keys gone (unless a later
+  // number moves into them) and the later ones one down, or the model's section gone with its
+  // [MODEL] entries and the sections after it one down.
+  for (const auto& gone : keysGone) {
+    const bool filled = std::any_of(intended.keysMoved.begin(), intended.keysMoved.end(),
+                                    [&](const ProfileKeyMove& m) { return EqualsIgnoreCase(m.to, gone); });
+    if (!filled) intended.entries.push_back({plan.section, gone, std::nullopt});
   }
-  if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
-  profile = ProfileFile();
-  const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
-  if (WhatTheLauncherOffers(ini, after) != expected) {
-    return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +
-                                       SeePanelcheck(folder));
+  for (const auto& key : plan.modelKeys) intended.entries.push_back({u"MODEL", key, std::nullopt});
+  if (plan.modelRemoved) {
+    intended.sectionsRemoved.push_back(plan.section);
+    for (const auto& [from, to] : plan.renamed) intended.sectionsMoved.push_back({from, to});
   }
+  result.intended = std::move(intended);
   result.plan = std::move(plan);
   return result;
 }

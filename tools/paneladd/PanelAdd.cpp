@@ -12,10 +12,11 @@
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
-#include "catalogue/ProfileWriter.h"
+#include "catalogue/ProfileWritePath.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
+#include "tools/common/Console.h"
 #include "tools/common/FolderHost.h"
 #include "tools/common/NearestNames.h"
 #include "tools/common/PathArgument.h"
@@ -77,6 +78,12 @@ bool SameContent(const fs::path& a, const fs::path& b) {
   if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
   return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
+}
+
+// The catalogue of a folder given on the command line, as every writer of it names it.
+std::u16string CatalogueOf(const std::u16string& folder) {
+  FolderHost host(Absolute(folder));
+  return CataloguePath(host);
 }
 
 bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
@@ -212,26 +219,58 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
 class Addition {
  public:
   Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing)
-      : request_(request), versionInfo_(versionInfo), listing_(listing) {
-    outcome_.model = request.model;
-    outcome_.firm = request.firm;
-  }
+      : request_(request), versionInfo_(versionInfo), listing_(listing), catalogue_path_(CatalogueOf(request.folder)) {}
 
+  // Decides on the catalogue as the check reads it, and writes through the catalogue writer's
+  // pipeline, which decides again when a program that takes no lock changed the file meanwhile.
   AddOutcome Run() {
-    if (!CheckArguments() || !ReadFolder() || !LocateProgram() || !PlaceInPanels() || !ReadEntry() || !PlanChange() ||
-        !CheckShadowing() || !CheckTakeOver()) {
-      return std::move(outcome_);
-    }
+    bool decided = false;
+    const ProfileReader read = [&]() -> ProfileContent {
+      Reset();
+      decided = CheckArguments() && ReadFolder() && LocateProgram() && PlaceInPanels() && ReadEntry() && PlanChange() &&
+                CheckShadowing() && CheckTakeOver();
+      return original_;
+    };
+    const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
+      if (!decided) return std::nullopt;
+      ProfileChange change;
+      if (current) {
+        change.edits = EditsForWrites(*current, outcome_.plan->writes);
+      } else {
+        change.edits.push_back({0, 0, ApplyWrites(catalogue_.Bytes(), outcome_.plan->writes)});  // a new catalogue
+      }
+      change.intended = IntendedWrites(outcome_.plan->writes);
+      return change;
+    };
+    const auto notProved = [&](const ProfileReadsProof& proof) {
+      return Refusal{"not-storable", AdditionRefusal(proof, outcome_.plan->writes) +
+                                         u"; the launcher could never pick the program by it"};
+    };
+    outcome_.catalogue = catalogue_path_;
+    // The catalogue first: a read-only or locked one stops everything before panels is touched.
+    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
     if (request_.dryRun) {
       outcome_.result = AddResult::DryRun;
       return std::move(outcome_);
     }
-    // The catalogue first: a read-only or locked one stops everything before panels is touched.
-    if (WriteCatalogue(outcome_, original_, updated_) && CopyProgram()) Prove();
+    if (CopyProgram()) Prove();
     return std::move(outcome_);
   }
 
  private:
+  // Everything an attempt found out, forgotten before the next.
+  void Reset() {
+    outcome_ = AddOutcome();
+    outcome_.model = request_.model;
+    outcome_.firm = request_.firm;
+    outcome_.catalogue = catalogue_path_;
+    before_ = CheckReport();
+    noCatalogue_ = false;
+    catalogue_ = ProfileFile();
+    original_.reset();
+    listed_.clear();
+  }
+
   bool StopWith(AddResult result, std::string code, std::u16string message) {
     Stop(outcome_, result, std::move(code), std::move(message));
     return false;
@@ -258,6 +297,10 @@ class Addition {
     for (const auto& f : before_.findings) {
       if (f.severity != Severity::Error || (f.code == "panels-missing" && request_.copy)) continue;
       if (f.code == "catalogue-missing") {
+        // A link to nothing is never replaced, not even by a new catalogue.
+        if (profile_platform::IsLinkToNothing(outcome_.catalogue)) {
+          return StopWith(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
+        }
         noCatalogue_ = true;
         if (request_.newModel) continue;
         return StopWith(
@@ -363,16 +406,6 @@ class Addition {
       if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
       outcome_.plan = std::move(planned.plan);
     }
-    const std::span<const std::byte> bytes = catalogue_.Bytes();
-    updated_ = ApplyWrites(bytes, outcome_.plan->writes);
-    if (const std::u16string why = CheckAddition(bytes, updated_, outcome_.plan->writes); !why.empty()) {
-      return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
-    }
-    // A catalogue the launcher could not read is never written.
-    if (const std::u16string why = profile_platform::OverReadLimit(outcome_.catalogue, updated_.size()); !why.empty()) {
-      return StopWith(AddResult::Refused, "catalogue-too-large", why);
-    }
-    outcome_.diff = CatalogueDiff(bytes, updated_, ToUtf8(outcome_.catalogue));
     return true;
   }
 
@@ -461,7 +494,7 @@ class Addition {
     }
     std::u16string restored = u"the catalogue has its old content again";
     try {
-      PutBack(outcome_.catalogue, original_, updated_);
+      PutBack(outcome_.catalogue, original_, written_);
       outcome_.written = false;
     } catch (const PlatformError& e) {
       restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -476,7 +509,7 @@ class Addition {
     // Neither content is needed any more: the check reads the catalogue anew.
     original_.reset();
     catalogue_ = ProfileFile();
-    std::vector<std::byte>().swap(updated_);
+    std::vector<std::byte>().swap(written_);
     outcome_.after = Narrowed(CheckCatalogue(outcome_.folder, versionInfo_, listing_), outcome_);
     const VersionReport* added = FindVersion(*outcome_.after, request_.model, request_.firm);
     const std::u16string expected = outcome_.shadowedBy.empty() ? outcome_.programName : outcome_.shadowedBy;
@@ -501,7 +534,8 @@ class Addition {
   std::optional<std::span<const std::byte>> original_;  // those bytes, unless there was no catalogue
   fs::path source_;
   std::vector<std::u16string> listed_;  // the programs the launcher lists in panels
-  std::vector<std::byte> updated_;
+  std::u16string catalogue_path_;       // the file the writers take turns at
+  std::vector<std::byte> written_;      // the catalogue's new content
 };
 
 AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
@@ -511,31 +545,27 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
 }  // namespace
 
 AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
-  FolderHost host(Absolute(folder));
-  const profile_platform::ProfileWriteLock lock(CataloguePath(host), profile_platform::kProfileLockWait);
-  if (lock.Busy()) {
+  // The writes made by `work` share this turn (ProfileWriteTurn).
+  const ProfileWriteTurn turn(CatalogueOf(folder));
+  if (turn.Busy()) {
     AddOutcome outcome;
-    outcome.catalogue = CataloguePath(host);
+    outcome.catalogue = turn.Path();
     return Stop(outcome, AddResult::Error, "catalogue-busy",
                 outcome.catalogue +
                     u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
                     u"done");
   }
+  if (turn.WithoutLock()) {
+    WriteStderr("paneladd: " + ToUtf8(turn.Path()) +
+                ": the file system has no locks, so paneladd cannot take turns with other writers of the catalogue; "
+                "an edit made meanwhile is still noticed before the replace\n");
+  }
   return work();
 }
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  // A program that takes no lock changed the catalogue meanwhile: the whole decision again, on
-  // what it holds now.
-  const auto addWithRetries = [&] {
-    AddOutcome outcome = AddOnce(request, versionInfo, listing);
-    for (int attempt = 1; attempt < 3 && outcome.problem.code == "catalogue-changed"; ++attempt) {
-      outcome = AddOnce(request, versionInfo, listing);
-    }
-    return outcome;
-  };
-  if (request.dryRun) return addWithRetries();
-  AddOutcome outcome = WithWriteLock(request.folder, addWithRetries);
+  if (request.dryRun) return AddOnce(request, versionInfo, listing);
+  AddOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
   outcome.model = request.model;
   outcome.firm = request.firm;
   return outcome;
