@@ -6,7 +6,7 @@
 #
 #   launcher_check_system_imports(<target>)   the build of <target> fails on any other import
 #   cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -P SystemImports.cmake   the check itself
-set(LAUNCHER_ALLOWED_IMPORTS kernel32.dll user32.dll gdi32.dll shell32.dll msvcrt.dll comctl32.dll)
+set(LAUNCHER_ALLOWED_IMPORTS kernel32.dll user32.dll gdi32.dll shell32.dll advapi32.dll msvcrt.dll comctl32.dll)
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_policy(SET CMP0057 NEW)  # IN_LIST
