@@ -80,13 +80,6 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
                                                   u", which has no MOD, and never reaches it" + SeePanelcheck(folder));
       }
     }
-    for (int k = 0; k < firstFree; ++k) {
-      if (EqualsIgnoreCase(mods[k], model)) {
-        return Refused("model-case-mismatch",
-                       Bracket(Numbered(u"PAN", k)) + u" has MOD " + Q(mods[k]) + u", which differs from " + Q(model) +
-                           u" only in case; the launcher compares model names exactly" + SeePanelcheck(folder));
-      }
-    }
     if (firstFree == MAX_MODEL) {
       return Refused("no-free-section", u"PAN0 to PAN99 all have a MOD: the launcher reads no section beyond PAN99");
     }
@@ -106,16 +99,13 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
   } else {
     ini.Update(model);
     const TPanelini& panel = ini.Panel;
-    if (panel.FirmVer.size() != panel.SoftwName.size() || panel.FirmVer.size() != panel.VerFile.size()) {
-      return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " +
-                                         ToU16(panel.FirmVer.size()) + u" FIRM, " + ToU16(panel.SoftwName.size()) +
-                                         u" SOFT and " + ToU16(panel.VerFile.size()) +
-                                         u" VERFILE values: the launcher pairs them by position, so a new version "
-                                         u"would not keep its own values" +
-                                         SeePanelcheck(folder));
-    }
     if (const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm); at != panel.FirmVer.end()) {
       const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
+      if (!pair.Complete()) {
+        return Refused("duplicate-firm", u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " +
+                                             Bracket(plan.section) + u", without all of its values" +
+                                             SeePanelcheck(folder));
+      }
       return Refused(
           "duplicate-firm",
           u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " + Bracket(plan.section) +

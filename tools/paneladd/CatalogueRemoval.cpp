@@ -28,7 +28,6 @@ namespace {
 constexpr std::array<const char16_t*, 3> kVersionFamilies = {u"FIRM", u"SOFT", u"VERFILE"};
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
 RemovalResult Refused(std::string code, std::u16string message) {
@@ -114,30 +113,17 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
                                         : near.empty()   ? u"; it offers " + Listed(lists[0])
                                                          : u"; did you mean " + Listed(near) + u"?"));
   }
-  if (lists[0].size() != lists[1].size() || lists[0].size() != lists[2].size()) {
-    return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " + ToU16(lists[0].size()) +
-                                       u" FIRM, " + ToU16(lists[1].size()) + u" SOFT and " + ToU16(lists[2].size()) +
-                                       u" VERFILE values: the launcher pairs them by position, so which values go "
-                                       u"with the version is not clear" +
-                                       SeePanelcheck(folder));
-  }
   const size_t position = static_cast<size_t>(at - lists[0].begin());
 
-  // The numbers that hold the version's three values: the position-th used number of each key.
-  std::array<int, 3> numbers{-1, -1, -1};
-  for (size_t f = 0; f < kVersionFamilies.size(); ++f) {
-    size_t seen = 0;
-    for (int n = 0; n < MAX_MODEL && numbers[f] < 0; ++n) {
-      if (profile.ReadView(plan.section, Numbered(kVersionFamilies[f], n)).empty()) continue;
-      if (seen++ == position) numbers[f] = n;
+  // The number of the version's FIRM: the position-th used. Its SOFT and VERFILE have that number
+  // when the lists pair by number, which panelcheck's rules ask (ModelRules).
+  for (int n = 0, seen = 0; n < MAX_MODEL; ++n) {
+    if (profile.ReadView(plan.section, Numbered(u"FIRM", n)).empty()) continue;
+    if (static_cast<size_t>(seen++) == position) {
+      plan.index = n;
+      break;
     }
   }
-  if (numbers[0] != numbers[1] || numbers[0] != numbers[2]) {
-    return Refused("mispaired", Bracket(plan.section) + u" FIRM" + ToU16(numbers[0]) + u" " + Q(firm) +
-                                    u" is paired with SOFT" + ToU16(numbers[1]) + u" and VERFILE" + ToU16(numbers[2]) +
-                                    u": the version's values are at different numbers" + SeePanelcheck(folder));
-  }
-  plan.index = numbers[0];
   plan.modelRemoved = lists[0].size() == 1;
 
   // The sections that move down: those after the model's, up to where the search stops.
@@ -149,11 +135,6 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       const std::u16string name = Numbered(u"PAN", k);
       const std::u16string_view mod = profile.ReadView(name, u"MOD");
       if (mod.empty()) break;
-      if (mod == model) {
-        return Refused("duplicate-mod", Bracket(name) + u" describes model " + Q(model) + u" too; without " +
-                                            Bracket(plan.section) + u" the launcher would find it instead" +
-                                            SeePanelcheck(folder));
-      }
       sectionMoves[NameKey(name)] = k - 1;
       plan.renamed.emplace_back(name, Numbered(u"PAN", k - 1));
     }
@@ -201,24 +182,18 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       in = In::Other;
       if (seen == 0 && EqualsIgnoreCase(info.name, u"MODEL")) in = In::Model;
       if (EqualsIgnoreCase(info.name, plan.section)) in = plan.modelRemoved ? In::RemovedSection : In::ModelSection;
-      if (const auto move = sectionMoves.find(name); move != sectionMoves.end()) {
-        if (seen > 0) {
-          return Refused("duplicate-section", Bracket(info.name) + u" appears more than once; only the first is read" +
-                                                  SeePanelcheck(folder));
-        }
-        if (move->second >= 0) edit = digitsAt(info.name.size(), 3, move->second);
+      if (const auto move = sectionMoves.find(name); move != sectionMoves.end() && move->second >= 0) {
+        edit = digitsAt(info.name.size(), 3, move->second);
       }
       if (in == In::ModelSection && seen > 0) in = In::Other;  // a later section of that name is never read
     } else if (info.kind == LineKind::Entry && in != In::Other && in != In::RemovedSection) {
       const int seen = keys[NameKey(info.name)]++;
-      bool affected = false;
       if (in == In::Model) {
         const int n = NumberOf(info.name, u"SYS");
         if (plan.modelRemoved && n >= 0 &&
             (seen > 0
                  ? std::find(plan.modelKeys.begin(), plan.modelKeys.end(), Numbered(u"SYS", n)) != plan.modelKeys.end()
                  : info.hasEquals && info.value == model)) {
-          affected = true;
           edit.remove = true;
           if (seen == 0) plan.modelKeys.push_back(Numbered(u"SYS", n));
         }
@@ -226,18 +201,12 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
         for (const char16_t* family : kVersionFamilies) {
           const int n = NumberOf(info.name, family);
           if (n < 0 || n < plan.index) continue;
-          affected = true;
           if (n == plan.index) {
             edit.remove = true;
           } else {
             edit = digitsAt(info.name.size(), std::u16string_view(family).size(), n - 1);
           }
         }
-      }
-      if (affected && seen > 0) {
-        return Refused("duplicate-key", Bracket(in == In::Model ? u"MODEL" : plan.section) + u" has " +
-                                            std::u16string(info.name) + u" more than once; only the first is read" +
-                                            SeePanelcheck(folder));
       }
     }
     if (in == In::RemovedSection) {
@@ -278,7 +247,10 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   LauncherView expected = before;
   for (auto& [name, entries] : expected) {
     if (name != model) continue;
-    for (auto& list : entries) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+    // A list may stop short of the version: a label without its values.
+    for (auto& list : entries) {
+      if (position < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+    }
   }
   if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
   profile = ProfileFile();

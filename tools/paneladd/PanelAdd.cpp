@@ -21,6 +21,7 @@
 #include "tools/paneladd/CatalogueBackup.h"
 #include "tools/paneladd/Clash.h"
 #include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/ModelRules.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
 // Writers of the catalogue take turns (ProfileWriteLock): a run holds the catalogue from its first
@@ -372,12 +373,26 @@ class Addition {
     if (const std::u16string why = CheckAddition(bytes, updated_, outcome_.plan->writes); !why.empty()) {
       return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
     }
+    if (const Refusal why = JudgeRules(); !why.code.empty()) return StopWith(AddResult::Refused, why.code, why.message);
     // A catalogue the launcher could not read is never written.
     if (const std::u16string why = profile_platform::OverReadLimit(outcome_.catalogue, updated_.size()); !why.empty()) {
       return StopWith(AddResult::Refused, "catalogue-too-large", why);
     }
     outcome_.diff = CatalogueDiff(bytes, updated_, ToUtf8(outcome_.catalogue));
     return true;
+  }
+
+  // panelcheck's findings about the model, before and after.
+  Refusal JudgeRules() {
+    const std::u16string& section = outcome_.plan->section;
+    std::vector<Finding> before;
+    if (!outcome_.newCatalogue) {
+      before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
+    }
+    const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
+    return JudgeChange(before,
+                       ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
+                       outcome_.catalogue, outcome_.folder, u"add");
   }
 
   // The launcher's own search for the new pair: the programs that come before this one by name

@@ -7,6 +7,7 @@
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/ModelRules.h"
 #include "tools/paneladd/PanelAdd.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
@@ -49,13 +50,37 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
   } catch (const PlatformError& e) {
     return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
   }
+  // panelcheck's findings about the model, before and after.
+  std::vector<Finding> rulesBefore;
+  {
+    const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
+    FolderHost host(outcome.folder);
+    TIni ini(outcome.catalogue, host, versionInfo);
+    ini.ReadFrom(profile);
+    rulesBefore = ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model,
+                                ini.SearchPanel(request.model));
+  }
   RemovalResult planned;
   {
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
     planned = PlanRemoval(bytes, ini, request.model, request.firm, outcome.folder);
   }
-  if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+  if (!planned.plan) {
+    // What the launcher would read differently is what panelcheck explains.
+    if (planned.refusal.code == "not-storable" && !rulesBefore.empty()) {
+      planned.refusal = AsRefusal(rulesBefore.front(), outcome.catalogue, outcome.folder, u"remove");
+    }
+    return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+  }
+  {
+    const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(planned.content));
+    const Refusal why = JudgeChange(
+        rulesBefore,
+        ModelFindings(LintFindings(outcome.folder, after, versionInfo), request.model, planned.plan->section),
+        outcome.catalogue, outcome.folder, u"remove");
+    if (!why.code.empty()) return Stop(outcome, AddResult::Refused, why.code, why.message);
+  }
   outcome.removal = std::move(planned.plan);
   outcome.diff = CatalogueDiff(bytes, planned.content, ToUtf8(outcome.catalogue));
   if (request.dryRun) {

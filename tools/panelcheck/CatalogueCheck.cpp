@@ -290,7 +290,34 @@ void UnusedPrograms(CheckReport& report) {
       u" have no version block: the launcher never starts them");
 }
 
+// Every finding about a key or section the launcher reads has that line.
+void FillLines(std::vector<Finding>& findings, const CatalogueLines& lines) {
+  for (auto& f : findings) {
+    if (f.line != 0 || f.section.empty()) continue;
+    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
+  }
+}
+
 }  // namespace
+
+std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFile& profile,
+                                  VersionSource& versionInfo) {
+  FolderHost host(AbsoluteFolder(folder));
+  const std::vector<ProfileSection> layout = profile.Sections(LauncherReadsSection);
+  const CatalogueLines lines(layout);
+  std::vector<ModelSection> sections;
+  {
+    TIni ini(CataloguePath(host), host, versionInfo);
+    ini.ReadFrom(profile);
+    ini.GetSys();
+    const auto models = ini.Panel.Model;
+    for (const auto& model : models) sections.push_back({model, ini.SearchPanel(model)});
+  }
+  std::vector<Finding> findings;
+  LintCatalogue(profile, layout, lines, sections, findings);
+  FillLines(findings, lines);
+  return findings;
+}
 
 CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing,
                            ProfileFile* read) {
@@ -355,11 +382,7 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
   }
   LintCatalogue(profile, layout, lines, sections, report.findings);
-  // Every finding about a key or section the launcher reads has that line.
-  for (auto& f : report.findings) {
-    if (f.line != 0 || f.section.empty()) continue;
-    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
-  }
+  FillLines(report.findings, lines);
   // Errors first, then warnings; each by line, and of one line what the catalogue says before
   // what follows from it for the versions and the programs. Findings without a line come last.
   const auto category = [](const Finding& f) {

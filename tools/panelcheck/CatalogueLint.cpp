@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 
 #include "base/Text.h"
@@ -247,7 +248,8 @@ class Linter {
     }
     // One shift in a list pairs every later label with the next number's values: one finding,
     // at the first label, stands for them all.
-    Finding* mispaired = nullptr;
+    // An index, not a pointer: later findings may move the vector.
+    std::optional<size_t> mispaired;
     for (size_t i = 0; i < firm.size(); ++i) {
       const auto key = u"FIRM" + ToU16(firm[i].number);
       const auto label = key + u" " + Q(firm[i].text);
@@ -261,15 +263,15 @@ class Linter {
         const Value& pairedSoft = *pair.softwName;
         const Value& pairedVerFile = *pair.verFile;
         if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
-        if (mispaired != nullptr) {
-          mispaired->names.push_back(key);
+        if (mispaired) {
+          findings_[*mispaired].names.push_back(key);
           continue;
         }
         f = &Fault("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(pairedSoft.number) +
                                     u" " + Q(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) + u" " +
                                     Q(pairedVerFile.text));
         f->names.push_back(key);
-        mispaired = f;
+        mispaired = findings_.size() - 1;
       }
       f->section = section;
       f->model = mods_[k];
@@ -277,9 +279,10 @@ class Linter {
       f->key = key;
       f->line = lines_.Key(section, key);
     }
-    if (mispaired != nullptr && mispaired->names.size() > 1) {
-      const std::vector<std::u16string> later(mispaired->names.begin() + 1, mispaired->names.end());
-      mispaired->message +=
+    if (mispaired && findings_[*mispaired].names.size() > 1) {
+      Finding& first = findings_[*mispaired];
+      const std::vector<std::u16string> later(first.names.begin() + 1, first.names.end());
+      first.message +=
           u"; " + ShortList(later) + (later.size() == 1 ? u" is" : u" are") + u" paired with other numbers' values too";
     }
     for (const auto& value : verfile) {
