@@ -217,6 +217,25 @@ const std::string kShadowForced = kAlpha + "FIRM1=3.0\r\nSOFT1=Configurator\r\nV
 
 const std::vector<Program> kBoth{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
 
+// At the launcher's limits: Alpha's version at number 99; a hundred sections PAN0 to PAN99, each
+// with its model; a hundred models SYS0 to SYS99.
+const std::string kAtNumber99 =
+    "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM99=1.0\r\nSOFT99=Configurator\r\nVERFILE99=2.1.0\r\n";
+std::string HundredSections() {
+  std::string text = "[MODEL]\r\n";
+  for (int k = 0; k < 100; ++k) text += "SYS" + std::to_string(k) + "=M" + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 100; ++k) {
+    text += "[PAN" + std::to_string(k) + "]\r\nMOD=M" + std::to_string(k) +
+            "\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
+  }
+  return text;
+}
+std::string HundredModels() {
+  std::string text = "[MODEL]\r\n";
+  for (int k = 0; k < 100; ++k) text += "SYS" + std::to_string(k) + "=M" + std::to_string(k) + "\r\n";
+  return text + "[PAN0]\r\nMOD=M0\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
+}
+
 // One row per case: clang-format would put each field of a row on its own line.
 // clang-format off
 const std::vector<Case> kCases = {
@@ -237,6 +256,10 @@ const std::vector<Case> kCases = {
     {"SectionBeyondAGapRefused", kGap, kBoth, "Gamma", "4.0", "", 1, "section-unreachable", std::nullopt, ""},
     {"UnevenListsRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nFIRM1=1.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
      kBoth, "Alpha", "2.0", "", 1, "version-unpaired", std::nullopt, ""},
+    // The launcher reads no FIRM100, PAN100 or SYS100.
+    {"SectionFullRefused", kAtNumber99, kBoth, "Alpha", "2.0", "", 1, "section-full", std::nullopt, ""},
+    {"NoFreeSectionRefused", HundredSections(), kBoth, "Beta", "1.0", "--new-model", 1, "no-free-section", std::nullopt, ""},
+    {"ModelListFullRefused", HundredModels(), kBoth, "Beta", "1.0", "--new-model", 1, "model-list-full", std::nullopt, ""},
     {"DuplicateFirmRefused", kAlpha, kBoth, "Alpha", "1.0", "", 1, "duplicate-firm", std::nullopt, "cfg21.exe"},
     {"ModelCaseMismatchRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
      kBoth, "Alpha", "2.0", "", 1, "model-case-mismatch", std::nullopt, ""},
