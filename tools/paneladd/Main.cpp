@@ -17,6 +17,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL [--new-model] [--copy] [--dry-run] [--force] [--json]\n"
     "       paneladd FOLDER --remove --model NAME --firm LABEL [--dry-run] [--json]\n"
+    "       paneladd FOLDER --from PLAN [--new-model] [--copy] [--dry-run] [--json]\n"
     "       paneladd FOLDER --undo [--json]\n"
     "\n"
     "Adds PROGRAM to the launcher's catalogue FOLDER/Panel.ini as version LABEL of model NAME. The\n"
@@ -32,12 +33,18 @@ constexpr char kUsage[] =
     "                 refused and the nearest models are named); creates FOLDER/Panel.ini when there is none\n"
     "  --copy         copy PROGRAM into FOLDER/panels first (never over a different file of that name);\n"
     "                 without it PROGRAM must already be in FOLDER/panels\n"
-    "  --dry-run      show the lines that would be added, as a diff, and change nothing\n"
+    "  --dry-run, -n  show the lines that would be added, as a diff, and change nothing\n"
     "  --force        write even when another program would be started for the new version\n"
     "  --json         one JSON document instead of text\n"
+    "  --quiet, -q    one line for what was done; a refusal in full on standard error\n"
     "  --remove       take version LABEL out of model NAME (and the model with its last version)\n"
+    "  --from PLAN    make every change a CSV file lists (\"-\": standard input), as one write: a header\n"
+    "                 row names the columns program, model, label and, if wanted, action (add, remove)\n"
+    "                 and before; each row is checked as the single command would check it, on the\n"
+    "                 catalogue as the rows before leave it; one row refused, nothing is written.\n"
+    "                 Programs are found from the plan's folder; --copy and --new-model apply to every row\n"
     "  --undo         put back the catalogue as it was before paneladd's last write (FOLDER/Panel.ini.bak),\n"
-    "                 if nothing changed it since\n"
+    "                 if nothing changed it since (the whole plan, after --from)\n"
     "  --help         this text\n"
     "  --version      the version of paneladd\n"
     "\n"
@@ -55,10 +62,12 @@ int main(int argc, char** argv) {
   return RunTool("paneladd", argc, argv, [](const std::vector<std::u16string>& arguments) {
     AddRequest request;
     bool json = false;
+    bool quiet = false;
     bool remove = false;
     bool undo = false;
     std::optional<std::u16string> model;
     std::optional<std::u16string> firm;
+    std::optional<std::u16string> plan;
     std::vector<std::u16string> operands;
     ArgumentReader reader(arguments);
     while (reader.Next()) {
@@ -74,7 +83,9 @@ int main(int argc, char** argv) {
         json = true;
       } else if (argument == u"--copy") {
         request.copy = true;
-      } else if (argument == u"--dry-run") {
+      } else if (argument == u"--quiet" || argument == u"-q") {
+        quiet = true;
+      } else if (argument == u"--dry-run" || argument == u"-n") {
         request.dryRun = true;
       } else if (argument == u"--force") {
         request.force = true;
@@ -88,12 +99,27 @@ int main(int argc, char** argv) {
         if (!reader.TakeValue(u"--model", model)) return BadCommandLine("--model needs a model name");
       } else if (argument == u"--firm" || argument.starts_with(u"--firm=")) {
         if (!reader.TakeValue(u"--firm", firm)) return BadCommandLine("--firm needs a version label");
+      } else if (argument == u"--from" || argument.starts_with(u"--from=")) {
+        if (!reader.TakeValue(u"--from", plan) || plan->empty())
+          return BadCommandLine("--from needs a PLAN file, or -");
       } else {
         return BadCommandLine("unknown option " + ToUtf8(argument));
       }
     }
     if (remove && undo) return BadCommandLine("--remove and --undo do not go together");
-    if (undo) {
+    if (json && quiet) return BadCommandLine("--json and --quiet do not go together");
+    if (plan) {
+      if (remove || undo)
+        return BadCommandLine("--from does not go with --remove or --undo: give the plan's rows actions");
+      if (operands.size() != 1)
+        return BadCommandLine("--from takes the launcher's FOLDER only: the plan names the programs");
+      if (model || firm) return BadCommandLine("--from takes no --model or --firm: the plan's rows give them");
+      if (request.force) {
+        return BadCommandLine(
+            "--force does not go with --from: a plan's rows are written only when the launcher starts each one's "
+            "program");
+      }
+    } else if (undo) {
       if (operands.size() != 1) return BadCommandLine("--undo takes the launcher's FOLDER only");
       if (model || firm || request.copy || request.force || request.newModel || request.dryRun)
         return BadCommandLine("--undo takes no other option than --json");
@@ -110,7 +136,10 @@ int main(int argc, char** argv) {
 
     PlatformFolderListing listing;
     AddOutcome outcome;
-    if (undo) {
+    if (plan) {
+      outcome = ApplyPlan({operands[0], *plan, request.copy, request.dryRun, request.newModel}, PlatformVersionSource(),
+                          listing);
+    } else if (undo) {
       outcome = WithWriteLock(operands[0], [&] { return UndoLastWrite(operands[0]); });
     } else if (remove) {
       const auto removeVersion = [&] {
@@ -127,8 +156,17 @@ int main(int argc, char** argv) {
     if (json) {
       WriteStdout(AddJsonReport(outcome));
     } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
-      WriteStderr("paneladd: " + Printable(outcome.problem.message) +
-                  (outcome.written ? "\n" : "\nNothing was changed.\n"));
+      // A plan's refusals, one line each.
+      std::string told;
+      for (std::u16string_view rest = outcome.problem.message;;) {
+        const size_t end = rest.find(u'\n');
+        told += "paneladd: " + Printable(rest.substr(0, end)) + "\n";
+        if (end == std::u16string_view::npos) break;
+        rest.remove_prefix(end + 1);
+      }
+      WriteStderr(told + (outcome.written ? "" : "Nothing was changed.\n"));
+    } else if (quiet) {
+      WriteStdout(QuietLine(outcome));
     } else {
       WriteStdout(AddTextReport(outcome, ColourWanted()));
     }

@@ -22,6 +22,7 @@
 #include "tools/paneladd/Clash.h"
 #include "tools/paneladd/LineDiff.h"
 #include "tools/paneladd/ModelRules.h"
+#include "tools/paneladd/ProgramCopy.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
 // Writers of the catalogue take turns (ProfileWriteLock): a run holds the catalogue from its first
@@ -42,13 +43,6 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
   outcome.result = result;
   outcome.problem = {std::move(code), std::move(message)};
   return outcome;
-}
-
-std::u16string Absolute(const std::u16string& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(FileSystemPath(path), error);
-  if (error) absolute = FileSystemPath(path);
-  return FromFileSystemPath(absolute.lexically_normal());
 }
 
 // Why a model or a version label given on the command line is no text, or "": a byte that is not
@@ -77,50 +71,9 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
   return {};
 }
 
-bool SameContent(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
-}
-
 bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
-
-// Puts the program into panels, and takes it out again (with a panels folder it made) unless the
-// copy is kept.
-class ProgramCopy {
- public:
-  ProgramCopy(fs::path from, fs::path to) : from_(std::move(from)), to_(std::move(to)) {}
-  ~ProgramCopy() {
-    if (committed_) return;
-    std::error_code ignored;
-    if (copied_) fs::remove(to_, ignored);
-    if (madeFolder_) fs::remove(to_.parent_path(), ignored);
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
-
-  // "" on success, else the system's reason.
-  std::u16string Make() {
-    std::error_code error;
-    if (!fs::is_directory(to_.parent_path(), error)) {
-      madeFolder_ = fs::create_directory(to_.parent_path(), error);
-      if (error) return FromUtf8(error.message());
-    }
-    copied_ = fs::copy_file(from_, to_, fs::copy_options::none, error);
-    return error ? FromUtf8(error.message()) : std::u16string();
-  }
-  void Commit() { committed_ = true; }
-
- private:
-  fs::path from_;
-  fs::path to_;
-  bool copied_ = false;
-  bool madeFolder_ = false;
-  bool committed_ = false;
-};
 
 // What panelcheck says afterwards, narrowed to the model: its row of the table, and the findings
 // about the model, its section or the program added.
@@ -216,8 +169,9 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
 // next needs or stops the attempt with its outcome's result and problem set.
 class Addition {
  public:
-  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing)
-      : request_(request), versionInfo_(versionInfo), listing_(listing) {
+  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+           const FolderState* state = nullptr, std::vector<std::byte>* decided = nullptr)
+      : request_(request), versionInfo_(versionInfo), listing_(listing), state_(state), decided_(decided) {
     outcome_.model = request.model;
     outcome_.firm = request.firm;
   }
@@ -227,8 +181,9 @@ class Addition {
         !CheckShadowing() || !CheckTakeOver()) {
       return std::move(outcome_);
     }
-    if (request_.dryRun) {
+    if (request_.dryRun || decided_ != nullptr) {
       outcome_.result = AddResult::DryRun;
+      if (decided_ != nullptr) *decided_ = std::move(updated_);
       return std::move(outcome_);
     }
     // The catalogue first: a read-only or locked one stops everything before panels is touched.
@@ -256,7 +211,9 @@ class Addition {
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
   bool ReadFolder() {
-    before_ = CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
+    before_ = state_ != nullptr && state_->catalogue
+                  ? CheckCatalogueContent(request_.folder, *state_->catalogue, versionInfo_, listing_, &catalogue_)
+                  : CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
     outcome_.folder = before_.folder;
     outcome_.catalogue = before_.catalogue;
     outcome_.panels = before_.panels;
@@ -291,6 +248,14 @@ class Addition {
     if (noCatalogue_ && fs::is_directory(FileSystemPath(outcome_.panels), error)) {
       listed_ = listing_.ListExecutables(outcome_.panels);
     }
+    // Copies an earlier row of a plan makes, into a panels folder still to be made.
+    if (state_ != nullptr && !before_.panelsListed) {
+      for (const auto& copy : state_->copies) {
+        if (!Contains(listed_, copy.first)) listed_.push_back(copy.first);
+      }
+      std::sort(listed_.begin(), listed_.end(),
+                [](const std::u16string& a, const std::u16string& b) { return CompareOrdinalIgnoreCase(a, b) < 0; });
+    }
     if (!IsProgramName(outcome_.programName)) {
       return StopWith(AddResult::Refused, "not-a-program-name",
                       outcome_.programName + u": the launcher only considers files whose name ends in \".exe\"");
@@ -317,6 +282,15 @@ class Addition {
     }
     outcome_.programPath = JoinPath(outcome_.panels, name);
     const fs::path target = FileSystemPath(outcome_.programPath);
+    // An earlier row of the plan copies a program there.
+    if (const std::u16string* planned = state_ != nullptr ? state_->CopyOf(name) : nullptr) {
+      if (fs::equivalent(source_, FileSystemPath(*planned), error) || SameContent(source_, FileSystemPath(*planned))) {
+        return true;
+      }
+      return StopWith(AddResult::Refused, "different-file-in-panels",
+                      outcome_.programPath + u" is to be copied from " + *planned + u", which differs from " +
+                          outcome_.source + u": paneladd does not overwrite it; rename one of them first");
+    }
     if (!fs::exists(target, error)) {
       outcome_.copy = true;
       return true;
@@ -536,6 +510,8 @@ class Addition {
   const AddRequest& request_;
   VersionSource& versionInfo_;
   FolderListing& listing_;
+  const FolderState* state_;         // a plan's folder, or nullptr: the folder as it is
+  std::vector<std::byte>* decided_;  // a plan's: the new content, nothing written
   AddOutcome outcome_;
 
   CheckReport before_;
@@ -552,6 +528,11 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
 }
 
 }  // namespace
+
+AddOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                          const FolderState& state, std::vector<std::byte>& updated) {
+  return Addition(request, versionInfo, listing, &state, &updated).Run();
+}
 
 AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
   FolderHost host(Absolute(folder));
@@ -590,7 +571,8 @@ int ExitCode(const AddOutcome& outcome) {
     case AddResult::DryRun:
     case AddResult::Already:
     case AddResult::Removed:
-    case AddResult::Undone: return 0;
+    case AddResult::Undone:
+    case AddResult::Applied: return 0;
     case AddResult::Refused: return 1;
     case AddResult::Error: return 2;
   }

@@ -22,14 +22,17 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
   return outcome;
 }
 
-}  // namespace
-
-AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+// The removal decided on `content`, or on the file (read into `bytes`) when it is nullptr; nothing
+// written. Result DryRun when it would be made, with the new content in `updated`.
+AddOutcome Decide(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                  const std::vector<std::byte>* content, std::vector<std::byte>& bytesRead,
+                  std::vector<std::byte>& updated) {
   AddOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
 
-  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
+  const CheckReport before = content != nullptr ? CheckCatalogueContent(request.folder, *content, versionInfo, listing)
+                                                : CheckCatalogue(request.folder, versionInfo, listing);
   outcome.folder = before.folder;
   outcome.catalogue = before.catalogue;
   outcome.panels = before.panels;
@@ -39,17 +42,19 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
     return Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
   }
 
-  std::vector<std::byte> bytes;
-  try {
-    auto read = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!read) {
-      return Stop(outcome, AddResult::Refused, "catalogue-missing",
-                  u"No catalogue: " + outcome.catalogue + u" does not exist");
+  if (content == nullptr) {
+    try {
+      auto read = profile_platform::ReadWholeFile(outcome.catalogue);
+      if (!read) {
+        return Stop(outcome, AddResult::Refused, "catalogue-missing",
+                    u"No catalogue: " + outcome.catalogue + u" does not exist");
+      }
+      bytesRead = std::move(*read);
+    } catch (const PlatformError& e) {
+      return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
     }
-    bytes = std::move(*read);
-  } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
   }
+  const std::vector<std::byte>& bytes = content != nullptr ? *content : bytesRead;
   // panelcheck's findings about the model, before and after.
   std::vector<Finding> rulesBefore;
   {
@@ -83,12 +88,26 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
   }
   outcome.removal = std::move(planned.plan);
   outcome.diff = CatalogueDiff(bytes, planned.content, ToUtf8(outcome.catalogue));
-  if (request.dryRun) {
-    outcome.result = AddResult::DryRun;
-    return outcome;
-  }
+  outcome.result = AddResult::DryRun;
+  updated = std::move(planned.content);
+  return outcome;
+}
 
-  if (!WriteCatalogue(outcome, bytes, planned.content)) return outcome;
+}  // namespace
+
+AddOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                         const std::vector<std::byte>& content, std::vector<std::byte>& updated) {
+  std::vector<std::byte> unused;
+  return Decide(request, versionInfo, listing, &content, unused, updated);
+}
+
+AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  std::vector<std::byte> bytes;
+  std::vector<std::byte> updated;
+  AddOutcome outcome = Decide(request, versionInfo, listing, nullptr, bytes, updated);
+  if (outcome.result != AddResult::DryRun || request.dryRun) return outcome;
+
+  if (!WriteCatalogue(outcome, bytes, updated)) return outcome;
 
   // The model's table as panelcheck shows it now (none when the model went).
   CheckReport after = CheckCatalogue(outcome.folder, versionInfo, listing);

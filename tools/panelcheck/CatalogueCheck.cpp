@@ -319,8 +319,10 @@ std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFil
   return findings;
 }
 
-CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing,
-                           ProfileFile* read) {
+namespace {
+
+CheckReport Check(const std::u16string& folderArgument, const std::span<const std::byte>* content,
+                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read) {
   CheckReport report;
   report.folder = AbsoluteFolder(folderArgument);
   FolderHost host(report.folder);
@@ -341,26 +343,30 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     Add(report, Severity::Error, "folder-missing", std::move(message));
     return report;
   }
-  const fs::path cataloguePath = FileSystemPath(report.catalogue);
-  const auto catalogueStatus = fs::status(cataloguePath, error);
-  if (error && catalogueStatus.type() != fs::file_type::not_found) {
-    report.stopped = true;
-    Add(report, Severity::Error, "folder-unreadable",
-        u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
-    return report;
-  }
-  if (!fs::exists(catalogueStatus)) {
-    Add(report, Severity::Error, "catalogue-missing",
-        u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
-    return report;
-  }
   ProfileFile profile;
-  try {
-    if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
-    profile = LoadProfile(report.catalogue);
-  } catch (const PlatformError& e) {
-    Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
-    return report;
+  if (content != nullptr) {
+    profile = ProfileFile::Parse(*content);
+  } else {
+    const fs::path cataloguePath = FileSystemPath(report.catalogue);
+    const auto catalogueStatus = fs::status(cataloguePath, error);
+    if (error && catalogueStatus.type() != fs::file_type::not_found) {
+      report.stopped = true;
+      Add(report, Severity::Error, "folder-unreadable",
+          u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
+      return report;
+    }
+    if (!fs::exists(catalogueStatus)) {
+      Add(report, Severity::Error, "catalogue-missing",
+          u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
+      return report;
+    }
+    try {
+      if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
+      profile = LoadProfile(report.catalogue);
+    } catch (const PlatformError& e) {
+      Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
+      return report;
+    }
   }
   report.catalogueRead = true;
   // The keys of the sections the launcher reads; of the others, only where they are.
@@ -373,6 +379,8 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   std::vector<ModelSection> sections;
   {
     TIni ini(report.catalogue, host, versionInfo);
+    // Content not written yet is no missing file.
+    if (content != nullptr) host.messages.clear();
     ini.ReadFrom(profile);  // the catalogue as loaded above, once for the whole check
     ini.GetSys();
     SearchVersions(report, ini, profile, lines, sections);
@@ -403,6 +411,18 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
                    [&](const Finding& a, const Finding& b) { return order(a) < order(b); });
   if (read != nullptr) *read = std::move(profile);
   return report;
+}
+
+}  // namespace
+
+CheckReport CheckCatalogue(const std::u16string& folder, VersionSource& versionInfo, FolderListing& listing,
+                           ProfileFile* read) {
+  return Check(folder, nullptr, versionInfo, listing, read);
+}
+
+CheckReport CheckCatalogueContent(const std::u16string& folder, std::span<const std::byte> content,
+                                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read) {
+  return Check(folder, &content, versionInfo, listing, read);
 }
 
 size_t CheckReport::Count(Severity severity) const {
