@@ -223,6 +223,14 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
   out += ModelTable(o, colour);
 
   std::string notes;
+  if (o.plan && o.plan->freed >= 0) {
+    const std::string from = std::to_string(o.plan->index);
+    const std::string to = std::to_string(o.plan->freed - 1);
+    notes +=
+        "Note: " + Q(o.firm) + " goes before " + Q(o.plan->before) + ": [" + U(o.plan->section) + "] FIRM" + from +
+        (from == to ? ", with its SOFT and VERFILE, moves" : " to FIRM" + to + ", with their SOFT and VERFILE, move") +
+        " one number up.\n";
+  }
   if (o.plan) {
     for (const auto& section : o.plan->reachedNow) {
       notes += "Note: [" + U(o.plan->section) + "] closes a gap: the launcher's search reaches [" + U(section) +
@@ -327,8 +335,9 @@ std::string AddJsonReport(const AddOutcome& o) {
     w.BeginArray();
     for (const auto& section : o.plan->reachedNow) w.String(section);
     w.EndArray();
+    w.FieldOrNull("before", o.plan->before);
   } else {
-    for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow"}) {
+    for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow", "before"}) {
       w.Key(key);
       w.Null();
     }

@@ -76,7 +76,8 @@ class Plan {
     outcome_.newCatalogue = !original_ && state_.catalogue;
     outcome_.diff = CatalogueDiff(before, after, ToUtf8(outcome_.catalogue));
     if (state_.copies.empty() && original_ == state_.catalogue) {
-      return Stop(outcome_, AddResult::Already, "already-there", u"Every row is in the catalogue already: nothing to change");
+      return Stop(outcome_, AddResult::Already, "already-there",
+                  u"Every row is in the catalogue already: nothing to change");
     }
     if (request_.dryRun) {
       outcome_.result = AddResult::DryRun;
@@ -116,16 +117,16 @@ class Plan {
       decided.firm = row.label;
       AddOutcome o;
       std::vector<std::byte> updated;
-      if (row.action == PlanAction::Replace || !row.before.empty()) {
+      if (row.action == PlanAction::Replace) {
         Stop(o, AddResult::Refused, "not-supported",
-             u"a plan row takes no " + std::u16string(row.before.empty() ? u"action replace" : u"before") +
-                 u" yet: give the version its own row, added at the end of the model's list");
+             u"a plan row takes no action replace yet: take the version out in one row and add it in another");
       } else if (row.action == PlanAction::Add) {
         AddRequest add;
         add.folder = outcome_.folder;
         add.program = ProgramPath(base_, row.program);
         add.model = row.model;
         add.firm = row.label;
+        add.before = row.before;
         add.copy = request_.copy;
         add.newModel = request_.newModel;
         o = DecideAddition(add, versions, listing, state_, updated);
@@ -179,8 +180,8 @@ class Plan {
       if (why.empty()) continue;
       std::u16string restored = u"the catalogue has its old content again";
       try {
-        PutBack(outcome_.catalogue,
-                original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt, *state_.catalogue);
+        PutBack(outcome_.catalogue, original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt,
+                *state_.catalogue);
         outcome_.written = false;
       } catch (const PlatformError& e) {
         restored = u"the catalogue could not be given its old content back (" + e.Message() +

@@ -8,7 +8,9 @@
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
 #include "catalogue/ProfileWriter.h"
+#include "tools/common/NearestNames.h"
 #include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/LineEdits.h"
 
 // The launcher reads numbered keys 0 to 99 without leading zeros, a model's section as the first
 // PANk whose MOD equals the model (stopping at the first PANk without MOD), and the FIRM, SOFT and
@@ -17,6 +19,8 @@
 // new section goes where the search stops, so that the search reaches it.
 
 namespace {
+
+constexpr const char16_t* kVersionFamilies[] = {u"FIRM", u"SOFT", u"VERFILE"};
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
@@ -49,17 +53,95 @@ bool SectionHasKeys(const ProfileFile& profile, std::u16string_view name) {
 int NextVersionNumber(const ProfileFile& profile, const std::u16string& section) {
   int next = 0;
   for (int i = 0; i < MAX_MODEL; ++i) {
-    for (const char16_t* family : {u"FIRM", u"SOFT", u"VERFILE"}) {
+    for (const char16_t* family : kVersionFamilies) {
       if (!profile.ReadView(section, Numbered(family, i)).empty()) next = i + 1;
     }
   }
   return next;
 }
 
+bool HasAny(const ProfileFile& profile, const std::u16string& section, int n) {
+  for (const char16_t* family : kVersionFamilies) {
+    if (!profile.ReadView(section, Numbered(family, n)).empty()) return true;
+  }
+  return false;
+}
+
+// The new version at the number of `before`, the numbers from there to the first free one moving
+// one up: "Vers." then lists it just before `before`, and every other version keeps its values.
+// Why it cannot be placed so, or nothing; `plan` gets the number and the move.
+std::optional<Refusal> Place(const ProfileFile& profile, const TPanelini& panel, const std::u16string& model,
+                             const std::u16string& firm, const std::u16string& before, AdditionPlan& plan) {
+  const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), before);
+  if (at == panel.FirmVer.end()) {
+    std::u16string near;
+    for (const auto& n : NearestNames(before, panel.FirmVer)) near += (near.empty() ? u"" : u", ") + Q(n);
+    return Refusal{"unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(before) + u" to put " + Q(firm) +
+                                       u" before" + (near.empty() ? u"" : u"; did you mean " + near + u"?")};
+  }
+  // The launcher lists the used FIRM numbers in order: `before` is at the position-th.
+  const size_t position = static_cast<size_t>(at - panel.FirmVer.begin());
+  size_t seen = 0;
+  for (int n = 0; n < MAX_MODEL; ++n) {
+    if (profile.ReadView(plan.section, Numbered(u"FIRM", n)).empty()) continue;
+    if (seen++ == position) {
+      plan.index = n;
+      break;
+    }
+  }
+  plan.freed = plan.index + 1;
+  while (plan.freed < MAX_MODEL && HasAny(profile, plan.section, plan.freed)) ++plan.freed;
+  if (plan.freed >= MAX_MODEL) {
+    return Refusal{"section-full", Bracket(plan.section) + u" has no free number after FIRM" + ToU16(plan.index) +
+                                       u" for the versions from " + Q(before) +
+                                       u" on to move up to: the launcher reads no FIRM, SOFT or VERFILE above 99"};
+  }
+  plan.before = before;
+  return std::nullopt;
+}
+
 }  // namespace
 
+std::optional<std::vector<std::byte>> MakeRoom(const ProfileFile& profile, const AdditionPlan& plan) {
+  const std::span<const std::byte> bytes = profile.Bytes();
+  const ProfileEncoding encoding = profile.Encoding();
+  std::vector<std::pair<profile::RawLine, LineEdit>> edits;
+  profile::LineScanner scanner(bytes, encoding);
+  std::u16string text;
+  int state = 0;  // 0: before the section, 1: in its first header, 2: after it
+  for (profile::RawLine line; scanner.Next(line);) {
+    text.clear();
+    profile::AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
+    const profile::LineInfo info = profile::ClassifyLine(text);
+    if (info.kind == profile::LineKind::Section) {
+      if (state == 1) break;
+      if (EqualsIgnoreCase(info.name, plan.section)) state = 1;
+      continue;
+    }
+    if (state != 1 || info.kind != profile::LineKind::Entry) continue;
+    for (const char16_t* family : kVersionFamilies) {
+      const int n = NumberOf(info.name, family);
+      if (n < plan.index || n >= plan.freed) continue;
+      LineEdit edit = Renumbered(text, info, std::u16string_view(family).size(), n + 1);
+      if (!DigitsRewritable(text, edit, encoding)) return std::nullopt;
+      edits.emplace_back(line, std::move(edit));
+    }
+  }
+  return ApplyLineEdits(bytes, encoding, edits);
+}
+
+std::vector<ProfileWrite> ReadsAfterMove(const ProfileFile& profile, const AdditionPlan& plan) {
+  std::vector<ProfileWrite> reads;
+  for (int n = plan.index; n < plan.freed; ++n) {
+    for (const char16_t* family : kVersionFamilies) {
+      reads.push_back({plan.section, Numbered(family, n + 1), profile.ReadString(plan.section, Numbered(family, n))});
+    }
+  }
+  return reads;
+}
+
 PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
-                        const ProgramEntry& entry, const std::u16string& folder) {
+                        const ProgramEntry& entry, const std::u16string& folder, const std::u16string& before) {
   AdditionPlan plan;
   ini.Panel.Model.clear();
   ini.GetSys();
@@ -93,6 +175,10 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     for (int k = firstFree + 1; k < MAX_MODEL && !mods[k].empty(); ++k) {
       plan.reachedNow.push_back(Numbered(u"PAN", k));
     }
+    if (!before.empty()) {
+      return Refused("unknown-firm",
+                     u"Model " + Q(model) + u" offers no versions yet, so none to put " + Q(firm) + u" before");
+    }
     plan.newSection = true;
     plan.index = 0;
     plan.writes.push_back({plan.section, u"MOD", model});
@@ -117,8 +203,9 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
                          u". Choose another label, or take that version out first "
                          u"(paneladd --remove)"));
     }
-    plan.index = NextVersionNumber(profile, plan.section);
-    if (plan.index >= MAX_MODEL) {
+    if (!before.empty()) {
+      if (auto why = Place(profile, panel, model, firm, before, plan)) return {std::nullopt, std::move(*why)};
+    } else if (plan.index = NextVersionNumber(profile, plan.section); plan.index >= MAX_MODEL) {
       return Refused(
           "section-full",
           Bracket(plan.section) + u" already uses number 99: the launcher reads no FIRM, SOFT or VERFILE above 99");
@@ -291,7 +378,11 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
     const std::pair<uint64_t, uint64_t> entry(EntryHash(section, profile::StripSpaces(w.key)), Hash(w.value, false));
     const auto at = std::lower_bound(expected.entries.begin(), expected.entries.end(), entry,
                                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (at != expected.entries.end() && at->first == entry.first) {
+    const bool there = at != expected.entries.end() && at->first == entry.first;
+    if (w.value.empty()) {
+      // An empty value reads as a missing key.
+      if (there) expected.entries.erase(at);
+    } else if (there) {
       at->second = entry.second;
     } else {
       expected.entries.insert(at, entry);

@@ -26,6 +26,10 @@ struct AdditionPlan {
   std::vector<ProfileWrite> writes;  // in the order they are made
   // Sections after a gap that the new section closes: the launcher's search reaches them from now on.
   std::vector<std::u16string> reachedNow;
+  // Placed before the version `before`: its FIRM, SOFT and VERFILE numbers from `index` up to
+  // `freed` (the first free number, exclusive) move one up first. -1: nothing moves.
+  std::u16string before;
+  int freed = -1;
 };
 
 struct PlanResult {
@@ -36,8 +40,17 @@ struct PlanResult {
 // Decides with the launcher's own reading: `ini` (a TIni on the catalogue) lists the models and
 // finds the model's section and lists; `profile` (the same file) answers the keys around them.
 // `folder` is named in the refusals that panelcheck explains further.
+// `before`: a label of the model that the new version goes before ("": at the end).
 PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
-                        const ProgramEntry& entry, const std::u16string& folder);
+                        const ProgramEntry& entry, const std::u16string& folder, const std::u16string& before = {});
+
+// The content with the plan's numbers moved one up (only their digits rewritten), or nullopt when
+// a line to renumber cannot be rewritten so. `profile` holds `bytes`.
+std::optional<std::vector<std::byte>> MakeRoom(const ProfileFile& profile, const AdditionPlan& plan);
+
+// The writes the move stands for, as the launcher reads the result: each moved key's value under
+// its new number (an empty value: the key reads as missing). Then come the plan's own writes.
+std::vector<ProfileWrite> ReadsAfterMove(const ProfileFile& profile, const AdditionPlan& plan);
 
 // The content after the writes, each made by the catalogue writer's rules in turn.
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes);

@@ -9,6 +9,7 @@
 #include "catalogue/ProfileFile.h"
 #include "catalogue/ProfileLines.h"
 #include "tools/common/NearestNames.h"
+#include "tools/paneladd/LineEdits.h"
 
 // The launcher pairs a section's FIRM, SOFT and VERFILE lists by position and stops its section
 // search at the first PANk without MOD. So a version goes with all three of its keys, the later
@@ -18,8 +19,9 @@
 // the launcher skips a missing SYSn.
 //
 // Every line removed or renumbered must be the one the launcher reads: a second line of such a key,
-// or a second section of such a name, would come to light. Such a catalogue is refused. The
-// result is read back as the launcher reads it and must offer exactly what it did, less the version.
+// or a second section of such a name, would come to light. Such a catalogue is refused by
+// panelcheck's rules (ModelRules.h). The result is read back as the launcher reads it and must offer exactly what it
+// did, less the version.
 
 using namespace profile;
 
@@ -44,21 +46,6 @@ std::u16string Listed(const std::vector<std::u16string>& names) {
   return list;
 }
 
-// The number of a key or section the launcher reads as `family` followed by 0..99 without leading
-// zeros (as it asks for them), or -1.
-int NumberOf(std::u16string_view name, std::u16string_view family) {
-  if (name.size() <= family.size() || name.size() > family.size() + 2) return -1;
-  if (!EqualsIgnoreCase(name.substr(0, family.size()), family)) return -1;
-  const std::u16string_view digits = name.substr(family.size());
-  if (digits.size() > 1 && digits[0] == u'0') return -1;
-  int n = 0;
-  for (char16_t c : digits) {
-    if (c < u'0' || c > u'9') return -1;
-    n = n * 10 + (c - u'0');
-  }
-  return n;
-}
-
 // What the launcher offers: each listed model (in list order) with its three lists.
 using Lists = std::array<std::vector<std::u16string>, 3>;
 using LauncherView = std::vector<std::pair<std::u16string, Lists>>;
@@ -75,14 +62,6 @@ LauncherView WhatTheLauncherOffers(TIni& ini, const ProfileFile& profile) {
   }
   return view;
 }
-
-// One line's edit: taken out, or digits [from, to) of its text replaced by `digits`.
-struct LineEdit {
-  bool remove = false;
-  size_t from = 0;
-  size_t to = 0;
-  std::u16string digits;
-};
 
 }  // namespace
 
@@ -168,11 +147,6 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     text.clear();
     AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
     const LineInfo info = ClassifyLine(text);
-    // Digits are rewritten in the bytes: every unit before them must be one byte (or one UTF-16 unit).
-    const auto digitsAt = [&](size_t nameLength, size_t familyLength, int number) {
-      const size_t offset = static_cast<size_t>(info.name.data() - text.data());
-      return LineEdit{false, offset + familyLength, offset + nameLength, ToU16(number)};
-    };
     LineEdit edit;
     if (info.kind == LineKind::Section) {
       if (in == In::RemovedSection) keepTrailingComments();
@@ -183,7 +157,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       if (seen == 0 && EqualsIgnoreCase(info.name, u"MODEL")) in = In::Model;
       if (EqualsIgnoreCase(info.name, plan.section)) in = plan.modelRemoved ? In::RemovedSection : In::ModelSection;
       if (const auto move = sectionMoves.find(name); move != sectionMoves.end() && move->second >= 0) {
-        edit = digitsAt(info.name.size(), 3, move->second);
+        edit = Renumbered(text, info, 3, move->second);
       }
       if (in == In::ModelSection && seen > 0) in = In::Other;  // a later section of that name is never read
     } else if (info.kind == LineKind::Entry && in != In::Other && in != In::RemovedSection) {
@@ -204,7 +178,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
           if (n == plan.index) {
             edit.remove = true;
           } else {
-            edit = digitsAt(info.name.size(), std::u16string_view(family).size(), n - 1);
+            edit = Renumbered(text, info, std::u16string_view(family).size(), n - 1);
           }
         }
       }
@@ -215,9 +189,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       if (info.kind == LineKind::Entry) trailingComments.clear();
     }
     if (!edit.remove && edit.digits.empty()) continue;
-    if (!edit.remove && encoding != ProfileEncoding::Utf16LE && encoding != ProfileEncoding::Utf16BE &&
-        std::any_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(edit.to),
-                    [](char16_t c) { return c >= 0x80; })) {
+    if (!DigitsRewritable(text, edit, encoding)) {
       return Refused("not-storable", u"A line to renumber has characters other than ASCII before its number: " + text);
     }
     edits.emplace_back(line, edit);
@@ -226,22 +198,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
 
   // The new content: every byte outside the edited lines as it was.
   RemovalResult result;
-  const size_t unit = UnitSize(encoding);
-  size_t copied = 0;
-  for (const auto& [raw, edit] : edits) {
-    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin));
-    if (edit.remove) {
-      copied = raw.next;
-      continue;
-    }
-    const size_t from = raw.begin + edit.from * unit;
-    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(from));
-    AppendEncoded(edit.digits, encoding, result.content);
-    copied = raw.begin + edit.to * unit;
-  }
-  result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
+  result.content = ApplyLineEdits(bytes, encoding, edits);
 
   // The proof: the launcher offers what it did, less this version (and the model with its last).
   LauncherView expected = before;

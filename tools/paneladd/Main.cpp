@@ -15,7 +15,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL [--new-model] [--copy] [--dry-run] [--force] [--json]\n"
+    "Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL [--before LABEL] [--new-model] [--copy] [--dry-run]\n"
+    "                [--force] [--json]\n"
     "       paneladd FOLDER --remove --model NAME --firm LABEL [--dry-run] [--json]\n"
     "       paneladd FOLDER --from PLAN [--new-model] [--copy] [--dry-run] [--json]\n"
     "       paneladd FOLDER --undo [--json]\n"
@@ -29,6 +30,8 @@ constexpr char kUsage[] =
     "\n"
     "  --model NAME   the model, exactly as the launcher offers it (case counts)\n"
     "  --firm LABEL   the version label the launcher offers under \"Vers.\"\n"
+    "  --before LABEL the new version goes before version LABEL in the list (the numbers from there to the\n"
+    "                 first free one move one up); without it, at the end\n"
     "  --new-model    NAME may be a model the catalogue does not offer yet (without it, such a name is\n"
     "                 refused and the nearest models are named); creates FOLDER/Panel.ini when there is none\n"
     "  --copy         copy PROGRAM into FOLDER/panels first (never over a different file of that name);\n"
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     std::optional<std::u16string> model;
     std::optional<std::u16string> firm;
     std::optional<std::u16string> plan;
+    std::optional<std::u16string> before;
     std::vector<std::u16string> operands;
     ArgumentReader reader(arguments);
     while (reader.Next()) {
@@ -99,6 +103,9 @@ int main(int argc, char** argv) {
         if (!reader.TakeValue(u"--model", model)) return BadCommandLine("--model needs a model name");
       } else if (argument == u"--firm" || argument.starts_with(u"--firm=")) {
         if (!reader.TakeValue(u"--firm", firm)) return BadCommandLine("--firm needs a version label");
+      } else if (argument == u"--before" || argument.starts_with(u"--before=")) {
+        if (!reader.TakeValue(u"--before", before) || before->empty())
+          return BadCommandLine("--before needs a version label");
       } else if (argument == u"--from" || argument.starts_with(u"--from=")) {
         if (!reader.TakeValue(u"--from", plan) || plan->empty())
           return BadCommandLine("--from needs a PLAN file, or -");
@@ -113,7 +120,8 @@ int main(int argc, char** argv) {
         return BadCommandLine("--from does not go with --remove or --undo: give the plan's rows actions");
       if (operands.size() != 1)
         return BadCommandLine("--from takes the launcher's FOLDER only: the plan names the programs");
-      if (model || firm) return BadCommandLine("--from takes no --model or --firm: the plan's rows give them");
+      if (model || firm || before)
+        return BadCommandLine("--from takes no --model, --firm or --before: the plan's rows give them");
       if (request.force) {
         return BadCommandLine(
             "--force does not go with --from: a plan's rows are written only when the launcher starts each one's "
@@ -130,8 +138,8 @@ int main(int argc, char** argv) {
       }
       if (!model || model->empty()) return BadCommandLine("--model NAME is required and cannot be empty");
       if (!firm || firm->empty()) return BadCommandLine("--firm LABEL is required and cannot be empty");
-      if (remove && (request.copy || request.force || request.newModel))
-        return BadCommandLine("--remove takes no --copy, --force or --new-model");
+      if (remove && (request.copy || request.force || request.newModel || before))
+        return BadCommandLine("--remove takes no --copy, --force, --new-model or --before");
     }
 
     PlatformFolderListing listing;
@@ -151,6 +159,7 @@ int main(int argc, char** argv) {
       request.program = operands[1];
       request.model = *model;
       request.firm = *firm;
+      if (before) request.before = *before;
       outcome = AddProgram(request, PlatformVersionSource(), listing);
     }
     if (json) {

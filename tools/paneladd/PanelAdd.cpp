@@ -337,14 +337,28 @@ class Addition {
       FolderHost host(outcome_.folder);
       TIni ini(outcome_.catalogue, host, versionInfo_);
       ini.ReadFrom(catalogue_);  // the bytes read above, not the file again for every question
-      PlanResult planned =
-          PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry, outcome_.folder);
+      PlanResult planned = PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry,
+                                        outcome_.folder, request_.before);
       if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
       outcome_.plan = std::move(planned.plan);
     }
     const std::span<const std::byte> bytes = catalogue_.Bytes();
-    updated_ = ApplyWrites(bytes, outcome_.plan->writes);
-    if (const std::u16string why = CheckAddition(bytes, updated_, outcome_.plan->writes); !why.empty()) {
+    const AdditionPlan& plan = *outcome_.plan;
+    std::vector<ProfileWrite> reads = plan.writes;
+    if (plan.freed < 0) {
+      updated_ = ApplyWrites(bytes, plan.writes);
+    } else {
+      const auto moved = MakeRoom(catalogue_, plan);
+      if (!moved) {
+        return StopWith(
+            AddResult::Refused, "not-storable",
+            u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
+      }
+      updated_ = ApplyWrites(*moved, plan.writes);
+      reads = ReadsAfterMove(catalogue_, plan);
+      reads.insert(reads.end(), plan.writes.begin(), plan.writes.end());
+    }
+    if (const std::u16string why = CheckAddition(bytes, updated_, reads); !why.empty()) {
       return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
     }
     if (const Refusal why = CheckResult(); !why.code.empty())

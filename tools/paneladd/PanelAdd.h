@@ -23,6 +23,7 @@ struct AddRequest {
   std::u16string program;  // the .exe to add
   std::u16string model;
   std::u16string firm;
+  std::u16string before;  // a label of the model the new version goes before ("": at the end)
   bool copy = false;      // copy the program into panels/ first
   bool dryRun = false;    // decide and show, change nothing
   bool force = false;     // write even when another program would be picked for the new version

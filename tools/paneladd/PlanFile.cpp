@@ -55,14 +55,18 @@ std::vector<Record> Records(std::string_view text, char separator, std::vector<s
       endRecord();
       afterQuote = false;
     } else if (afterQuote) {
-      problems.push_back({record.row, {"plan-quoting", u"text after the closing quote of a field: a quote inside a "
-                                                       u"field is written twice, and the field quoted"}});
+      problems.push_back({record.row,
+                          {"plan-quoting",
+                           u"text after the closing quote of a field: a quote inside a "
+                           u"field is written twice, and the field quoted"}});
       return {};
     } else if (c == '"' && field.empty()) {
       quoted = true;
     } else if (c == '"') {
-      problems.push_back({record.row, {"plan-quoting", u"a quote inside a field that does not begin with one: a "
-                                                       u"quote inside a field is written twice, and the field quoted"}});
+      problems.push_back({record.row,
+                          {"plan-quoting",
+                           u"a quote inside a field that does not begin with one: a "
+                           u"quote inside a field is written twice, and the field quoted"}});
       return {};
     } else {
       field += c;
@@ -105,15 +109,17 @@ PlanFile ParsePlan(std::span<const std::byte> bytes) {
   std::vector<Record> records = Records(text, separator, plan.problems);
   if (!plan.problems.empty()) return plan;
   if (records.empty()) {
-    plan.problems.push_back({0, {"plan-empty", std::u16string(u"the plan is empty: its first row names the columns, ") +
-                                                   kColumns}});
+    plan.problems.push_back(
+        {0, {"plan-empty", std::u16string(u"the plan is empty: its first row names the columns, ") + kColumns}});
     return plan;
   }
   for (const auto& record : records) {
     for (const auto& field : record.fields) {
       if (IsValidUtf8(field)) continue;
-      plan.problems.push_back({record.row, {"plan-not-utf8", u"the row is not UTF-8 text: save the plan as \"CSV "
-                                                             u"UTF-8\" (a choice of the spreadsheet's Save As)"}});
+      plan.problems.push_back({record.row,
+                               {"plan-not-utf8",
+                                u"the row is not UTF-8 text: save the plan as \"CSV "
+                                u"UTF-8\" (a choice of the spreadsheet's Save As)"}});
       break;
     }
   }
@@ -125,15 +131,15 @@ PlanFile ParsePlan(std::span<const std::byte> bytes) {
   for (size_t i = 0; i < header.fields.size(); ++i) {
     const std::u16string name = Trimmed(FromUtf8(header.fields[i]));
     std::optional<size_t>* column = nullptr;
-    for (const auto& [known, slot] : {std::pair(u"program", &program), std::pair(u"model", &model),
-                                      std::pair(u"label", &label), std::pair(u"action", &action),
-                                      std::pair(u"before", &before)}) {
+    for (const auto& [known, slot] :
+         {std::pair(u"program", &program), std::pair(u"model", &model), std::pair(u"label", &label),
+          std::pair(u"action", &action), std::pair(u"before", &before)}) {
       if (EqualsIgnoreCase(name, known)) column = slot;
     }
     if (column == nullptr) {
-      plan.problems.push_back({1, {"plan-header", u"the header names a column \"" + name +
-                                                      u"\", which paneladd does not know; the columns are " +
-                                                      kColumns}});
+      plan.problems.push_back({1,
+                               {"plan-header", u"the header names a column \"" + name +
+                                                   u"\", which paneladd does not know; the columns are " + kColumns}});
     } else if (*column) {
       plan.problems.push_back({1, {"plan-header", u"the header names the column \"" + name + u"\" twice"}});
     } else {
@@ -142,9 +148,10 @@ PlanFile ParsePlan(std::span<const std::byte> bytes) {
   }
   if (!model || !label) {
     plan.problems.push_back(
-        {1, {"plan-header", std::u16string(u"the header must name the columns model and label (and program, for "
-                                           u"adding); the columns are ") +
-                                kColumns}});
+        {1,
+         {"plan-header", std::u16string(u"the header must name the columns model and label (and program, for "
+                                        u"adding); the columns are ") +
+                             kColumns}});
   }
   if (!plan.problems.empty()) return plan;
 
@@ -153,9 +160,8 @@ PlanFile ParsePlan(std::span<const std::byte> bytes) {
     const auto field = [&](const std::optional<size_t>& column) {
       return column && *column < record.fields.size() ? Trimmed(FromUtf8(record.fields[*column])) : std::u16string();
     };
-    if (std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) {
-          return f.find_first_not_of(" \t") == std::string::npos;
-        })) {
+    if (std::all_of(record.fields.begin(), record.fields.end(),
+                    [](const std::string& f) { return f.find_first_not_of(" \t") == std::string::npos; })) {
       continue;  // a blank row
     }
     PlanRow row;
@@ -172,8 +178,8 @@ PlanFile ParsePlan(std::span<const std::byte> bytes) {
     } else if (EqualsIgnoreCase(verb, u"replace")) {
       row.action = PlanAction::Replace;
     } else {
-      plan.problems.push_back({row.row, {"plan-action", u"the action \"" + verb +
-                                                            u"\" is none of add, remove and replace"}});
+      plan.problems.push_back(
+          {row.row, {"plan-action", u"the action \"" + verb + u"\" is none of add, remove and replace"}});
       continue;
     }
     std::u16string missing;
@@ -184,9 +190,10 @@ PlanFile ParsePlan(std::span<const std::byte> bytes) {
     need(row.model, u"model");
     need(row.label, u"label");
     if (!missing.empty()) {
-      plan.problems.push_back({row.row, {"plan-row-incomplete", u"the row gives no " + missing +
-                                                                    (row.action == PlanAction::Remove
-                                                                         ? u": a remove row needs model and label"
+      plan.problems.push_back(
+          {row.row,
+           {"plan-row-incomplete", u"the row gives no " + missing +
+                                       (row.action == PlanAction::Remove ? u": a remove row needs model and label"
                                                                          : u": an add or replace row needs program, "
                                                                            u"model and label")}});
       continue;

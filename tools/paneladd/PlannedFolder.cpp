@@ -19,9 +19,8 @@ std::vector<std::u16string> PlannedListing::ListExecutables(const std::u16string
                                    [&](const std::u16string& name) { return EqualsIgnoreCase(name, copy.first); });
     if (!there) names.push_back(copy.first);
   }
-  std::stable_sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    return CompareOrdinalIgnoreCase(a, b) < 0;
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return CompareOrdinalIgnoreCase(a, b) < 0; });
   return names;
 }
 
