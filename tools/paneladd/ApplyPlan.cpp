@@ -7,6 +7,7 @@
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileWritePath.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramSearch.h"
 #include "tools/common/Console.h"
@@ -66,27 +67,39 @@ class Plan {
        FolderListing& listing)
       : request_(request), rows_(rows), base_(std::move(base)), versionInfo_(versionInfo), listing_(listing) {}
 
-  AddOutcome Run(AddOutcome outcome) {
-    outcome_ = std::move(outcome);
-    if (!ReadCatalogue() || !DecideRows()) return std::move(outcome_);
-    const std::span<const std::byte> before =
-        original_ ? std::span<const std::byte>(*original_) : std::span<const std::byte>();
-    const std::span<const std::byte> after =
-        state_.catalogue ? std::span<const std::byte>(*state_.catalogue) : std::span<const std::byte>();
-    outcome_.newCatalogue = !original_ && state_.catalogue;
-    outcome_.diff = CatalogueDiff(before, after, ToUtf8(outcome_.catalogue));
-    if (state_.copies.empty() && original_ == state_.catalogue) {
-      return Stop(outcome_, AddResult::Already, "already-there",
-                  u"Every row is in the catalogue already: nothing to change");
-    }
+  // Decided on the catalogue as read, and written through the catalogue writer's pipeline, which
+  // decides the whole plan again when a program that takes no lock changed the file meanwhile.
+  AddOutcome Run(const AddOutcome& start) {
+    bool decided = false;
+    const ProfileReader read = [&]() -> ProfileContent {
+      outcome_ = start;
+      state_ = FolderState();
+      expected_.clear();
+      touched_.clear();
+      decided = ReadCatalogue() && DecideRows();
+      return original_ ? ProfileContent(*original_) : std::nullopt;
+    };
+    const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
+      if (!decided) return std::nullopt;
+      if (state_.copies.empty() && original_ == state_.catalogue) {
+        Stop(outcome_, AddResult::Already, "already-there",
+             u"Every row is in the catalogue already: nothing to change");
+        return std::nullopt;
+      }
+      ProfileChange change;
+      change.edits.push_back({0, current ? current->size() : 0, *state_.catalogue});
+      // Each row's change was proved as it was decided, on the content the rows before left.
+      change.restores = true;
+      return change;
+    };
+    const auto notProved = [](const ProfileReadsProof&) { return Refusal{}; };
+    outcome_ = start;  // the catalogue the write takes its turn at
+    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
     if (request_.dryRun) {
       outcome_.result = AddResult::DryRun;
       return std::move(outcome_);
     }
-    if (!WriteCatalogue(outcome_, original_ ? std::optional(before) : std::nullopt, after) || !CopyPrograms()) {
-      return std::move(outcome_);
-    }
-    Prove();
+    if (CopyPrograms()) Prove();
     return std::move(outcome_);
   }
 
@@ -181,7 +194,7 @@ class Plan {
       std::u16string restored = u"the catalogue has its old content again";
       try {
         PutBack(outcome_.catalogue, original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt,
-                *state_.catalogue);
+                written_);
         outcome_.written = false;
       } catch (const PlatformError& e) {
         restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -204,6 +217,7 @@ class Plan {
   void Prove() {
     original_.reset();
     state_.catalogue.reset();
+    std::vector<std::byte>().swap(written_);
     CheckReport after = CheckCatalogue(outcome_.folder, versionInfo_, listing_);
     for (const auto& [key, program] : expected_) {
       const size_t split = key.find(u'\n');
@@ -234,6 +248,7 @@ class Plan {
   AddOutcome outcome_;
   std::optional<std::vector<std::byte>> original_;
   FolderState state_;
+  std::vector<std::byte> written_;                     // the catalogue's new content, once written
   std::map<std::u16string, std::u16string> expected_;  // model and label -> program started ("": none)
   std::set<std::u16string> touched_;                   // the models the plan changes
 };
@@ -276,15 +291,7 @@ AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, Fol
   const std::u16string base =
       fromStdin ? Absolute(u".") : FromFileSystemPath(FileSystemPath(outcome.planFile).parent_path());
 
-  // A program that takes no lock changed the catalogue meanwhile: the whole plan again, on what it
-  // holds now.
-  const auto applyWithRetries = [&] {
-    AddOutcome result = Plan(request, plan.rows, base, versionInfo, listing).Run(outcome);
-    for (int attempt = 1; attempt < 3 && result.problem.code == "catalogue-changed"; ++attempt) {
-      result = Plan(request, plan.rows, base, versionInfo, listing).Run(outcome);
-    }
-    return result;
-  };
-  if (request.dryRun) return applyWithRetries();
-  return WithWriteLock(outcome.folder, applyWithRetries);
+  const auto apply = [&] { return Plan(request, plan.rows, base, versionInfo, listing).Run(outcome); };
+  if (request.dryRun) return apply();
+  return WithWriteLock(outcome.folder, apply);
 }

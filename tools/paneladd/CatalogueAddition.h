@@ -7,16 +7,12 @@
 
 #include "catalogue/Ini.h"
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileReads.h"
+#include "catalogue/ProfileWritePath.h"
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"
 
 // Where a new version goes in the catalogue, and the catalogue's new content.
-
-struct ProfileWrite {
-  std::u16string section;
-  std::u16string key;
-  std::u16string value;
-};
 
 struct AdditionPlan {
   std::u16string section;  // "PAN3": the section the launcher finds for the model afterwards
@@ -44,20 +40,23 @@ struct PlanResult {
 PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
                         const ProgramEntry& entry, const std::u16string& folder, const std::u16string& before = {});
 
-// The content with the plan's numbers moved one up (only their digits rewritten), or nullopt when
-// a line to renumber cannot be rewritten so. `profile` holds `bytes`.
-std::optional<std::vector<std::byte>> MakeRoom(const ProfileFile& profile, const AdditionPlan& plan);
-
-// The writes the move stands for, as the launcher reads the result: each moved key's value under
-// its new number (an empty value: the key reads as missing). Then come the plan's own writes.
-std::vector<ProfileWrite> ReadsAfterMove(const ProfileFile& profile, const AdditionPlan& plan);
+// The plan's change to `profile` (its bytes): the edits, and what they change in the reads for the
+// writer's proof. With a move (--before) the numbers from the new version's up to the free one move
+// one up first, only their digits rewritten. nullopt when a line to renumber cannot be rewritten so.
+std::optional<ProfileChange> AdditionChange(const ProfileFile& profile, const AdditionPlan& plan);
 
 // The content after the writes, each made by the catalogue writer's rules in turn.
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes);
 
-// Why `after` does not read as planned, or "": every value written must read back exactly as
-// written (the launcher compares it with the program's strings) and every other entry must read
-// as it did in `before`.
+// What the writes change in the reads: every value written reads back exactly as written (the
+// launcher compares it with the program's strings); every other entry reads as before.
+ProfileReadChanges IntendedWrites(const std::vector<ProfileWrite>& writes);
+
+// Why content that failed that proof (ProveReads with IntendedWrites) cannot be written, in the
+// catalogue's terms.
+std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector<ProfileWrite>& writes);
+
+// Why `after` does not read as planned, or "": ProveReads and AdditionRefusal.
 std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
                              const std::vector<ProfileWrite>& writes);
 

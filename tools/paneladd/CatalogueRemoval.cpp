@@ -20,8 +20,8 @@
 //
 // Every line removed or renumbered must be the one the launcher reads: a second line of such a key,
 // or a second section of such a name, would come to light. Such a catalogue is refused by
-// panelcheck's rules (ModelRules.h). The result is read back as the launcher reads it and must offer exactly what it
-// did, less the version.
+// panelcheck's rules (ModelRules.h). The writer proves the result (ProveReads): it reads as before, less the version's
+// keys and with the later numbers one down.
 
 using namespace profile;
 
@@ -33,11 +33,7 @@ std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text)
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
 RemovalResult Refused(std::string code, std::u16string message) {
-  return {std::nullopt, {}, {std::move(code), std::move(message)}};
-}
-
-std::u16string SeePanelcheck(const std::u16string& folder) {
-  return u"; panelcheck " + folder + u" explains it: fix that first, then remove again";
+  return {std::nullopt, {}, {}, {std::move(code), std::move(message)}};
 }
 
 std::u16string Listed(const std::vector<std::u16string>& names) {
@@ -66,7 +62,7 @@ LauncherView WhatTheLauncherOffers(TIni& ini, const ProfileFile& profile) {
 }  // namespace
 
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
-                          const std::u16string& firm, const std::u16string& folder) {
+                          const std::u16string& firm) {
   // Emptied before the new content is parsed: two parsed copies of a large catalogue at once would
   // double the memory it takes.
   ProfileFile profile = ProfileFile::Parse(bytes);
@@ -95,7 +91,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   const size_t position = static_cast<size_t>(at - lists[0].begin());
 
   // The number of the version's FIRM: the position-th used. Its SOFT and VERFILE have that number
-  // when the lists pair by number, which panelcheck's rules ask (ModelRules).
+  // when the lists pair by number, which panelcheck's rules ask (ModelRules.h).
   for (int n = 0, seen = 0; n < MAX_MODEL; ++n) {
     if (profile.ReadView(plan.section, Numbered(u"FIRM", n)).empty()) continue;
     if (static_cast<size_t>(seen++) == position) {
@@ -141,6 +137,9 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     }
     trailingComments.clear();
   };
+  // What the reads lose and where keys move to, as the lines are edited.
+  ProfileReadChanges intended;
+  std::vector<std::u16string> keysGone;
   std::u16string text;
   RawLine line;
   while (scanner.Next(line)) {
@@ -177,8 +176,11 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
           if (n < 0 || n < plan.index) continue;
           if (n == plan.index) {
             edit.remove = true;
+            if (seen == 0) keysGone.emplace_back(info.name);
           } else {
             edit = Renumbered(text, info, std::u16string_view(family).size(), n - 1);
+            if (seen == 0)
+              intended.keysMoved.push_back({plan.section, std::u16string(info.name), Numbered(family, n - 1)});
           }
         }
       }
@@ -196,26 +198,24 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   }
   if (in == In::RemovedSection) keepTrailingComments();
 
-  // The new content: every byte outside the edited lines as it was.
+  // The edits: every byte outside the edited lines as it was.
   RemovalResult result;
-  result.content = ApplyLineEdits(bytes, encoding, edits);
+  result.edits = AsProfileEdits(encoding, edits);
 
-  // The proof: the launcher offers what it did, less this version (and the model with its last).
-  LauncherView expected = before;
-  for (auto& [name, entries] : expected) {
-    if (name != model) continue;
-    // A list may stop short of the version: a label without its values.
-    for (auto& list : entries) {
-      if (position < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
-    }
+  // What the launcher reads afterwards, for the proof: the version's keys gone (unless a later
+  // number moves into them) and the later ones one down, or the model's section gone with its
+  // [MODEL] entries and the sections after it one down.
+  for (const auto& gone : keysGone) {
+    const bool filled = std::any_of(intended.keysMoved.begin(), intended.keysMoved.end(),
+                                    [&](const ProfileKeyMove& m) { return EqualsIgnoreCase(m.to, gone); });
+    if (!filled) intended.entries.push_back({plan.section, gone, std::nullopt});
   }
-  if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
-  profile = ProfileFile();
-  const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
-  if (WhatTheLauncherOffers(ini, after) != expected) {
-    return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +
-                                       SeePanelcheck(folder));
+  for (const auto& key : plan.modelKeys) intended.entries.push_back({u"MODEL", key, std::nullopt});
+  if (plan.modelRemoved) {
+    intended.sectionsRemoved.push_back(plan.section);
+    for (const auto& [from, to] : plan.renamed) intended.sectionsMoved.push_back({from, to});
   }
+  result.intended = std::move(intended);
   result.plan = std::move(plan);
   return result;
 }

@@ -28,25 +28,19 @@ bool DigitsRewritable(const std::u16string& text, const LineEdit& edit, ProfileE
                       [](char16_t c) { return c >= 0x80; });
 }
 
-std::vector<std::byte> ApplyLineEdits(std::span<const std::byte> bytes, ProfileEncoding encoding,
-                                      const std::vector<std::pair<profile::RawLine, LineEdit>>& edits) {
-  std::vector<std::byte> content;
-  content.reserve(bytes.size() + 2 * edits.size());
+std::vector<ProfileEdit> AsProfileEdits(ProfileEncoding encoding,
+                                        const std::vector<std::pair<profile::RawLine, LineEdit>>& edits) {
+  std::vector<ProfileEdit> splices;
+  splices.reserve(edits.size());
   const size_t unit = profile::UnitSize(encoding);
-  size_t copied = 0;
   for (const auto& [raw, edit] : edits) {
-    content.insert(content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin));
     if (edit.remove) {
-      copied = raw.next;
+      splices.push_back({raw.begin, raw.next - raw.begin, {}});
       continue;
     }
-    const size_t from = raw.begin + edit.from * unit;
-    content.insert(content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(from));
-    profile::AppendEncoded(edit.digits, encoding, content);
-    copied = raw.begin + edit.to * unit;
+    ProfileEdit digits{raw.begin + edit.from * unit, (edit.to - edit.from) * unit, {}};
+    profile::AppendEncoded(edit.digits, encoding, digits.inserted);
+    splices.push_back(std::move(digits));
   }
-  content.insert(content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
-  return content;
+  return splices;
 }

@@ -8,6 +8,7 @@
 
 #include "catalogue/ProfileEncoding.h"
 #include "catalogue/ProfileLines.h"
+#include "catalogue/ProfileWriter.h"
 
 // Edits of whole catalogue lines in the bytes: a line taken out, or the digits of its key or
 // section name rewritten. Every other byte stays, so the encoding and the line ends do too.
@@ -32,6 +33,6 @@ LineEdit Renumbered(const std::u16string& text, const profile::LineInfo& info, s
 // them must be one byte.
 bool DigitsRewritable(const std::u16string& text, const LineEdit& edit, ProfileEncoding encoding);
 
-// `bytes` with the edits made; `edits` in file order.
-std::vector<std::byte> ApplyLineEdits(std::span<const std::byte> bytes, ProfileEncoding encoding,
-                                      const std::vector<std::pair<profile::RawLine, LineEdit>>& edits);
+// The edits as splices of the bytes (ApplyEdits); `edits` in file order.
+std::vector<ProfileEdit> AsProfileEdits(ProfileEncoding encoding,
+                                        const std::vector<std::pair<profile::RawLine, LineEdit>>& edits);

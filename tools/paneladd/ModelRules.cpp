@@ -44,11 +44,16 @@ Refusal AsRefusal(const Finding& f, const std::u16string& catalogue, const std::
 Refusal JudgeChange(const std::vector<Finding>& before, const std::vector<Finding>& after,
                     const std::u16string& catalogue, const std::u16string& folder, const std::u16string& again) {
   const size_t errors = Errors(before);
-  if (errors > 0 && Errors(after) >= errors) return AsRefusal(before.front(), catalogue, folder, again);
-  for (const auto& f : after) {
-    if (std::any_of(before.begin(), before.end(), [&](const Finding& b) { return Same(b, f); })) continue;
-    const std::u16string where = f.line == 0 ? catalogue : u"line " + ToU16Unsigned(f.line) + u" of " + catalogue;
-    return {f.code, u"The change would leave " + where + u" so: " + f.message};
+  const auto brought = std::find_if(after.begin(), after.end(), [&](const Finding& f) {
+    return std::none_of(before.begin(), before.end(), [&](const Finding& b) { return Same(b, f); });
+  });
+  // A model with errors: the first of them is the reason, unless the change mends some and brings
+  // nothing of its own.
+  if (errors > 0 && (Errors(after) >= errors || brought != after.end())) {
+    return AsRefusal(before.front(), catalogue, folder, again);
   }
-  return {};
+  if (brought == after.end()) return {};
+  const std::u16string where =
+      brought->line == 0 ? catalogue : u"line " + ToU16Unsigned(brought->line) + u" of " + catalogue;
+  return {brought->code, u"The change would leave " + where + u" so: " + brought->message};
 }

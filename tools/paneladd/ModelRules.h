@@ -14,7 +14,8 @@ std::vector<Finding> ModelFindings(const std::vector<Finding>& findings, const s
 
 // Why a change that leaves the model's findings `after` (they were `before`) is refused, or no
 // refusal: a change brings no finding of its own, and a model with errors is changed only when the
-// change mends some of them. `again` says what to do once the catalogue is mended ("add").
+// change mends some of them (refused, the model's first error is the reason). `again` says what to do once the
+// catalogue is mended ("add").
 Refusal JudgeChange(const std::vector<Finding>& before, const std::vector<Finding>& after,
                     const std::u16string& catalogue, const std::u16string& folder, const std::u16string& again);
 

@@ -12,7 +12,7 @@
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
-#include "catalogue/ProfileWriter.h"
+#include "catalogue/ProfileWritePath.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
@@ -69,6 +69,12 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
     return why + u", so no catalogue can hold it";
   }
   return {};
+}
+
+// The catalogue of a folder given on the command line, as every writer of it names it.
+std::u16string CatalogueOf(const std::u16string& folder) {
+  FolderHost host(Absolute(folder));
+  return CataloguePath(host);
 }
 
 bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
@@ -171,27 +177,72 @@ class Addition {
  public:
   Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
            const FolderState* state = nullptr, std::vector<std::byte>* decided = nullptr)
-      : request_(request), versionInfo_(versionInfo), listing_(listing), state_(state), decided_(decided) {
-    outcome_.model = request.model;
-    outcome_.firm = request.firm;
-  }
+      : request_(request),
+        versionInfo_(versionInfo),
+        listing_(listing),
+        state_(state),
+        decided_(decided),
+        catalogue_path_(CatalogueOf(request.folder)) {}
 
+  // Decides on the catalogue as the check reads it, and writes through the catalogue writer's
+  // pipeline, which decides again when a program that takes no lock changed the file meanwhile.
   AddOutcome Run() {
-    if (!CheckArguments() || !ReadFolder() || !LocateProgram() || !PlaceInPanels() || !ReadEntry() || !PlanChange() ||
-        !CheckShadowing() || !CheckTakeOver()) {
+    bool decided = false;
+    const ProfileReader read = [&]() -> ProfileContent {
+      Reset();
+      decided = CheckArguments() && ReadFolder() && LocateProgram() && PlaceInPanels() && ReadEntry() && PlanChange() &&
+                CheckShadowing() && CheckTakeOver();
+      return original_;
+    };
+    // A plan's row: decided on the plan's folder, written with the whole plan.
+    if (decided_ != nullptr) {
+      read();
+      if (decided) {
+        outcome_.result = AddResult::DryRun;
+        *decided_ = std::move(updated_);
+      }
       return std::move(outcome_);
     }
-    if (request_.dryRun || decided_ != nullptr) {
-      outcome_.result = AddResult::DryRun;
-      if (decided_ != nullptr) *decided_ = std::move(updated_);
-      return std::move(outcome_);
-    }
+    const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
+      if (!decided) return std::nullopt;
+      // Decided on these very bytes (`read` gave them).
+      if (current) return std::move(change_);
+      ProfileChange change;
+      change.edits.push_back({0, 0, updated_});  // a new catalogue
+      change.intended = std::move(change_.intended);
+      return change;
+    };
+    const auto notProved = [&](const ProfileReadsProof& proof) {
+      return Refusal{"not-storable", AdditionRefusal(proof, outcome_.plan->writes) +
+                                         u"; the launcher could never pick the program by it"};
+    };
+    outcome_.catalogue = catalogue_path_;
     // The catalogue first: a read-only or locked one stops everything before panels is touched.
-    if (WriteCatalogue(outcome_, original_, updated_) && CopyProgram()) Prove();
+    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
+    if (request_.dryRun) {
+      outcome_.result = AddResult::DryRun;
+      return std::move(outcome_);
+    }
+    if (CopyProgram()) Prove();
     return std::move(outcome_);
   }
 
  private:
+  // Everything an attempt found out, forgotten before the next.
+  void Reset() {
+    outcome_ = AddOutcome();
+    outcome_.model = request_.model;
+    outcome_.firm = request_.firm;
+    outcome_.catalogue = catalogue_path_;
+    before_ = CheckReport();
+    noCatalogue_ = false;
+    catalogue_ = ProfileFile();
+    original_.reset();
+    listed_.clear();
+    change_ = ProfileChange();
+    std::vector<std::byte>().swap(updated_);
+  }
+
   bool StopWith(AddResult result, std::string code, std::u16string message) {
     Stop(outcome_, result, std::move(code), std::move(message));
     return false;
@@ -220,6 +271,10 @@ class Addition {
     for (const auto& f : before_.findings) {
       if (f.severity != Severity::Error || (f.code == "panels-missing" && request_.copy)) continue;
       if (f.code == "catalogue-missing") {
+        // A link to nothing is never replaced, not even by a new catalogue.
+        if (profile_platform::IsLinkToNothing(outcome_.catalogue)) {
+          return StopWith(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
+        }
         noCatalogue_ = true;
         if (request_.newModel) continue;
         return StopWith(
@@ -344,30 +399,22 @@ class Addition {
     }
     const std::span<const std::byte> bytes = catalogue_.Bytes();
     const AdditionPlan& plan = *outcome_.plan;
-    std::vector<ProfileWrite> reads = plan.writes;
-    if (plan.freed < 0) {
-      updated_ = ApplyWrites(bytes, plan.writes);
-    } else {
-      const auto moved = MakeRoom(catalogue_, plan);
-      if (!moved) {
-        return StopWith(
-            AddResult::Refused, "not-storable",
-            u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
-      }
-      updated_ = ApplyWrites(*moved, plan.writes);
-      reads = ReadsAfterMove(catalogue_, plan);
-      reads.insert(reads.end(), plan.writes.begin(), plan.writes.end());
+    auto change = AdditionChange(catalogue_, plan);
+    if (!change) {
+      return StopWith(
+          AddResult::Refused, "not-storable",
+          u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
     }
-    if (const std::u16string why = CheckAddition(bytes, updated_, reads); !why.empty()) {
+    change_ = std::move(*change);
+    updated_ = ApplyEdits(bytes, change_.edits);
+    // The writer proves it again before the replace; a plan's rows are proved here, one by one.
+    if (const std::u16string why = AdditionRefusal(ProveReads(bytes, updated_, change_.intended), plan.writes);
+        !why.empty()) {
       return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
     }
-    if (const Refusal why = CheckResult(); !why.code.empty())
+    if (const Refusal why = CheckResult(); !why.code.empty()) {
       return StopWith(AddResult::Refused, why.code, why.message);
-    // A catalogue the launcher could not read is never written.
-    if (const std::u16string why = profile_platform::OverReadLimit(outcome_.catalogue, updated_.size()); !why.empty()) {
-      return StopWith(AddResult::Refused, "catalogue-too-large", why);
     }
-    outcome_.diff = CatalogueDiff(bytes, updated_, ToUtf8(outcome_.catalogue));
     return true;
   }
 
@@ -492,7 +539,7 @@ class Addition {
     }
     std::u16string restored = u"the catalogue has its old content again";
     try {
-      PutBack(outcome_.catalogue, original_, updated_);
+      PutBack(outcome_.catalogue, original_, written_);
       outcome_.written = false;
     } catch (const PlatformError& e) {
       restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -507,7 +554,7 @@ class Addition {
     // Neither content is needed any more: the check reads the catalogue anew.
     original_.reset();
     catalogue_ = ProfileFile();
-    std::vector<std::byte>().swap(updated_);
+    std::vector<std::byte>().swap(written_);
     outcome_.after = Narrowed(CheckCatalogue(outcome_.folder, versionInfo_, listing_), outcome_);
     const VersionReport* added = FindVersion(*outcome_.after, request_.model, request_.firm);
     const std::u16string expected = outcome_.shadowedBy.empty() ? outcome_.programName : outcome_.shadowedBy;
@@ -534,7 +581,10 @@ class Addition {
   std::optional<std::span<const std::byte>> original_;  // those bytes, unless there was no catalogue
   fs::path source_;
   std::vector<std::u16string> listed_;  // the programs the launcher lists in panels
-  std::vector<std::byte> updated_;
+  std::u16string catalogue_path_;       // the file the writers take turns at
+  ProfileChange change_;                // decided on `catalogue_`'s bytes
+  std::vector<std::byte> updated_;      // the content the change gives
+  std::vector<std::byte> written_;      // the catalogue's new content, once written
 };
 
 AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
@@ -549,11 +599,11 @@ AddOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo,
 }
 
 AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
-  FolderHost host(Absolute(folder));
-  const profile_platform::ProfileWriteLock lock(CataloguePath(host), profile_platform::kProfileLockWait);
-  if (lock.Busy()) {
+  // The writes made by `work` share this turn (ProfileWriteTurn).
+  const ProfileWriteTurn turn(CatalogueOf(folder));
+  if (turn.Busy()) {
     AddOutcome outcome;
-    outcome.catalogue = CataloguePath(host);
+    outcome.catalogue = turn.Path();
     return Stop(outcome, AddResult::Error, "catalogue-busy",
                 outcome.catalogue +
                     u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
@@ -563,17 +613,8 @@ AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOu
 }
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  // A program that takes no lock changed the catalogue meanwhile: the whole decision again, on
-  // what it holds now.
-  const auto addWithRetries = [&] {
-    AddOutcome outcome = AddOnce(request, versionInfo, listing);
-    for (int attempt = 1; attempt < 3 && outcome.problem.code == "catalogue-changed"; ++attempt) {
-      outcome = AddOnce(request, versionInfo, listing);
-    }
-    return outcome;
-  };
-  if (request.dryRun) return addWithRetries();
-  AddOutcome outcome = WithWriteLock(request.folder, addWithRetries);
+  if (request.dryRun) return AddOnce(request, versionInfo, listing);
+  AddOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
   outcome.model = request.model;
   outcome.firm = request.firm;
   return outcome;

@@ -4,6 +4,8 @@
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileReads.h"
+#include "catalogue/ProfileWritePath.h"
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
@@ -22,92 +24,129 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
   return outcome;
 }
 
-// The removal decided on `content`, or on the file (read into `bytes`) when it is nullptr; nothing
-// written. Result DryRun when it would be made, with the new content in `updated`.
-AddOutcome Decide(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
-                  const std::vector<std::byte>* content, std::vector<std::byte>& bytesRead,
-                  std::vector<std::byte>& updated) {
-  AddOutcome outcome;
-  outcome.model = request.model;
-  outcome.firm = request.firm;
-
-  const CheckReport before = content != nullptr ? CheckCatalogueContent(request.folder, *content, versionInfo, listing)
-                                                : CheckCatalogue(request.folder, versionInfo, listing);
+// The folder as panelcheck reads it, for the removal: false, with `outcome` stopped, when the
+// folder itself is wrong (programs do not matter to what is taken out of the catalogue).
+bool FolderReadable(AddOutcome& outcome, const CheckReport& before) {
   outcome.folder = before.folder;
   outcome.catalogue = before.catalogue;
   outcome.panels = before.panels;
   for (const auto& f : before.findings) {
-    // Programs do not matter to what is taken out of the catalogue.
     if (f.severity != Severity::Error || f.code == "panels-missing" || f.code == "panels-unreadable") continue;
-    return Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
-  }
-
-  if (content == nullptr) {
-    try {
-      auto read = profile_platform::ReadWholeFile(outcome.catalogue);
-      if (!read) {
-        return Stop(outcome, AddResult::Refused, "catalogue-missing",
-                    u"No catalogue: " + outcome.catalogue + u" does not exist");
-      }
-      bytesRead = std::move(*read);
-    } catch (const PlatformError& e) {
-      return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+    if (f.code == "catalogue-missing" && profile_platform::IsLinkToNothing(outcome.catalogue)) {
+      Stop(outcome, AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
+      return false;
     }
+    Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
+    return false;
   }
-  const std::vector<std::byte>& bytes = content != nullptr ? *content : bytesRead;
-  // panelcheck's findings about the model, before and after.
+  return true;
+}
+
+std::u16string Unprovable(const std::u16string& folder) {
+  return u"Taking the version out would change what the launcher offers for other entries; panelcheck " + folder +
+         u" explains it: fix that first, then remove again";
+}
+
+// The removal decided on `bytes`: its plan and edits in `planned`, the content they give in
+// `after`; false, with `outcome` stopped, when it is refused. The result is proved here (the
+// writer proves it again before the replace) and judged by panelcheck's rules.
+bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& versionInfo,
+              std::span<const std::byte> bytes, RemovalResult& planned, std::vector<std::byte>& after) {
   std::vector<Finding> rulesBefore;
   {
-    const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(bytes));
+    const ProfileFile profile = ProfileFile::Parse(bytes);
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
     ini.ReadFrom(profile);
     rulesBefore = ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model,
                                 ini.SearchPanel(request.model));
   }
-  RemovalResult planned;
   {
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
-    planned = PlanRemoval(bytes, ini, request.model, request.firm, outcome.folder);
+    planned = PlanRemoval(bytes, ini, request.model, request.firm);
   }
   if (!planned.plan) {
+    Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+    return false;
+  }
+  after = ApplyEdits(bytes, planned.edits);
+  if (!ProveReads(bytes, after, planned.intended).same) {
     // What the launcher would read differently is what panelcheck explains.
-    if (planned.refusal.code == "not-storable" && !rulesBefore.empty()) {
-      planned.refusal = AsRefusal(rulesBefore.front(), outcome.catalogue, outcome.folder, u"remove");
-    }
-    return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+    const Refusal why = rulesBefore.empty()
+                            ? Refusal{"not-storable", Unprovable(outcome.folder)}
+                            : AsRefusal(rulesBefore.front(), outcome.catalogue, outcome.folder, u"remove");
+    Stop(outcome, AddResult::Refused, why.code, why.message);
+    return false;
   }
-  {
-    const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(planned.content));
-    const Refusal why = JudgeChange(
-        rulesBefore,
-        ModelFindings(LintFindings(outcome.folder, after, versionInfo), request.model, planned.plan->section),
-        outcome.catalogue, outcome.folder, u"remove");
-    if (!why.code.empty()) return Stop(outcome, AddResult::Refused, why.code, why.message);
+  const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(after));
+  const Refusal why = JudgeChange(
+      rulesBefore,
+      ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model, planned.plan->section),
+      outcome.catalogue, outcome.folder, u"remove");
+  if (!why.code.empty()) {
+    Stop(outcome, AddResult::Refused, why.code, why.message);
+    return false;
   }
-  outcome.removal = std::move(planned.plan);
-  outcome.diff = CatalogueDiff(bytes, planned.content, ToUtf8(outcome.catalogue));
-  outcome.result = AddResult::DryRun;
-  updated = std::move(planned.content);
-  return outcome;
+  return true;
 }
 
 }  // namespace
 
 AddOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
                          const std::vector<std::byte>& content, std::vector<std::byte>& updated) {
-  std::vector<std::byte> unused;
-  return Decide(request, versionInfo, listing, &content, unused, updated);
+  AddOutcome outcome;
+  outcome.model = request.model;
+  outcome.firm = request.firm;
+  if (!FolderReadable(outcome, CheckCatalogueContent(request.folder, content, versionInfo, listing))) return outcome;
+  RemovalResult planned;
+  if (!DecideOn(outcome, request, versionInfo, content, planned, updated)) return outcome;
+  outcome.removal = std::move(planned.plan);
+  outcome.result = AddResult::DryRun;
+  return outcome;
 }
 
 AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  std::vector<std::byte> bytes;
-  std::vector<std::byte> updated;
-  AddOutcome outcome = Decide(request, versionInfo, listing, nullptr, bytes, updated);
-  if (outcome.result != AddResult::DryRun || request.dryRun) return outcome;
+  AddOutcome outcome;
+  outcome.model = request.model;
+  outcome.firm = request.firm;
+  if (!FolderReadable(outcome, CheckCatalogue(request.folder, versionInfo, listing))) return outcome;
 
-  if (!WriteCatalogue(outcome, bytes, updated)) return outcome;
+  // Decided on one reading of the file, and again on a new one when a program that takes no lock
+  // changed it meanwhile.
+  std::optional<std::vector<std::byte>> bytes;
+  RemovalResult planned;
+  bool decided = false;
+  const ProfileReader read = [&]() -> ProfileContent {
+    decided = false;
+    try {
+      bytes = profile_platform::ReadWholeFile(outcome.catalogue);
+    } catch (const PlatformError& e) {
+      Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+      return std::nullopt;
+    }
+    if (!bytes) {
+      if (!profile_platform::IsLinkToNothing(outcome.catalogue)) {
+        Stop(outcome, AddResult::Refused, "catalogue-missing",
+             u"No catalogue: " + outcome.catalogue + u" does not exist");
+      }
+      return std::nullopt;
+    }
+    std::vector<std::byte> after;
+    decided = DecideOn(outcome, request, versionInfo, *bytes, planned, after);
+    return *bytes;
+  };
+  const ProfileDecide decide = [&](const ProfileContent&) -> std::optional<ProfileChange> {
+    if (!decided) return std::nullopt;
+    return ProfileChange{std::move(planned.edits), std::move(planned.intended), false};
+  };
+  const auto notProved = [&](const ProfileReadsProof&) { return Refusal{"not-storable", Unprovable(outcome.folder)}; };
+  if (!WriteCatalogue(outcome, decide, read, notProved, request.dryRun)) return outcome;
+  outcome.removal = std::move(planned.plan);
+  if (request.dryRun) {
+    outcome.result = AddResult::DryRun;
+    return outcome;
+  }
 
   // The model's table as panelcheck shows it now (none when the model went).
   CheckReport after = CheckCatalogue(outcome.folder, versionInfo, listing);
