@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LauncherView.h"
 #include "MiniJson.h"
 #include "ToolRun.h"
 #include "base/Text.h"
@@ -119,39 +120,6 @@ std::string LauncherStarts(const fs::path& folder, const std::u16string& model, 
   fs::current_path(fs::temp_directory_path(), ignored);  // the listing made panels current
   const auto outcome = SearchProgram(PlatformVersionSource(), panels, names, *pair.softwName, *pair.verFile, false);
   return outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string();
-}
-
-// Everything the launcher offers in `folder` and what it starts for each: one line per version,
-// "model|label|software|file version|program" (program "" when nothing is found), and "model|"
-// for a model offered without versions. Its catalogue reader, listing and search, as above.
-std::vector<std::string> LauncherView(const fs::path& folder) {
-  FolderHost host(folder.u16string());
-  TIni ini(CataloguePath(host), host, PlatformVersionSource());
-  ini.GetSys();
-  const std::vector<std::u16string> models = ini.Panel.Model;
-  const std::u16string panels = (folder / "panels").u16string();
-  PortableFolderListing listing;
-  const auto names = listing.ListExecutables(panels);
-  std::error_code ignored;
-  fs::current_path(fs::temp_directory_path(), ignored);
-  std::vector<std::string> view;
-  for (const auto& model : models) {
-    ini.Update(model);
-    const TPanelini& panel = ini.Panel;
-    if (panel.FirmVer.empty()) view.push_back(ToUtf8(model) + "|");
-    for (size_t i = 0; i < panel.FirmVer.size(); ++i) {
-      const auto pair = PairAt(panel, i);
-      std::string line = ToUtf8(model) + "|" + ToUtf8(panel.FirmVer[i]) + "|";
-      if (pair.Complete()) {
-        const auto outcome =
-            SearchProgram(PlatformVersionSource(), panels, names, *pair.softwName, *pair.verFile, false);
-        line += ToUtf8(*pair.softwName) + "|" + ToUtf8(*pair.verFile) + "|" +
-                (outcome.hit ? ToUtf8(names[*outcome.hit]) : std::string());
-      }
-      view.push_back(line);
-    }
-  }
-  return view;
 }
 
 std::string Utf16(const std::u16string& text) {
