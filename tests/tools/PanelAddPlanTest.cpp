@@ -36,11 +36,10 @@ ToolRun RunPanelAdd(const std::string& arguments) {
 
 // A program of the maker with the given FileDescription and FileVersion, as the launcher reads them.
 void MakeProgram(const fs::path& path, const std::u16string& description, const std::u16string& version) {
-  const VersionNode root =
-      MakeVersionInfo({1, 0, 0, 0},
-                      {{u"040904E4",
-                        {{u"CompanyName", kMakerName}, {u"FileDescription", description}, {u"FileVersion", version}}}},
-                      {{{0x0409, 0x04E4}}});
+  const VersionNode root = MakeVersionInfo(
+      {1, 0, 0, 0},
+      {{u"040904E4", {{u"CompanyName", kMakerName}, {u"FileDescription", description}, {u"FileVersion", version}}}},
+      {{{0x0409, 0x04E4}}});
   WriteFile(path, BuildPeImageWithVersion(SerializeVersionNode(root)).bytes);
 }
 
@@ -146,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Plans, PanelAddPlan, testing::ValuesIn(kPlanCases),
 TEST(PanelAddPlanInput, StandardInputFromTheCurrentFolder) {
   PlanFolder folder("stdin");
   const ToolRun run =
-      RunShell("cd " + ShellQuote(folder.Incoming().string()) + " && printf 'program,model,label\\r\\ncfg30.exe,Alpha,2.0\\r\\n' | " +
-               ShellQuote(PANELADD_EXE) + " " + ShellQuote(folder.Launcher().string()) + " --from - --copy -q");
+      RunShell("cd " + ShellQuote(folder.Incoming().string()) +
+               " && printf 'program,model,label\\r\\ncfg30.exe,Alpha,2.0\\r\\n' | " + ShellQuote(PANELADD_EXE) + " " +
+               ShellQuote(folder.Launcher().string()) + " --from - --copy -q");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "added 1 version to 1 model; undo with paneladd " + folder.Launcher().string() + " --undo\n");
   EXPECT_EQ(ReadBytes(folder.Catalogue()), kAlphaWith20);
@@ -195,8 +195,7 @@ struct Site {
       MakeProgram(incoming / program, description, FromUtf8(version));
       const std::string label = "V" + version.substr(0, 3);
       plan += program + ";" + model + ";" + label + ";add;" + (i == placed ? before : "") + "\r\n";
-      const std::string line =
-          model + "|" + label + "|" + ToUtf8(description) + "|" + version + "|" + program;
+      const std::string line = model + "|" + label + "|" + ToUtf8(description) + "|" + version + "|" + program;
       if (i == placed) {
         view.insert(std::find_if(view.begin(), view.end(),
                                  [&](const std::string& v) { return v.starts_with(model + "|" + before + "|"); }),
