@@ -1,6 +1,8 @@
 // paneladd --from PLAN: a CSV plan as spreadsheets save it, checked row by row on the catalogue as
 // the rows before leave it, written as one change that one --undo takes back.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -41,6 +43,11 @@ void MakeProgram(const fs::path& path, const std::u16string& description, const 
       {{u"040904E4", {{u"CompanyName", kMakerName}, {u"FileDescription", description}, {u"FileVersion", version}}}},
       {{{0x0409, 0x04E4}}});
   WriteFile(path, BuildPeImageWithVersion(SerializeVersionNode(root)).bytes);
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 std::set<std::string> FilesIn(const fs::path& folder) {
@@ -163,8 +170,92 @@ TEST(PanelAddPlanInput, ForceAndSingleOptionsRefused) {
   EXPECT_EQ(ReadBytes(folder.Catalogue()), kAlpha);
 }
 
-// The demo as a site gets its programs: 39 new versions of its three models, two of them placed
-// before a version it has, and one version taken out.
+// --replace: the version starts the new program from now on; the one that served it goes into
+// retired/ when the launcher would still start it, and --undo brings it back.
+TEST(PanelAddReplace, TheVersionStartsTheNewProgramAndUndoBringsTheOldBack) {
+  const std::string withBeta =
+      kAlphaWith20 + "[PAN1]\r\nMOD=Beta\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n";
+  const struct {
+    std::string name;
+    std::string catalogue;
+    std::string program;  // made in the incoming folder: Configurator with this FileVersion
+    std::u16string version;
+    std::string firm;
+    int exitCode;
+    std::string code;
+    std::string after;  // the catalogue afterwards ("": unchanged)
+    bool retired;       // cfg30.exe moved into retired/
+  } cases[] = {
+      // A later build with the same first five characters: cfg30.exe comes first by name and
+      // would still be started.
+      {"same-values", kAlphaWith20, "cfg30x.exe", u"3.0.0.9", "2.0", 0, "", "", true},
+      {"new-values", kAlphaWith20, "cfg31.exe", u"3.1.0.0", "2.0", 0, "",
+       kAlpha + "FIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.1.0\r\n", false},
+      {"still-serves", Replaced(withBeta, "SYS0=Alpha\r\n", "SYS0=Alpha\r\nSYS1=Beta\r\n"), "cfg30x.exe", u"3.0.0.9",
+       "2.0", 1, "still-serves", "", false},
+      {"unknown-version", kAlphaWith20, "cfg31.exe", u"3.1.0.0", "9.9", 1, "unknown-firm", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlanFolder folder("replace-" + c.name);
+    WriteBytes(folder.Catalogue(), c.catalogue);
+    fs::copy_file(fs::path(PANELCHECK_PROGRAMS) / "cfg30.exe", folder.Launcher() / "panels" / "cfg30.exe");
+    MakeProgram(folder.Incoming() / c.program, u"Configurator", c.version);
+    const std::vector<std::string> before = LauncherView(folder.Launcher());
+    const ToolRun run = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " " +
+                                    ShellQuote((folder.Incoming() / c.program).string()) + " --model Alpha --firm " +
+                                    c.firm + " --replace --copy --json");
+    EXPECT_EQ(run.status, c.exitCode) << run.out;
+    Json answer;
+    ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
+    if (!c.code.empty()) {
+      EXPECT_EQ(answer["code"].Str(), c.code) << run.out;
+    }
+    EXPECT_EQ(ReadBytes(folder.Catalogue()), c.after.empty() ? c.catalogue : c.after);
+    EXPECT_EQ(fs::exists(folder.Launcher() / "retired" / "cfg30.exe"), c.retired);
+    EXPECT_EQ(fs::exists(folder.Launcher() / "panels" / "cfg30.exe"), !c.retired);
+    if (c.exitCode != 0) {
+      EXPECT_EQ(LauncherView(folder.Launcher()), before);
+      continue;
+    }
+    EXPECT_EQ(answer["result"].Str(), "replaced");
+    const std::vector<std::string> view = LauncherView(folder.Launcher());
+    EXPECT_TRUE(std::find_if(view.begin(), view.end(), [&](const std::string& line) {
+                  return line.starts_with("Alpha|2.0|") && line.ends_with("|" + c.program);
+                }) != view.end());
+
+    const ToolRun undo = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " --undo --json");
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(ReadBytes(folder.Catalogue()), c.catalogue);
+    EXPECT_TRUE(fs::exists(folder.Launcher() / "panels" / "cfg30.exe"));
+    EXPECT_FALSE(fs::exists(folder.Launcher() / "retired" / "cfg30.exe"));
+  }
+}
+
+// An undo record as paneladd wrote it before replaces existed: written= and backup=, each the
+// content's size and 64-bit FNV-1a hash.
+TEST(PanelAddUndoRecord, EarlierRecordStillUndoes) {
+  const auto fingerprint = [](const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(bytes.size()) + ":" + hex;
+  };
+  PlanFolder folder("old-record");
+  WriteBytes(folder.Catalogue(), kAlphaWith20);
+  WriteBytes(folder.Launcher() / "Panel.ini.bak", kAlpha);
+  WriteBytes(folder.Launcher() / "Panel.ini.undo",
+             "; paneladd --undo puts back the catalogue as it was before paneladd's last write\r\nwritten=" +
+                 fingerprint(kAlphaWith20) + "\r\nbackup=" + fingerprint(kAlpha) + "\r\n");
+  const ToolRun undo = RunPanelAdd(ShellQuote(folder.Launcher().string()) + " --undo -q");
+  EXPECT_EQ(undo.status, 0) << undo.out;
+  EXPECT_EQ(ReadBytes(folder.Catalogue()), kAlpha);
+  EXPECT_FALSE(fs::exists(folder.Launcher() / "Panel.ini.undo"));
+}
+
+// The demo as a site gets its programs: 38 new versions of its three models, two of them placed
+// before a version it has, a new build of one, and one version taken out.
 struct Site {
   TempFolder root{"paneladd-plan-site"};
   fs::path launcher = root.Path() / "site";
@@ -219,9 +310,17 @@ TEST(PanelAddPlanSite, FortyRowsOneWriteOneUndo) {
     }
     return view;
   };
-  site.Add("TouchLine 7", u"TouchLine Designer", "tld", 13, of("TouchLine 7"), 3, "V7.4");
+  // A build of V7.5 that sorts after the one there: that one goes into retired/.
+  MakeProgram(site.incoming / "touchline_designer_75x.exe", u"TouchLine Designer", u"7.5.0.9");
+  site.plan += "touchline_designer_75x.exe;TouchLine 7;V7.5;replace;\r\n";
+  std::vector<std::string> touchLine = of("TouchLine 7");
+  for (auto& line : touchLine) {
+    if (line.starts_with("TouchLine 7|V7.5|"))
+      line = Replaced(line, "touchline_designer_75.exe", "touchline_designer_75x.exe");
+  }
+  site.Add("TouchLine 7", u"TouchLine Designer", "tld", 13, touchLine, 3, "V7.4");
   site.Add("KP-300", u"KP Configurator Plus", "kpc", 13, of("KP-300"), 7, "V2.1");
-  site.Add("KP-500", u"KP500 Studio", "kps", 13, of("KP-500"), -1, "");
+  site.Add("KP-500", u"KP500 Studio", "kps", 12, of("KP-500"), -1, "");
   site.plan += ";KP-500;V2.9;remove;\r\n";
   WriteBytes(site.incoming / "plan.csv", site.plan);
   const std::string before = ReadBytes(site.launcher / "Panel.ini");
@@ -229,11 +328,15 @@ TEST(PanelAddPlanSite, FortyRowsOneWriteOneUndo) {
   const ToolRun run = RunPanelAdd(ShellQuote(site.launcher.string()) + " --from " +
                                   ShellQuote((site.incoming / "plan.csv").string()) + " --copy -q");
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(run.out, "added 39 versions to 3 models, removed 1 version from 1 model; undo with paneladd " +
-                         site.launcher.string() + " --undo\n");
+  EXPECT_EQ(run.out,
+            "added 38 versions to 3 models, replaced the program of 1 version of 1 model, removed 1 version from 1 "
+            "model; undo with paneladd " +
+                site.launcher.string() + " --undo\n");
   EXPECT_EQ(LauncherView(site.launcher), site.expected);
   // One write: one backup of the catalogue as it was, one record.
-  EXPECT_EQ(FilesIn(site.launcher), (std::set<std::string>{"Panel.ini", "Panel.ini.bak", "Panel.ini.undo", "panels"}));
+  EXPECT_EQ(FilesIn(site.launcher),
+            (std::set<std::string>{"Panel.ini", "Panel.ini.bak", "Panel.ini.undo", "panels", "retired"}));
+  EXPECT_EQ(FilesIn(site.launcher / "retired"), (std::set<std::string>{"touchline_designer_75.exe"}));
   EXPECT_EQ(ReadBytes(site.launcher / "Panel.ini.bak"), before);
   const ToolRun check = RunShell(ShellQuote(PANELCHECK_EXE) + " " + ShellQuote(site.launcher.string()));
   EXPECT_EQ(check.status, 0) << check.out;
@@ -241,6 +344,8 @@ TEST(PanelAddPlanSite, FortyRowsOneWriteOneUndo) {
   const ToolRun undo = RunPanelAdd(ShellQuote(site.launcher.string()) + " --undo -q");
   EXPECT_EQ(undo.status, 0) << undo.out;
   EXPECT_EQ(ReadBytes(site.launcher / "Panel.ini"), before);
+  EXPECT_TRUE(fs::exists(site.launcher / "panels" / "touchline_designer_75.exe"));
+  EXPECT_TRUE(FilesIn(site.launcher / "retired").empty());
 }
 
 // One bad row among forty: nothing is written, and the refusal names the row.

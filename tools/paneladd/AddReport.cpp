@@ -43,6 +43,9 @@ std::string Maker(const TEXEVersionData& d) {
 
 // "[MODEL] SYS3; new section [PAN3] MOD, FIRM0, SOFT0, VERFILE0".
 std::string Keys(const AdditionPlan& plan) {
+  if (plan.writes.empty()) {
+    return "[" + U(plan.section) + "] FIRM" + std::to_string(plan.index) + ": its SOFT and VERFILE stay as they are";
+  }
   std::string keys;
   std::u16string_view section;
   for (const auto& w : plan.writes) {
@@ -116,6 +119,7 @@ std::string UndoTextReport(const AddOutcome& o) {
   out += o.newCatalogue ? "Undone: paneladd had created the catalogue; it is removed again.\n"
                         : "Undone: the catalogue is as it was before paneladd's last write (" +
                               U(BackupPath(o.catalogue)) + ").\n";
+  for (const auto& name : o.retired) out += "Moved " + U(name) + " back into panels.\n";
   return out;
 }
 
@@ -128,12 +132,17 @@ std::string Plural(size_t n, const char* one, const char* several) {
 std::string Told(const AddOutcome& o) {
   size_t added = 0;
   size_t removed = 0;
+  size_t replaced = 0;
   std::set<std::u16string> addedTo;
   std::set<std::u16string> removedFrom;
+  std::set<std::u16string> replacedIn;
   const auto count = [&](PlanAction action, const std::u16string& model) {
     if (action == PlanAction::Remove) {
       ++removed;
       removedFrom.insert(model);
+    } else if (action == PlanAction::Replace) {
+      ++replaced;
+      replacedIn.insert(model);
     } else {
       ++added;
       addedTo.insert(model);
@@ -144,13 +153,17 @@ std::string Told(const AddOutcome& o) {
       if (row.result == AddResult::DryRun) count(row.action, row.model);
     }
   } else {
-    count(o.removal ? PlanAction::Remove : PlanAction::Add, o.model);
+    count(o.removal ? PlanAction::Remove : o.plan && o.plan->replaced ? PlanAction::Replace : PlanAction::Add, o.model);
   }
   const bool dry = o.result == AddResult::DryRun;
   std::string out;
   if (added > 0) {
     out += (dry ? "add " : "added ") + Plural(added, "version", "versions") + " to " +
            Plural(addedTo.size(), "model", "models");
+  }
+  if (replaced > 0) {
+    out += (out.empty() ? "" : ", ") + std::string(dry ? "replace the program of " : "replaced the program of ") +
+           Plural(replaced, "version", "versions") + " of " + Plural(replacedIn.size(), "model", "models");
   }
   if (removed > 0) {
     out += (out.empty() ? "" : ", ") + std::string(dry ? "remove " : "removed ") +
@@ -165,7 +178,10 @@ std::string PlanTextReport(const AddOutcome& o, bool colour) {
          (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
   for (const auto& row : o.rows) {
     std::string line = "  row " + std::to_string(row.row) + "  " +
-                       (row.action == PlanAction::Remove ? "remove " : "add    ") + Q(row.model) + " " + Q(row.firm);
+                       (row.action == PlanAction::Remove    ? "remove  "
+                        : row.action == PlanAction::Replace ? "replace "
+                                                            : "add     ") +
+                       Q(row.model) + " " + Q(row.firm);
     if (row.action != PlanAction::Remove && !row.program.empty()) {
       line +=
           ": " + U(row.program) + (row.copy ? (o.result == AddResult::DryRun ? " (to be copied)" : " (copied)") : "");
@@ -245,6 +261,11 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
     notes += "Note: with --force, the launcher starts " + U(o.programName) + " for " + Q(version) + " instead of " +
              U(replaced) + ".\n";
   }
+  for (const auto& name : o.retired) {
+    notes += "Note: " + U(name) + ", which the launcher would still start for it, " +
+             (o.result == AddResult::DryRun ? "would move" : "moved") + " from panels into " + U(o.folder) +
+             (o.folder.find(u'\\') != std::u16string::npos ? "\\" : "/") + "retired.\n";
+  }
   if (!notes.empty()) out += "\n" + notes;
 
   const std::string started = o.shadowedBy.empty() ? U(o.programName) : U(o.shadowedBy);
@@ -253,7 +274,8 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
     out += "Dry run: nothing was changed. Without --dry-run, the launcher would start " + started + " for " +
            Q(o.model) + " " + Q(o.firm) + ".\n";
   } else {
-    out += "Added: the launcher starts " + started + " for " + Q(o.model) + " " + Q(o.firm) + ".\n";
+    out += std::string(o.result == AddResult::Replaced ? "Replaced" : "Added") + ": the launcher starts " + started +
+           " for " + Q(o.model) + " " + Q(o.firm) + ".\n";
     if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
     out += UndoNote(o);
   }
@@ -265,6 +287,7 @@ namespace {
 const char* ResultName(AddResult result) {
   switch (result) {
     case AddResult::Added: return "added";
+    case AddResult::Replaced: return "replaced";
     case AddResult::DryRun: return "dry-run";
     case AddResult::Already: return "already";
     case AddResult::Removed: return "removed";
@@ -382,6 +405,10 @@ std::string AddJsonReport(const AddOutcome& o) {
   }
   w.FieldOrNull("undoNotKept", o.undoNotKept);
   w.FieldOrNull("shadowedBy", o.shadowedBy);
+  w.Key("retired");
+  w.BeginArray();
+  for (const auto& name : o.retired) w.String(name);
+  w.EndArray();
   w.Key("takenOver");
   w.BeginArray();
   for (const auto& [version, program] : o.takenOver) {

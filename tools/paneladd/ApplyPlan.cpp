@@ -86,6 +86,7 @@ class Plan {
              u"Every row is in the catalogue already: nothing to change");
         return std::nullopt;
       }
+      outcome_.retired = state_.retired;  // the undo record names them
       ProfileChange change;
       change.edits.push_back({0, current ? current->size() : 0, *state_.catalogue});
       // Each row's change was proved as it was decided, on the content the rows before left.
@@ -99,7 +100,7 @@ class Plan {
       outcome_.result = AddResult::DryRun;
       return std::move(outcome_);
     }
-    if (CopyPrograms()) Prove();
+    if (RetirePrograms() && CopyPrograms()) Prove();
     return std::move(outcome_);
   }
 
@@ -130,10 +131,7 @@ class Plan {
       decided.firm = row.label;
       AddOutcome o;
       std::vector<std::byte> updated;
-      if (row.action == PlanAction::Replace) {
-        Stop(o, AddResult::Refused, "not-supported",
-             u"a plan row takes no action replace yet: take the version out in one row and add it in another");
-      } else if (row.action == PlanAction::Add) {
+      if (row.action != PlanAction::Remove) {
         AddRequest add;
         add.folder = outcome_.folder;
         add.program = ProgramPath(base_, row.program);
@@ -142,12 +140,14 @@ class Plan {
         add.before = row.before;
         add.copy = request_.copy;
         add.newModel = request_.newModel;
+        add.replace = row.action == PlanAction::Replace;
         o = DecideAddition(add, versions, listing, state_, updated);
         decided.program = o.programName;
         decided.copy = o.copy;
         if (o.result == AddResult::DryRun) {
           state_.catalogue = std::move(updated);
           if (o.copy) state_.copies.emplace_back(o.programName, o.source);
+          state_.retired.insert(state_.retired.end(), o.retired.begin(), o.retired.end());
           expected_[Key(row.model, row.label)] = o.programName;
         }
       } else if (!state_.catalogue) {
@@ -175,6 +175,19 @@ class Plan {
     return false;
   }
 
+  // After the catalogue, the programs replaces move out of panels, or none of them.
+  bool RetirePrograms() {
+    if (outcome_.retired.empty()) return true;
+    const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
+    if (why.empty()) return true;
+    Stop(outcome_, AddResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, Original(), written_));
+    return false;
+  }
+
+  std::optional<std::span<const std::byte>> Original() const {
+    return original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt;
+  }
+
   // After the catalogue, the programs. If one cannot be put there, the catalogue gets its old
   // content back and the copies made go again, so that it never names a program that is not there.
   bool CopyPrograms() {
@@ -191,17 +204,10 @@ class Plan {
         }
       }
       if (why.empty()) continue;
-      std::u16string restored = u"the catalogue has its old content again";
-      try {
-        PutBack(outcome_.catalogue, original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt,
-                written_);
-        outcome_.written = false;
-      } catch (const PlatformError& e) {
-        restored = u"the catalogue could not be given its old content back (" + e.Message() +
-                   u"): it names the program, take the plan's lines out by hand";
-      }
+      MoveBackFromRetired(outcome_.folder, outcome_.retired);
       Stop(outcome_, AddResult::Error, "copy-failed",
-           u"Cannot put " + source + u" into " + outcome_.panels + u": " + why + u"; " + restored);
+           u"Cannot put " + source + u" into " + outcome_.panels + u": " + why + u"; " +
+               PutBackAfter(outcome_, Original(), written_));
       return false;
     }
     for (auto& copy : made) copy.Commit();

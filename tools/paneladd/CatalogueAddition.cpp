@@ -58,6 +58,16 @@ int NextVersionNumber(const ProfileFile& profile, const std::u16string& section)
   return next;
 }
 
+// The launcher lists the used FIRM numbers in order: the number of the position-th.
+int FirmNumber(const ProfileFile& profile, const std::u16string& section, size_t position) {
+  size_t seen = 0;
+  for (int n = 0; n < MAX_MODEL; ++n) {
+    if (profile.ReadView(section, Numbered(u"FIRM", n)).empty()) continue;
+    if (seen++ == position) return n;
+  }
+  return 0;
+}
+
 bool HasAny(const ProfileFile& profile, const std::u16string& section, int n) {
   for (const char16_t* family : kVersionFamilies) {
     if (!profile.ReadView(section, Numbered(family, n)).empty()) return true;
@@ -77,16 +87,7 @@ std::optional<Refusal> Place(const ProfileFile& profile, const TPanelini& panel,
     return Refusal{"unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(before) + u" to put " + Q(firm) +
                                        u" before" + (near.empty() ? u"" : u"; did you mean " + near + u"?")};
   }
-  // The launcher lists the used FIRM numbers in order: `before` is at the position-th.
-  const size_t position = static_cast<size_t>(at - panel.FirmVer.begin());
-  size_t seen = 0;
-  for (int n = 0; n < MAX_MODEL; ++n) {
-    if (profile.ReadView(plan.section, Numbered(u"FIRM", n)).empty()) continue;
-    if (seen++ == position) {
-      plan.index = n;
-      break;
-    }
-  }
+  plan.index = FirmNumber(profile, plan.section, static_cast<size_t>(at - panel.FirmVer.begin()));
   plan.freed = plan.index + 1;
   while (plan.freed < MAX_MODEL && HasAny(profile, plan.section, plan.freed)) ++plan.freed;
   if (plan.freed >= MAX_MODEL) {
@@ -228,6 +229,25 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     }
     plan.newModel = true;
     plan.writes.insert(plan.writes.begin(), ProfileWrite{u"MODEL", Numbered(u"SYS", n), model});
+  }
+  return {std::move(plan), {}};
+}
+
+PlanResult PlanReplacement(TIni& ini, const ProfileFile& profile, const std::u16string& model,
+                           const std::u16string& firm, const ProgramEntry& entry) {
+  AdditionPlan plan;
+  plan.replaced = true;
+  plan.section = ini.SearchPanel(model);
+  ini.Update(model);
+  const auto& labels = ini.Panel.FirmVer;
+  const auto at = std::find(labels.begin(), labels.end(), firm);
+  if (plan.section.empty() || at == labels.end()) {
+    return Refused("unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(firm) + u" to replace");
+  }
+  plan.index = FirmNumber(profile, plan.section, static_cast<size_t>(at - labels.begin()));
+  for (const auto& [family, value] : {std::pair(u"SOFT", &entry.softwName), std::pair(u"VERFILE", &entry.verFile)}) {
+    const std::u16string key = Numbered(family, plan.index);
+    if (profile.ReadString(plan.section, key) != *value) plan.writes.push_back({plan.section, key, *value});
   }
   return {std::move(plan), {}};
 }

@@ -26,6 +26,7 @@ struct AdditionPlan {
   // `freed` (the first free number, exclusive) move one up first. -1: nothing moves.
   std::u16string before;
   int freed = -1;
+  bool replaced = false;  // an existing version's SOFT and VERFILE rewritten (only those that differ)
 };
 
 struct PlanResult {
@@ -39,6 +40,10 @@ struct PlanResult {
 // `before`: a label of the model that the new version goes before ("": at the end).
 PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
                         const ProgramEntry& entry, const std::u16string& folder, const std::u16string& before = {});
+
+// Version `firm` of `model` (it must be there) gets the program's SOFT and VERFILE where they differ.
+PlanResult PlanReplacement(TIni& ini, const ProfileFile& profile, const std::u16string& model,
+                           const std::u16string& firm, const ProgramEntry& entry);
 
 // The plan's change to `profile` (its bytes): the edits, and what they change in the reads for the
 // writer's proof. With a move (--before) the numbers from the new version's up to the free one move

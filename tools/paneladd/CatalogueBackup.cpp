@@ -14,6 +14,7 @@
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/LineDiff.h"
 #include "tools/paneladd/PanelAdd.h"
+#include "tools/paneladd/ProgramCopy.h"
 
 // The order of a write: the catalogue first, so that a write that fails changes nothing at all
 // (an earlier write stays undoable); then the backup and the record. Until the new record is in
@@ -28,6 +29,49 @@ namespace {
 constexpr char16_t kWritten[] = u"written=";
 constexpr char16_t kBackup[] = u"backup=";
 constexpr char16_t kNone[] = u"none";
+// One line per program a replace moved into retired/: its name in UTF-16 units, four hex digits
+// each, so that the record stays ASCII whatever the name. A record without such lines (all those
+// written before replaces existed) moves nothing.
+constexpr char16_t kRetired[] = u"retired=";
+
+std::u16string RetiredLines(const std::vector<std::u16string>& names) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string lines;
+  for (const auto& name : names) {
+    lines += kRetired;
+    for (const char16_t c : name) {
+      for (int shift = 12; shift >= 0; shift -= 4) lines += kHex[(c >> shift) & 0xF];
+    }
+    lines += u"\r\n";
+  }
+  return lines;
+}
+
+// The names of the retired= lines of `record`; false when one is damaged.
+bool RetiredNames(std::u16string_view record, std::vector<std::u16string>& names) {
+  for (size_t at = 0; at < record.size();) {
+    size_t end = record.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = record.size();
+    std::u16string_view line = record.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(kRetired)) continue;
+    line.remove_prefix(std::u16string_view(kRetired).size());
+    if (line.empty() || line.size() % 4 != 0) return false;
+    std::u16string name;
+    for (size_t i = 0; i < line.size(); i += 4) {
+      unsigned unit = 0;
+      for (size_t j = i; j < i + 4; ++j) {
+        const char16_t c = line[j];
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+        if (digit < 0) return false;
+        unit = unit * 16 + static_cast<unsigned>(digit);
+      }
+      name += static_cast<char16_t>(unit);
+    }
+    names.push_back(std::move(name));
+  }
+  return true;
+}
 
 std::vector<std::byte> Ascii(std::u16string_view text) {
   std::vector<std::byte> bytes;
@@ -70,14 +114,14 @@ std::u16string Fingerprint(std::span<const std::byte> bytes) {
 }
 
 std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                           std::span<const std::byte> updated) {
+                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired) {
   const std::u16string record = UndoRecordPath(catalogue);
   try {
     if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
     const std::u16string text =
         u"; paneladd --undo puts back the catalogue as it was before paneladd's last write\r\n" +
         std::u16string(kWritten) + Fingerprint(updated) + u"\r\n" + kBackup +
-        (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n";
+        (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n" + RetiredLines(retired);
     profile_platform::ReplaceFileContents(record, Ascii(text));
   } catch (const PlatformError& e) {
     try {
@@ -138,9 +182,21 @@ bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const Prof
   outcome.diff = CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
   if (written.status == ProfileWriteStatus::Rehearsed) return true;
   outcome.written = true;
-  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written);
+  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written, outcome.retired);
   if (kept != nullptr) *kept = std::move(written.written);
   return true;
+}
+
+std::u16string PutBackAfter(AddOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
+                            std::span<const std::byte> written) {
+  try {
+    PutBack(outcome.catalogue, before, written);
+    outcome.written = false;
+    return u"the catalogue has its old content again";
+  } catch (const PlatformError& e) {
+    return u"the catalogue could not be given its old content back (" + e.Message() +
+           u"): it names the program, take the new lines out by hand";
+  }
 }
 
 std::u16string LinkToNothing(const std::u16string& catalogue) {
@@ -210,7 +266,8 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   for (std::byte b : *record) text += static_cast<char16_t>(std::to_integer<unsigned>(b));
   const std::u16string written = RecordValue(text, kWritten);
   const std::u16string backup = RecordValue(text, kBackup);
-  if (written.empty() || backup.empty()) {
+  std::vector<std::u16string> retired;
+  if (written.empty() || backup.empty() || !RetiredNames(text, retired)) {
     return stop(AddResult::Refused, "undo-record-damaged",
                 recordPath + u" is not as paneladd writes it; restore " + backupPath + u" by hand if you need it");
   }
@@ -241,11 +298,18 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   outcome.diff =
       CatalogueDiff(*current, previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>(),
                     ToUtf8(outcome.catalogue));
+  // The programs a replace moved out go back first: if they cannot, nothing is put back.
+  if (const std::u16string why = MoveBackFromRetired(outcome.folder, retired); !why.empty()) {
+    return stop(AddResult::Refused, "retired-not-back",
+                why + u"; nothing was put back: move it back into panels by hand, or out of its way");
+  }
   try {
     PutBack(outcome.catalogue, previous, *current);
   } catch (const PlatformError& e) {
+    MoveIntoRetired(outcome.folder, retired);
     return stop(AddResult::Error, "catalogue-unwritable", e.Message());
   }
+  outcome.retired = std::move(retired);
   outcome.written = true;
   outcome.newCatalogue = !previous;
   outcome.result = AddResult::Undone;

@@ -17,6 +17,7 @@ namespace {
 constexpr char kUsage[] =
     "Usage: paneladd FOLDER PROGRAM --model NAME --firm LABEL [--before LABEL] [--new-model] [--copy] [--dry-run]\n"
     "                [--force] [--json]\n"
+    "       paneladd FOLDER PROGRAM --model NAME --firm LABEL --replace [--copy] [--dry-run] [--json]\n"
     "       paneladd FOLDER --remove --model NAME --firm LABEL [--dry-run] [--json]\n"
     "       paneladd FOLDER --from PLAN [--new-model] [--copy] [--dry-run] [--json]\n"
     "       paneladd FOLDER --undo [--json]\n"
@@ -30,6 +31,9 @@ constexpr char kUsage[] =
     "\n"
     "  --model NAME   the model, exactly as the launcher offers it (case counts)\n"
     "  --firm LABEL   the version label the launcher offers under \"Vers.\"\n"
+    "  --replace      version LABEL is there: it starts PROGRAM from now on (its SOFT and VERFILE rewritten\n"
+    "                 when they differ); the program that served it, if the launcher would still start it,\n"
+    "                 is moved from panels into FOLDER/retired (never when another version needs it)\n"
     "  --before LABEL the new version goes before version LABEL in the list (the numbers from there to the\n"
     "                 first free one move one up); without it, at the end\n"
     "  --new-model    NAME may be a model the catalogue does not offer yet (without it, such a name is\n"
@@ -42,7 +46,8 @@ constexpr char kUsage[] =
     "  --quiet, -q    one line for what was done; a refusal in full on standard error\n"
     "  --remove       take version LABEL out of model NAME (and the model with its last version)\n"
     "  --from PLAN    make every change a CSV file lists (\"-\": standard input), as one write: a header\n"
-    "                 row names the columns program, model, label and, if wanted, action (add, remove)\n"
+    "                 row names the columns program, model, label and, if wanted, action (add, remove,\n"
+    "                 replace)\n"
     "                 and before; each row is checked as the single command would check it, on the\n"
     "                 catalogue as the rows before leave it; one row refused, nothing is written.\n"
     "                 Programs are found from the plan's folder; --copy and --new-model apply to every row\n"
@@ -95,6 +100,8 @@ int main(int argc, char** argv) {
         request.force = true;
       } else if (argument == u"--new-model") {
         request.newModel = true;
+      } else if (argument == u"--replace") {
+        request.replace = true;
       } else if (argument == u"--remove") {
         remove = true;
       } else if (argument == u"--undo") {
@@ -120,8 +127,8 @@ int main(int argc, char** argv) {
         return BadCommandLine("--from does not go with --remove or --undo: give the plan's rows actions");
       if (operands.size() != 1)
         return BadCommandLine("--from takes the launcher's FOLDER only: the plan names the programs");
-      if (model || firm || before)
-        return BadCommandLine("--from takes no --model, --firm or --before: the plan's rows give them");
+      if (model || firm || before || request.replace)
+        return BadCommandLine("--from takes no --model, --firm, --before or --replace: the plan's rows give them");
       if (request.force) {
         return BadCommandLine(
             "--force does not go with --from: a plan's rows are written only when the launcher starts each one's "
@@ -138,8 +145,10 @@ int main(int argc, char** argv) {
       }
       if (!model || model->empty()) return BadCommandLine("--model NAME is required and cannot be empty");
       if (!firm || firm->empty()) return BadCommandLine("--firm LABEL is required and cannot be empty");
-      if (remove && (request.copy || request.force || request.newModel || before))
-        return BadCommandLine("--remove takes no --copy, --force, --new-model or --before");
+      if (remove && (request.copy || request.force || request.newModel || before || request.replace))
+        return BadCommandLine("--remove takes no --copy, --force, --new-model, --before or --replace");
+      if (request.replace && (request.force || request.newModel || before))
+        return BadCommandLine("--replace takes no --force, --new-model or --before: the version is there already");
     }
 
     PlatformFolderListing listing;

@@ -141,6 +141,11 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
                                    u"give --model " +
                                    Q(near.front())};
     }
+    if (request.replace) {
+      return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
+                                   (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
+                                   u" Model names are compared exactly, case counts"};
+    }
     if (!request.newModel) {
       return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
                                    (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
@@ -166,6 +171,19 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
                                    model->section + u"] with SOFT " + Q(entry.softwName) + u" and VERFILE " +
                                    Q(entry.verFile) + u", and the launcher starts " + v.program +
                                    u" for it: nothing to add"};
+    }
+  }
+  return {};
+}
+
+// The program the launcher starts for another version than `model` `firm`, as "model label", or "".
+std::u16string OtherVersionServed(const CheckReport& report, const std::u16string& program, const std::u16string& model,
+                                  const std::u16string& firm) {
+  for (const auto& m : report.models) {
+    for (const auto& v : m.versions) {
+      if (v.status == VersionStatus::Found && v.program == program && !(m.name == model && v.label == firm)) {
+        return m.name + u" " + v.label;
+      }
     }
   }
   return {};
@@ -223,7 +241,7 @@ class Addition {
       outcome_.result = AddResult::DryRun;
       return std::move(outcome_);
     }
-    if (CopyProgram()) Prove();
+    if (RetirePrograms() && CopyProgram()) Prove();
     return std::move(outcome_);
   }
 
@@ -392,8 +410,10 @@ class Addition {
       FolderHost host(outcome_.folder);
       TIni ini(outcome_.catalogue, host, versionInfo_);
       ini.ReadFrom(catalogue_);  // the bytes read above, not the file again for every question
-      PlanResult planned = PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry,
-                                        outcome_.folder, request_.before);
+      PlanResult planned = request_.replace
+                               ? PlanReplacement(ini, catalogue_, request_.model, request_.firm, *outcome_.entry)
+                               : PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry,
+                                              outcome_.folder, request_.before);
       if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
       outcome_.plan = std::move(planned.plan);
     }
@@ -465,8 +485,31 @@ class Addition {
       if (other == name) break;
       if (inPanels || CompareOrdinalIgnoreCase(other, name) <= 0) earlier.push_back(other);
     }
-    const SearchOutcome search =
-        SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    SearchOutcome search = SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    // A replace moves the program that served the version out of the way, if it would still be
+    // started, and if no other version needs it.
+    const VersionReport* was = request_.replace ? FindVersion(before_, request_.model, request_.firm) : nullptr;
+    if (search.hit && was != nullptr && was->status == VersionStatus::Found && earlier[*search.hit] == was->program) {
+      const std::u16string& old = was->program;
+      if (const std::u16string other = OtherVersionServed(before_, old, request_.model, request_.firm);
+          !other.empty()) {
+        return StopWith(AddResult::Refused, "still-serves",
+                        old + u", which the launcher starts for " + Q(request_.model + u" " + request_.firm) +
+                            u" now, would still be started for it instead of " + name +
+                            u" (it comes first by name and passes all three tests), and it is the program of " +
+                            Q(other) + u" too: paneladd does not move it out of panels. Rebuild " + name +
+                            u" with a FileVersion of its own, or rename it to come before " + old + u" by name");
+      }
+      std::error_code error;
+      if (fs::exists(FileSystemPath(JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old)), error)) {
+        return StopWith(AddResult::Refused, "retired-exists",
+                        JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old) +
+                            u" exists already: paneladd does not overwrite it; move it away first");
+      }
+      outcome_.retired.push_back(old);
+      earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(*search.hit));
+      search = SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    }
     if (!search.hit) return true;
     outcome_.shadowedBy = earlier[*search.hit];
     if (request_.force) return true;
@@ -491,6 +534,7 @@ class Addition {
     for (const auto& m : before_.models) {
       for (const auto& v : m.versions) {
         if (v.status != VersionStatus::Found || CompareOrdinalIgnoreCase(name, v.program) >= 0) continue;
+        if (request_.replace && m.name == request_.model && v.label == request_.firm) continue;  // its own
         if (FirstFailedTest(entry.data, *v.softwName, *v.verFile) == CandidateTest::Passed) {
           outcome_.takenOver.emplace_back(m.name + u" " + v.label, v.program);
           if (firstTaken == nullptr) firstTaken = &v;
@@ -518,6 +562,15 @@ class Addition {
                         u": it comes first by name and passes all three tests for them." + advice);
   }
 
+  // After the catalogue, the program a replace moves out of panels. If it cannot be moved, the
+  // catalogue gets its old content back.
+  bool RetirePrograms() {
+    if (outcome_.retired.empty()) return true;
+    const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
+    if (why.empty()) return true;
+    return StopWith(AddResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, original_, written_));
+  }
+
   // After the catalogue, the program. If it cannot be put there, the catalogue gets its old
   // content back, so that it never names a program that is not there.
   bool CopyProgram() {
@@ -537,16 +590,10 @@ class Addition {
       copy.Commit();
       return true;
     }
-    std::u16string restored = u"the catalogue has its old content again";
-    try {
-      PutBack(outcome_.catalogue, original_, written_);
-      outcome_.written = false;
-    } catch (const PlatformError& e) {
-      restored = u"the catalogue could not be given its old content back (" + e.Message() +
-                 u"): it names the program, remove the new lines by hand";
-    }
+    MoveBackFromRetired(outcome_.folder, outcome_.retired);
     return StopWith(AddResult::Error, "copy-failed",
-                    u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " + restored);
+                    u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " +
+                        PutBackAfter(outcome_, original_, written_));
   }
 
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now.
@@ -565,7 +612,7 @@ class Addition {
                    u" (something else changed the folder meanwhile?)");
       return;
     }
-    outcome_.result = AddResult::Added;
+    outcome_.result = request_.replace ? AddResult::Replaced : AddResult::Added;
   }
 
   const AddRequest& request_;
@@ -623,6 +670,7 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
 int ExitCode(const AddOutcome& outcome) {
   switch (outcome.result) {
     case AddResult::Added:
+    case AddResult::Replaced:
     case AddResult::DryRun:
     case AddResult::Already:
     case AddResult::Removed:

@@ -24,13 +24,14 @@ struct AddRequest {
   std::u16string model;
   std::u16string firm;
   std::u16string before;  // a label of the model the new version goes before ("": at the end)
+  bool replace = false;   // version `firm` is there: it starts `program` from now on
   bool copy = false;      // copy the program into panels/ first
   bool dryRun = false;    // decide and show, change nothing
   bool force = false;     // write even when another program would be picked for the new version
   bool newModel = false;  // the model may be new to the catalogue (and the catalogue itself)
 };
 
-enum class AddResult { Added, DryRun, Already, Removed, Undone, Applied, Refused, Error };
+enum class AddResult { Added, Replaced, DryRun, Already, Removed, Undone, Applied, Refused, Error };
 
 // One row of a plan, as it was decided.
 struct RowOutcome {
@@ -71,6 +72,10 @@ struct AddOutcome {
   // although the new program takes over these versions ("model version", then the program it replaces).
   std::u16string shadowedBy;
   std::vector<std::pair<std::u16string, std::u16string>> takenOver;
+
+  // --replace: the program that served the version and would still be started for it instead,
+  // moved (with --dry-run: to be moved) from panels into FOLDER/retired; --undo: moved back.
+  std::vector<std::u16string> retired;
 
   // After writing: the folder as panelcheck reads it, narrowed to the model.
   std::optional<CheckReport> after;

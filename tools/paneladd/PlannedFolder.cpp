@@ -14,6 +14,9 @@ const std::u16string* FolderState::CopyOf(const std::u16string& name) const {
 
 std::vector<std::u16string> PlannedListing::ListExecutables(const std::u16string& folder) {
   std::vector<std::u16string> names = inner_.ListExecutables(folder);
+  std::erase_if(names, [&](const std::u16string& name) {
+    return std::find(state_.retired.begin(), state_.retired.end(), name) != state_.retired.end();
+  });
   for (const auto& copy : state_.copies) {
     const bool there = std::any_of(names.begin(), names.end(),
                                    [&](const std::u16string& name) { return EqualsIgnoreCase(name, copy.first); });

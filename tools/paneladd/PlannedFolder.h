@@ -15,6 +15,8 @@ struct FolderState {
   std::optional<std::vector<std::byte>> catalogue;  // nullopt: there is no catalogue (yet)
   // Names in panels, and the programs to be copied there under them.
   std::vector<std::pair<std::u16string, std::u16string>> copies;
+  // Names in panels to be moved into the folder's retired/ (a replace).
+  std::vector<std::u16string> retired;
 
   // The program to be copied under `name`, or nullptr.
   const std::u16string* CopyOf(const std::u16string& name) const;

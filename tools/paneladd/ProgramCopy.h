@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Files as paneladd handles them: paths made absolute, contents compared, a program copied into
 // panels.
@@ -10,6 +11,15 @@ std::u16string Absolute(const std::u16string& path);
 
 // Whether two files hold the same bytes.
 bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Where a replace moves the program that served a version: FOLDER/retired.
+inline constexpr char16_t kRetiredFolder[] = u"retired";
+
+// Moves `names` from FOLDER/panels into FOLDER/retired (made when missing), or none of them: ""
+// or why. Never over a file that is there.
+std::u16string MoveIntoRetired(const std::u16string& folder, const std::vector<std::u16string>& names);
+// The other way: FOLDER/retired back into FOLDER/panels, or none of them.
+std::u16string MoveBackFromRetired(const std::u16string& folder, const std::vector<std::u16string>& names);
 
 // Puts the program into panels, and takes it out again (with a panels folder it made) unless the
 // copy is kept.
