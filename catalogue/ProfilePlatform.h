@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/PlatformError.h"
+
 namespace profile_platform {
 
 // The whole file; nullopt when there is no file of that name (or no folder on its path).
@@ -23,8 +25,17 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path);
 bool IsExistingFile(const std::u16string& path);
 
 // A symbolic link (or another link the system follows) whose target does not exist: a write
-// would replace the link by a file, so none is made.
+// would replace the link by a file, so none is made. (Under wine a POSIX link to nothing is
+// invisible to every Windows call: the replace finds it when it would create the file, and
+// throws LinkToNothingError then.)
 bool IsLinkToNothing(const std::u16string& path);
+
+// What the replace throws for such a link: "Unable to write to <path>: it is a link to nothing".
+class LinkToNothingError : public PlatformError {
+ public:
+  explicit LinkToNothingError(const std::u16string& path)
+      : PlatformError(u"Unable to write to " + path + u": it is a link to nothing") {}
+};
 
 // Writes `bytes` to a new temporary file in the folder of `path` (a short name of its own, so a
 // long file name leaves room for it), then puts it in place of `path` in one step, so that `path`

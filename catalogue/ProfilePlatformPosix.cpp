@@ -204,7 +204,7 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
     char* target = ::realpath(name.c_str(), nullptr);
     if (target == nullptr) {
       const int error = errno;
-      if (error == ENOENT) throw PlatformError(u"Unable to write to " + path + u": it is a link to nothing");
+      if (error == ENOENT) throw LinkToNothingError(path);
       ThrowUnwritable(path, error);
     }
     name = target;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
@@ -65,12 +67,13 @@ UniqueFileHandle OpenShared(const std::wstring& name, DWORD access) {
 
 bool IsLinkToNothing(const std::u16string& path) {
   const std::wstring name = ToWide(path);
-  // The attributes are the link's own; the open follows it.
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  // Nothing found by the open that follows links, and something by the one that does not.
   if (OpenShared(name, FILE_READ_ATTRIBUTES)) return false;
-  const DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
+  const UniqueFileHandle link(
+      CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return static_cast<bool>(link);
 }
 
 namespace {
@@ -232,6 +235,50 @@ bool CarrySecurity(const std::wstring& temp, Carried& carried) {
   return SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor) != FALSE;
 }
 
+// The rename of `temp` over `target`, which stays a name for the old file or the new one. With
+// POSIX semantics (Windows 10 on NTFS) the old file may be open in a reader that shares deleting,
+// as the launcher and our tools do; elsewhere (older systems, other file systems, wine) such a
+// reader keeps the rename out until it closes the file, which it does once it has read it: the
+// rename is tried again for a few seconds. False, with the system's error, when it never worked.
+bool RenameOver(const std::wstring& temp, const std::wstring& target) {
+  {
+    const UniqueFileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // FILE_RENAME_INFO as FileRenameInfoEx takes it: flags in place of ReplaceIfExists.
+    struct RenameInfo {
+      DWORD flags;
+      HANDLE root;
+      DWORD nameLength;
+      WCHAR name[1];
+    };
+    constexpr DWORD kReplaceIfExists = 0x1;
+    constexpr DWORD kPosixSemantics = 0x2;
+    constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+    const size_t nameBytes = target.size() * sizeof(WCHAR);
+    std::vector<std::byte> buffer(offsetof(RenameInfo, name) + nameBytes + sizeof(WCHAR));
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kReplaceIfExists | kPosixSemantics;
+    info->nameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->name, target.c_str(), nameBytes);
+    if (file && SetFileInformationByHandle(file.Get(), kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()))) {
+      FlushFileBuffers(file.Get());
+      return true;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (true) {
+    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        std::chrono::steady_clock::now() >= deadline) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(1);
+  }
+}
+
 }  // namespace
 
 bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
@@ -250,6 +297,12 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
       if (GetFileType(existing.Get()) != FILE_TYPE_DISK) {
         throw PlatformError(u"Unable to write to " + path + u": it is not a file on a disk");
       }
+      // Windows refuses that open already; wine run by root lets it through, and a rename would
+      // then replace a read-only file.
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (GetFileInformationByHandle(existing.Get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ThrowUnwritable(path, ERROR_ACCESS_DENIED);
+      }
       existed = true;
       target = FinalPath(existing.Get(), name);
       identity = IdentityOf(existing.Get());
@@ -257,7 +310,7 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
     } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
       ThrowUnwritable(path, error);  // no access, a folder, the folder missing...
     } else if (IsLinkToNothing(path)) {
-      throw PlatformError(u"Unable to write to " + path + u": it is a link to nothing");
+      throw LinkToNothingError(path);
     }
   }
   if (before && existed != before->has_value()) return false;
@@ -303,13 +356,35 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
     return false;
   }
   // One rename, so that the name always leads to the old file or the new one (ReplaceFileW leaves
-  // a moment without it). A new file is moved in place only if no file of that name has appeared
-  // since.
-  const DWORD how = MOVEFILE_WRITE_THROUGH | (existed ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!MoveFileExW(temp.c_str(), target.c_str(), how)) {
+  // a moment without it).
+  if (existed) {
+    if (!RenameOver(temp, target)) {
+      error = GetLastError();
+      DeleteFileW(temp.c_str());
+      ThrowUnwritable(path, error);
+    }
+    return true;
+  }
+  // A new file goes in place only where no name is: a hard link fails on any name, a link to
+  // nothing too (which wine shows to no other call); a file system without hard links gets the
+  // move, which fails on an existing file.
+  if (CreateHardLinkW(target.c_str(), temp.c_str(), nullptr)) {
+    DeleteFileW(temp.c_str());
+    return true;
+  }
+  error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    DeleteFileW(temp.c_str());
+    if (!OpenShared(name, FILE_READ_ATTRIBUTES) && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      throw LinkToNothingError(path);
+    }
+    if (before) return false;
+    ThrowUnwritable(path, error);
+  }
+  if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
     DeleteFileW(temp.c_str());
-    if (!existed && before && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return false;
+    if (before && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return false;
     ThrowUnwritable(path, error);
   }
   return true;

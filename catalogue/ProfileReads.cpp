@@ -28,7 +28,7 @@ uint64_t NameHash(std::u16string_view name) { return Hash(profile::StripSpaces(n
 
 // How a key reads: its value, or "no value" for a line without '='.
 constexpr uint64_t kNoEquals = 0x6E6F2D657175616Cull;
-uint64_t StateHash(const std::optional<std::u16string_view>& value) { return value ? Hash(*value, false) : kNoEquals; }
+uint64_t StateHash(const std::optional<std::u16string>& value) { return value ? Hash(*value, false) : kNoEquals; }
 
 struct Read {
   uint64_t section;
@@ -62,12 +62,13 @@ Reads ReadsOf(std::span<const std::byte> bytes, ProfileEncoding encoding, const 
     }
     if (!first || line.kind != profile::LineKind::Entry) return;
     const uint64_t key = Hash(line.name, true);
-    const auto value = line.hasEquals ? std::optional(line.value) : std::nullopt;
-    reads.entries.push_back({section, key, StateHash(value)});
+    reads.entries.push_back({section, key, line.hasEquals ? Hash(line.value, false) : kNoEquals});
     if (watch.empty()) return;
     if (const auto it = watch.find(Pair(section, key)); it != watch.end()) {
       for (const size_t i : it->second) {
-        if (!found[i]) found[i].emplace(value ? std::optional<std::u16string>(*value) : std::nullopt);
+        if (found[i]) continue;
+        found[i].emplace();
+        if (line.hasEquals) found[i]->emplace(line.value);
       }
     }
   });
@@ -134,8 +135,7 @@ void Apply(Reads& reads, const ProfileReadChanges& intended) {
   std::vector<uint64_t> added;
   for (const auto& e : intended.entries) {
     const uint64_t section = NameHash(e.section);
-    changed[{section, NameHash(e.key)}] =
-        e.value ? std::optional(StateHash(std::u16string_view(*e.value))) : std::nullopt;
+    changed[{section, NameHash(e.key)}] = e.value ? std::optional(StateHash(e.value)) : std::nullopt;
     // Writing a key makes its section, an empty value included.
     if (e.value && !std::binary_search(reads.sections.begin(), reads.sections.end(), section)) added.push_back(section);
   }

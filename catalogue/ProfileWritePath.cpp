@@ -145,7 +145,13 @@ ProfileWriteResult Run(const std::u16string& path, const ProfileDecide& decide, 
     if (std::u16string why = profile_platform::OverReadLimit(path, updated.size()); !why.empty()) {
       return stop(ProfileWriteStatus::TooLarge, std::move(why));
     }
-    if (!replace || profile_platform::ReplaceFileContentsIfUnchanged(path, updated, current)) {
+    bool replaced = !replace;
+    try {
+      replaced = replaced || profile_platform::ReplaceFileContentsIfUnchanged(path, updated, current);
+    } catch (const profile_platform::LinkToNothingError& e) {
+      return stop(ProfileWriteStatus::LinkToNothing, e.Message());
+    }
+    if (replaced) {
       result.status = replace ? ProfileWriteStatus::Written : ProfileWriteStatus::Rehearsed;
       result.created = !current;
       result.written = std::move(updated);

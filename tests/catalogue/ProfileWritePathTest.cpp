@@ -2,6 +2,12 @@
 // as intended, and deciding again when a program that takes no lock changed the file.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "base/TextWin32.h"
+#endif
+
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -14,6 +20,29 @@
 #include "tests/catalogue/CatalogueTestSupport.h"
 
 namespace {
+
+// A symbolic link `link` to `target`: CreateSymbolicLinkW on Windows (as a user may make one), a
+// POSIX symlink elsewhere. "" or why not.
+std::string MakeSymbolicLink(const std::u16string& target, const std::u16string& link) {
+#ifdef _WIN32
+  constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  if (CreateSymbolicLinkW(ToWide(link).c_str(), ToWide(target).c_str(), kUnprivileged)) return {};
+  return "CreateSymbolicLinkW failed with " + std::to_string(GetLastError());
+#else
+  std::error_code error;
+  std::filesystem::create_symlink(std::filesystem::path(target), std::filesystem::path(link), error);
+  return error ? error.message() : std::string();
+#endif
+}
+
+bool IsSymbolicLink(const std::u16string& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+  return std::filesystem::is_symlink(std::filesystem::path(path));
+#endif
+}
 
 std::string AsString(const std::vector<std::byte>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -169,9 +198,12 @@ TEST(ProfileWritePath, TurnIsSharedWithinTheThreadOnly) {
 TEST(ProfileWritePath, LinkToNothingIsNeverReplaced) {
   TempFolder dir;
   const std::u16string path = dir.File(u"Panel.ini");
-  std::error_code error;
-  std::filesystem::create_symlink(std::filesystem::path(dir.File(u"gone.ini")), std::filesystem::path(path), error);
-  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  if (const std::string why = MakeSymbolicLink(dir.File(u"gone.ini"), path); !why.empty()) {
+    GTEST_SKIP() << "no symbolic links here: " << why;
+  }
+  // wine's CreateSymbolicLinkW says it made the link and makes nothing; PanelAddWine.cmake tests
+  // a POSIX link there.
+  if (!IsSymbolicLink(path)) GTEST_SKIP() << "the system made no link";
   int decisions = 0;
   const ProfileWriteResult result = WriteProfile(path, [&](const ProfileContent& current) {
     ++decisions;
@@ -189,7 +221,7 @@ TEST(ProfileWritePath, LinkToNothingIsNeverReplaced) {
   } catch (const PlatformError& e) {
     EXPECT_EQ(Printable(e.Message()), Printable(result.message));
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(path)));
+  EXPECT_TRUE(IsSymbolicLink(path));
   EXPECT_FALSE(Exists(dir.File(u"gone.ini")));
 }
 

@@ -87,6 +87,9 @@ std::u16string TempFolder::WithSeparator() const {
 
 size_t TempFolder::EntryCount() const {
   size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path_)) ++n;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    // The lock file writers take turns by on Windows stays beside its file by design.
+    if (entry.path().extension() != ".lock") ++n;
+  }
   return n;
 }

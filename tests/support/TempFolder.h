@@ -22,7 +22,8 @@ class TempFolder {
   std::u16string WithSeparator() const;
   std::u16string File(const std::u16string& name) const { return WithSeparator() + name; }
 
-  // Files and folders in it: a write that leaves its temporary behind shows here.
+  // Files and folders in it: a write that leaves its temporary behind shows here (the writers'
+  // lock file "<name>.lock", which stays, does not count).
   size_t EntryCount() const;
 
   // Leaves the folder in place, for a look at what a failed run left in it.

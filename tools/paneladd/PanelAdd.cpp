@@ -16,6 +16,7 @@
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
+#include "tools/common/Console.h"
 #include "tools/common/FolderHost.h"
 #include "tools/common/NearestNames.h"
 #include "tools/paneladd/CatalogueBackup.h"
@@ -655,6 +656,11 @@ AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOu
                 outcome.catalogue +
                     u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
                     u"done");
+  }
+  if (turn.WithoutLock()) {
+    WriteStderr("paneladd: " + ToUtf8(turn.Path()) +
+                ": the file system has no locks, so paneladd cannot take turns with other writers of the catalogue; "
+                "an edit made meanwhile is still noticed before the replace\n");
   }
   return work();
 }
