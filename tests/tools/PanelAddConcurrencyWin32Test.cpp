@@ -41,8 +41,8 @@ std::wstring Quoted(const std::wstring& argument) { return L"\"" + argument + L"
 // paneladd started with its output (its JSON) going to `output`: many at once.
 UniqueKernelHandle Start(const std::wstring& arguments, const fs::path& output) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  const UniqueFileHandle out(CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                         CREATE_ALWAYS, 0, nullptr));
+  const UniqueFileHandle out(
+      CreateFileW(output.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -50,8 +50,8 @@ UniqueKernelHandle Start(const std::wstring& arguments, const fs::path& output) 
   startup.hStdError = out.Get();
   PROCESS_INFORMATION process{};
   std::wstring commandLine = Quoted(WindowsPath(PANELADD_EXE)) + L" " + arguments + L" --json";
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &process)) {
     return UniqueKernelHandle();
   }
   CloseHandle(process.hThread);
@@ -142,8 +142,8 @@ TEST(PanelAddConcurrencyWin32, EightWritersAtOnceLoseNothingAndTheCatalogueIsAlw
     std::vector<UniqueKernelHandle> runs;
     for (int w = 0; w < kWriters; ++w) {
       runs.push_back(Start(Quoted(folder.wstring()) + L" " + Quoted((folder / "panels" / "cfg21.exe").wstring()) +
-                           L" --model M" + std::to_wstring(w) + L" --firm 1." + std::to_wstring(round) +
-                           L" --new-model",
+                               L" --model M" + std::to_wstring(w) + L" --firm 1." + std::to_wstring(round) +
+                               L" --new-model",
                            root.Path() / ("out" + std::to_string(w) + ".json")));
     }
     std::vector<DWORD> status;
@@ -164,9 +164,10 @@ TEST(PanelAddConcurrencyWin32, EightWritersAtOnceLoseNothingAndTheCatalogueIsAlw
   EXPECT_EQ(untrue, 0) << "runs whose exit status does not tell what they did";
   EXPECT_EQ(reader.Missing(), 0) << "opens that found no catalogue, of " << reader.Opens();
   EXPECT_GT(reader.Opens(), 0);
-  std::printf("%d rounds of %d writers (%d failed); the reader opened Panel.ini %ld times: %ld not found, %ld other "
-              "failures\n",
-              kRounds, kWriters, failed, reader.Opens(), reader.Missing(), reader.OtherFailures());
+  std::printf(
+      "%d rounds of %d writers (%d failed); the reader opened Panel.ini %ld times: %ld not found, %ld other "
+      "failures\n",
+      kRounds, kWriters, failed, reader.Opens(), reader.Missing(), reader.OtherFailures());
   RecordProperty("opens", static_cast<int>(reader.Opens()));
 }
 

@@ -16,7 +16,6 @@ namespace {
 // Names, version strings and catalogue lines as panelcheck shows them: nothing in them reaches the
 // terminal as a control character.
 std::string U(std::u16string_view text) { return Printable(text); }
-std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }
 
 // The diff line by line, each made printable.
 std::string PrintableLines(std::string_view utf8) {
@@ -35,10 +34,10 @@ std::string PrintableLines(std::string_view utf8) {
 // The field of the version block that names the maker, as the launcher tests them.
 std::string Maker(const TEXEVersionData& d) {
   for (const auto* name : {kMakerName, kMakerNameJoined}) {
-    if (d.CompanyName == name) return "CompanyName " + Q(d.CompanyName);
-    if (d.LegalCopyright == name) return "LegalCopyright " + Q(d.LegalCopyright);
+    if (d.CompanyName == name) return "CompanyName " + QuotedPrintable(d.CompanyName);
+    if (d.LegalCopyright == name) return "LegalCopyright " + QuotedPrintable(d.LegalCopyright);
   }
-  return "CompanyName " + Q(d.CompanyName);
+  return "CompanyName " + QuotedPrintable(d.CompanyName);
 }
 
 // "[MODEL] SYS3; new section [PAN3] MOD, FIRM0, SOFT0, VERFILE0".
@@ -83,16 +82,16 @@ std::string ModelTable(const AddOutcome& o, bool colour) {
 std::string RemovalTextReport(const AddOutcome& o, bool colour) {
   const RemovalPlan& plan = *o.removal;
   std::string out = "Catalogue  " + U(o.catalogue) + "\n";
-  out += "Version    model " + Q(o.model) + ", version " + Q(o.firm) + ": [" + U(plan.section) + "] FIRM" +
-         std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" + std::to_string(plan.index) +
-         "\n";
+  out += "Version    model " + QuotedPrintable(o.model) + ", version " + QuotedPrintable(o.firm) + ": [" +
+         U(plan.section) + "] FIRM" + std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" +
+         std::to_string(plan.index) + "\n";
   if (!o.diff.empty()) out += "\n" + o.diff;
   out += ModelTable(o, colour);
   out += "\n";
   std::string what;
   if (plan.modelRemoved) {
-    what = Q(o.firm) + " was the last version of " + Q(o.model) + ": the model goes, with its section [" +
-           U(plan.section) + "]";
+    what = QuotedPrintable(o.firm) + " was the last version of " + QuotedPrintable(o.model) +
+           ": the model goes, with its section [" + U(plan.section) + "]";
     for (const auto& key : plan.modelKeys) what += " and [MODEL] " + U(key);
     if (!plan.renamed.empty()) {
       what += "; [" + U(plan.renamed.front().first) + "]" +
@@ -101,7 +100,7 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
               " one down, so that the launcher's search still reaches " + (plan.renamed.size() > 1 ? "them" : "it");
     }
   } else {
-    what = "model " + Q(o.model) + " no longer offers version " + Q(o.firm);
+    what = "model " + QuotedPrintable(o.model) + " no longer offers version " + QuotedPrintable(o.firm);
     if (!plan.renamed.empty()) what += "; the section's later versions move one number down";
   }
   if (o.result == AddResult::DryRun) {
@@ -181,7 +180,7 @@ std::string PlanTextReport(const AddOutcome& o, bool colour) {
                        (row.action == PlanAction::Remove    ? "remove  "
                         : row.action == PlanAction::Replace ? "replace "
                                                             : "add     ") +
-                       Q(row.model) + " " + Q(row.firm);
+                       QuotedPrintable(row.model) + " " + QuotedPrintable(row.firm);
     if (row.action != PlanAction::Remove && !row.program.empty()) {
       line +=
           ": " + U(row.program) + (row.copy ? (o.result == AddResult::DryRun ? " (to be copied)" : " (copied)") : "");
@@ -226,14 +225,15 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
   if (o.copy) program += (o.result == AddResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
   out += "Program    " + program + "\n";
   if (o.entry) {
-    out += "           " + Maker(o.entry->data) + ", FileDescription " + Q(o.entry->data.FileDescription) +
-           ", FileVersion " + Q(o.entry->data.FileVersion) + "\n";
+    out += "           " + Maker(o.entry->data) + ", FileDescription " +
+           QuotedPrintable(o.entry->data.FileDescription) + ", FileVersion " +
+           QuotedPrintable(o.entry->data.FileVersion) + "\n";
   }
   out += "Catalogue  " + U(o.catalogue) +
          (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
   if (o.plan) {
-    out += "Entry      model " + Q(o.model) + (o.plan->newModel ? " (new)" : "") + ", version " + Q(o.firm) + ": " +
-           Keys(*o.plan) + "\n";
+    out += "Entry      model " + QuotedPrintable(o.model) + (o.plan->newModel ? " (new)" : "") + ", version " +
+           QuotedPrintable(o.firm) + ": " + Keys(*o.plan) + "\n";
   }
   if (!o.diff.empty()) out += "\n" + PrintableLines(o.diff);
   out += ModelTable(o, colour);
@@ -243,7 +243,8 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
     const std::string from = std::to_string(o.plan->index);
     const std::string to = std::to_string(o.plan->freed - 1);
     notes +=
-        "Note: " + Q(o.firm) + " goes before " + Q(o.plan->before) + ": [" + U(o.plan->section) + "] FIRM" + from +
+        "Note: " + QuotedPrintable(o.firm) + " goes before " + QuotedPrintable(o.plan->before) + ": [" +
+        U(o.plan->section) + "] FIRM" + from +
         (from == to ? ", with its SOFT and VERFILE, moves" : " to FIRM" + to + ", with their SOFT and VERFILE, move") +
         " one number up.\n";
   }
@@ -258,8 +259,8 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
              U(o.programName) + ", as long as " + U(o.shadowedBy) + " is in panels.\n";
   }
   for (const auto& [version, replaced] : o.takenOver) {
-    notes += "Note: with --force, the launcher starts " + U(o.programName) + " for " + Q(version) + " instead of " +
-             U(replaced) + ".\n";
+    notes += "Note: with --force, the launcher starts " + U(o.programName) + " for " + QuotedPrintable(version) +
+             " instead of " + U(replaced) + ".\n";
   }
   for (const auto& name : o.retired) {
     notes += "Note: " + U(name) + ", which the launcher would still start for it, " +
@@ -272,10 +273,10 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
   out += "\n";
   if (o.result == AddResult::DryRun) {
     out += "Dry run: nothing was changed. Without --dry-run, the launcher would start " + started + " for " +
-           Q(o.model) + " " + Q(o.firm) + ".\n";
+           QuotedPrintable(o.model) + " " + QuotedPrintable(o.firm) + ".\n";
   } else {
     out += std::string(o.result == AddResult::Replaced ? "Replaced" : "Added") + ": the launcher starts " + started +
-           " for " + Q(o.model) + " " + Q(o.firm) + ".\n";
+           " for " + QuotedPrintable(o.model) + " " + QuotedPrintable(o.firm) + ".\n";
     if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
     out += UndoNote(o);
   }

@@ -26,12 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
-  outcome.result = result;
-  outcome.problem = {std::move(code), std::move(message)};
-  return outcome;
-}
-
 // Every refusal, one line each with the row it is about.
 void StopWithRows(AddOutcome& outcome, const std::vector<std::pair<size_t, Refusal>>& problems, bool error) {
   std::u16string message;

@@ -1,4 +1,5 @@
 #include "tools/paneladd/CatalogueAddition.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <optional>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr const char16_t* kVersionFamilies[] = {u"FIRM", u"SOFT", u"VERFILE"};
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
@@ -83,16 +83,17 @@ std::optional<Refusal> Place(const ProfileFile& profile, const TPanelini& panel,
   const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), before);
   if (at == panel.FirmVer.end()) {
     std::u16string near;
-    for (const auto& n : NearestNames(before, panel.FirmVer)) near += (near.empty() ? u"" : u", ") + Q(n);
-    return Refusal{"unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(before) + u" to put " + Q(firm) +
-                                       u" before" + (near.empty() ? u"" : u"; did you mean " + near + u"?")};
+    for (const auto& n : NearestNames(before, panel.FirmVer)) near += (near.empty() ? u"" : u", ") + Quoted(n);
+    return Refusal{"unknown-firm", u"Model " + Quoted(model) + u" offers no version " + Quoted(before) + u" to put " +
+                                       Quoted(firm) + u" before" +
+                                       (near.empty() ? u"" : u"; did you mean " + near + u"?")};
   }
   plan.index = FirmNumber(profile, plan.section, static_cast<size_t>(at - panel.FirmVer.begin()));
   plan.freed = plan.index + 1;
   while (plan.freed < MAX_MODEL && HasAny(profile, plan.section, plan.freed)) ++plan.freed;
   if (plan.freed >= MAX_MODEL) {
     return Refusal{"section-full", Bracket(plan.section) + u" has no free number after FIRM" + ToU16(plan.index) +
-                                       u" for the versions from " + Q(before) +
+                                       u" for the versions from " + Quoted(before) +
                                        u" on to move up to: the launcher reads no FIRM, SOFT or VERFILE above 99"};
   }
   plan.before = before;
@@ -161,7 +162,7 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     while (firstFree < MAX_MODEL && !mods[firstFree].empty()) ++firstFree;
     for (int k = firstFree + 1; k < MAX_MODEL; ++k) {
       if (mods[k] == model) {
-        return Refused("section-unreachable", Bracket(Numbered(u"PAN", k)) + u" describes model " + Q(model) +
+        return Refused("section-unreachable", Bracket(Numbered(u"PAN", k)) + u" describes model " + Quoted(model) +
                                                   u", but the launcher's search stops at " +
                                                   Numbered(u"PAN", firstFree) +
                                                   u", which has no MOD, and never reaches it" + SeePanelcheck(folder));
@@ -181,8 +182,8 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
       plan.reachedNow.push_back(Numbered(u"PAN", k));
     }
     if (!before.empty()) {
-      return Refused("unknown-firm",
-                     u"Model " + Q(model) + u" offers no versions yet, so none to put " + Q(firm) + u" before");
+      return Refused("unknown-firm", u"Model " + Quoted(model) + u" offers no versions yet, so none to put " +
+                                         Quoted(firm) + u" before");
     }
     plan.newSection = true;
     plan.index = 0;
@@ -193,20 +194,22 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     if (const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm); at != panel.FirmVer.end()) {
       const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
       if (!pair.Complete()) {
-        return Refused("duplicate-firm", u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " +
-                                             Bracket(plan.section) + u", without all of its values" +
+        return Refused("duplicate-firm", u"Model " + Quoted(model) + u" already offers version " + Quoted(firm) +
+                                             u" in " + Bracket(plan.section) + u", without all of its values" +
                                              SeePanelcheck(folder));
       }
-      return Refused(
-          "duplicate-firm",
-          u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " + Bracket(plan.section) +
-              (*pair.softwName == entry.softwName && *pair.verFile == entry.verFile
-                   ? u" with this program's SOFT " + Q(entry.softwName) + u" and VERFILE " + Q(entry.verFile) +
-                         u", but the launcher does not start this program for it" + SeePanelcheck(folder)
-                   : u", for SOFT " + Q(*pair.softwName) + u" and VERFILE " + Q(*pair.verFile) +
-                         u"; the program would need SOFT " + Q(entry.softwName) + u" and VERFILE " + Q(entry.verFile) +
-                         u". Choose another label, or take that version out first "
-                         u"(paneladd --remove)"));
+      return Refused("duplicate-firm",
+                     u"Model " + Quoted(model) + u" already offers version " + Quoted(firm) + u" in " +
+                         Bracket(plan.section) +
+                         (*pair.softwName == entry.softwName && *pair.verFile == entry.verFile
+                              ? u" with this program's SOFT " + Quoted(entry.softwName) + u" and VERFILE " +
+                                    Quoted(entry.verFile) + u", but the launcher does not start this program for it" +
+                                    SeePanelcheck(folder)
+                              : u", for SOFT " + Quoted(*pair.softwName) + u" and VERFILE " + Quoted(*pair.verFile) +
+                                    u"; the program would need SOFT " + Quoted(entry.softwName) + u" and VERFILE " +
+                                    Quoted(entry.verFile) +
+                                    u". Choose another label, or take that version out first "
+                                    u"(paneladd --remove)"));
     }
     if (!before.empty()) {
       if (auto why = Place(profile, panel, model, firm, before, plan)) return {std::nullopt, std::move(*why)};
@@ -242,7 +245,7 @@ PlanResult PlanReplacement(TIni& ini, const ProfileFile& profile, const std::u16
   const auto& labels = ini.Panel.FirmVer;
   const auto at = std::find(labels.begin(), labels.end(), firm);
   if (plan.section.empty() || at == labels.end()) {
-    return Refused("unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(firm) + u" to replace");
+    return Refused("unknown-firm", u"Model " + Quoted(model) + u" offers no version " + Quoted(firm) + u" to replace");
   }
   plan.index = FirmNumber(profile, plan.section, static_cast<size_t>(at - labels.begin()));
   for (const auto& [family, value] : {std::pair(u"SOFT", &entry.softwName), std::pair(u"VERFILE", &entry.verFile)}) {
@@ -256,21 +259,6 @@ std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::
   return ApplyEdits(bytes, EditsForWrites(bytes, writes));
 }
 
-namespace {
-
-const char16_t* EncodingName(ProfileEncoding encoding) {
-  switch (encoding) {
-    case ProfileEncoding::Ansi: return u"ANSI";
-    case ProfileEncoding::Utf8:
-    case ProfileEncoding::Utf8Bom: return u"UTF-8";
-    case ProfileEncoding::Utf16LE: return u"UTF-16";
-    case ProfileEncoding::Utf16BE: return u"UTF-16 big-endian";
-  }
-  return u"?";
-}
-
-}  // namespace
-
 ProfileReadChanges IntendedWrites(const std::vector<ProfileWrite>& writes) {
   ProfileReadChanges intended;
   for (const ProfileWrite& w : writes) intended.entries.push_back({w.section, w.key, w.value});
@@ -282,7 +270,8 @@ std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector
   if (proof.notReadBack) {
     const ProfileWrite& w = writes[*proof.notReadBack];
     const std::u16string got = proof.readBack.value_or(u"");
-    std::u16string why = Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
+    std::u16string why =
+        Bracket(w.section) + u" " + w.key + u" would read back as " + Quoted(got) + u", not " + Quoted(w.value);
     const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
     if (!ascii && proof.after == ProfileEncoding::Ansi) {
       return why +

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Hash.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/Ini.h"
@@ -103,11 +104,9 @@ std::u16string BackupPath(const std::u16string& catalogue) { return catalogue + 
 std::u16string UndoRecordPath(const std::u16string& catalogue) { return catalogue + u".undo"; }
 
 std::u16string Fingerprint(std::span<const std::byte> bytes) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (std::byte b : bytes) {
-    hash ^= std::to_integer<uint64_t>(b);
-    hash *= 0x100000001b3ULL;
-  }
+  Fnv1a64 fnv;
+  for (std::byte b : bytes) fnv.Add(std::to_integer<uint64_t>(b));
+  uint64_t hash = fnv.Value();
   std::u16string hex(16, u'0');
   for (size_t i = 16; i-- > 0; hash >>= 4) hex[i] = u"0123456789abcdef"[hash & 0xF];
   return ToU16Unsigned(bytes.size()) + u":" + hex;
@@ -138,8 +137,7 @@ bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const Prof
                     const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun,
                     std::vector<std::byte>* kept) {
   const auto stop = [&](AddResult result, std::string code, std::u16string message) {
-    outcome.result = result;
-    outcome.problem = {std::move(code), std::move(message)};
+    Stop(outcome, result, std::move(code), std::move(message));
     return false;
   };
   ProfileContent last;
@@ -233,9 +231,7 @@ void PutBack(const std::u16string& catalogue, const std::optional<std::span<cons
 AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   AddOutcome outcome;
   const auto stop = [&](AddResult result, std::string code, std::u16string message) {
-    outcome.result = result;
-    outcome.problem = {std::move(code), std::move(message)};
-    return outcome;
+    return Stop(outcome, result, std::move(code), std::move(message));
   };
   std::error_code error;
   fs::path absolute = fs::absolute(FileSystemPath(folderArgument), error);

@@ -1,4 +1,5 @@
 #include "tools/paneladd/CatalogueRemoval.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,6 @@ namespace {
 
 constexpr std::array<const char16_t*, 3> kVersionFamilies = {u"FIRM", u"SOFT", u"VERFILE"};
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
 RemovalResult Refused(std::string code, std::u16string message) {
@@ -38,7 +38,7 @@ RemovalResult Refused(std::string code, std::u16string message) {
 
 std::u16string Listed(const std::vector<std::u16string>& names) {
   std::u16string list;
-  for (const auto& name : names) list += (list.empty() ? u"" : u", ") + Q(name);
+  for (const auto& name : names) list += (list.empty() ? u"" : u", ") + Quoted(name);
   return list;
 }
 
@@ -73,7 +73,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   const auto listed = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == model; });
   if (listed == before.end()) {
     const auto near = NearestNames(model, models);
-    return Refused("unknown-model", u"The catalogue offers no model " + Q(model) +
+    return Refused("unknown-model", u"The catalogue offers no model " + Quoted(model) +
                                         (near.empty() ? u"" : u"; did you mean " + Listed(near) + u"?") +
                                         u" (model names are compared exactly, case counts)");
   }
@@ -83,7 +83,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   const auto at = std::find(lists[0].begin(), lists[0].end(), firm);
   if (plan.section.empty() || at == lists[0].end()) {
     const auto near = NearestNames(firm, lists[0]);
-    return Refused("unknown-firm", u"Model " + Q(model) + u" offers no version " + Q(firm) +
+    return Refused("unknown-firm", u"Model " + Quoted(model) + u" offers no version " + Quoted(firm) +
                                        (lists[0].empty() ? u" (it offers none)"
                                         : near.empty()   ? u"; it offers " + Listed(lists[0])
                                                          : u"; did you mean " + Listed(near) + u"?"));

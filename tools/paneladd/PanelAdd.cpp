@@ -1,4 +1,5 @@
 #include "tools/paneladd/PanelAdd.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -38,14 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-
-AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
-  outcome.result = result;
-  outcome.problem = {std::move(code), std::move(message)};
-  return outcome;
-}
-
 // Why a model or a version label given on the command line is no text, or "": a byte that is not
 // UTF-8 reaches us as a lone surrogate, which no encoding of the catalogue may hold.
 std::u16string NotText(std::u16string_view option, std::u16string_view text) {
@@ -57,7 +50,7 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
       continue;
     }
     if (!high && (c < 0xDC00 || c > 0xDFFF)) continue;
-    std::u16string why = std::u16string(option) + u" " + Q(text) + u" is not valid text";
+    std::u16string why = std::u16string(option) + u" " + Quoted(text) + u" is not valid text";
     if (const int byte = EscapedNameByte(c); byte >= 0) {
       static constexpr char16_t kHex[] = u"0123456789ABCDEF";
       why += u": the byte \\x";
@@ -114,7 +107,7 @@ std::u16string ServedNow(const CheckReport& report, const std::u16string& progra
   for (const auto& m : report.models) {
     for (const auto& v : m.versions) {
       if (v.status == VersionStatus::Found && v.program == program) {
-        return program + u" is the program the launcher starts for " + Q(m.name + u" " + v.label) + u" now.";
+        return program + u" is the program the launcher starts for " + Quoted(m.name + u" " + v.label) + u" now.";
       }
     }
   }
@@ -134,23 +127,23 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
   if (model == before.models.end()) {
     const auto near = NearestNames(request.model, models);
     std::u16string nearList;
-    for (const auto& n : near) nearList += (nearList.empty() ? u"" : u", ") + Q(n);
+    for (const auto& n : near) nearList += (nearList.empty() ? u"" : u", ") + Quoted(n);
     if (!near.empty() && NameKey(near.front()) == NameKey(request.model)) {
-      return {"similar-model", u"The catalogue offers model " + Q(near.front()) + u", which differs from " +
-                                   Q(request.model) +
+      return {"similar-model", u"The catalogue offers model " + Quoted(near.front()) + u", which differs from " +
+                                   Quoted(request.model) +
                                    u" only in case or blanks: the launcher would offer both. To add a version to it, "
                                    u"give --model " +
-                                   Q(near.front())};
+                                   Quoted(near.front())};
     }
     if (request.replace) {
-      return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
+      return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
                                    (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
                                    u" Model names are compared exactly, case counts"};
     }
     if (!request.newModel) {
-      return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
+      return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
                                    (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
-                                   u" Model names are compared exactly, case counts. To add " + Q(request.model) +
+                                   u" Model names are compared exactly, case counts. To add " + Quoted(request.model) +
                                    u" as a new model, add --new-model"};
     }
     return {};
@@ -158,20 +151,20 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
   for (const auto& v : model->versions) {
     if (v.label != request.firm) {
       if (NameKey(v.label) == NameKey(request.firm)) {
-        return {"similar-firm", u"Model " + Q(request.model) + u" offers version " + Q(v.label) +
-                                    u", which differs from " + Q(request.firm) +
+        return {"similar-firm", u"Model " + Quoted(request.model) + u" offers version " + Quoted(v.label) +
+                                    u", which differs from " + Quoted(request.firm) +
                                     u" only in case or blanks: the list would show both. Choose another label, or "
                                     u"give --firm " +
-                                    Q(v.label) + u" if you meant that version"};
+                                    Quoted(v.label) + u" if you meant that version"};
       }
       continue;
     }
     if (inPanels && v.softwName && *v.softwName == entry.softwName && v.verFile && *v.verFile == entry.verFile &&
         v.status == VersionStatus::Found && (v.program == program || request.force)) {
-      return {"already-there", u"Model " + Q(request.model) + u" already offers version " + Q(request.firm) + u" in [" +
-                                   model->section + u"] with SOFT " + Q(entry.softwName) + u" and VERFILE " +
-                                   Q(entry.verFile) + u", and the launcher starts " + v.program +
-                                   u" for it: nothing to add"};
+      return {"already-there", u"Model " + Quoted(request.model) + u" already offers version " + Quoted(request.firm) +
+                                   u" in [" + model->section + u"] with SOFT " + Quoted(entry.softwName) +
+                                   u" and VERFILE " + Quoted(entry.verFile) + u", and the launcher starts " +
+                                   v.program + u" for it: nothing to add"};
     }
   }
   return {};
@@ -452,9 +445,9 @@ class Addition {
         JudgeChange(before, ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
                     outcome_.catalogue, outcome_.folder, u"add");
     if (why.code.empty() && !LauncherOffers(after)) {
-      why = {"not-storable", u"The launcher would not offer version " + Q(request_.firm) + u" of model " +
-                                 Q(request_.model) + u" with SOFT " + Q(outcome_.entry->softwName) + u" and VERFILE " +
-                                 Q(outcome_.entry->verFile) + u" from the new lines"};
+      why = {"not-storable", u"The launcher would not offer version " + Quoted(request_.firm) + u" of model " +
+                                 Quoted(request_.model) + u" with SOFT " + Quoted(outcome_.entry->softwName) +
+                                 u" and VERFILE " + Quoted(outcome_.entry->verFile) + u" from the new lines"};
     }
     return why;
   }
@@ -495,10 +488,10 @@ class Addition {
       if (const std::u16string other = OtherVersionServed(before_, old, request_.model, request_.firm);
           !other.empty()) {
         return StopWith(AddResult::Refused, "still-serves",
-                        old + u", which the launcher starts for " + Q(request_.model + u" " + request_.firm) +
+                        old + u", which the launcher starts for " + Quoted(request_.model + u" " + request_.firm) +
                             u" now, would still be started for it instead of " + name +
                             u" (it comes first by name and passes all three tests), and it is the program of " +
-                            Q(other) + u" too: paneladd does not move it out of panels. Rebuild " + name +
+                            Quoted(other) + u" too: paneladd does not move it out of panels. Rebuild " + name +
                             u" with a FileVersion of its own, or rename it to come before " + old + u" by name");
       }
       std::error_code error;
@@ -518,8 +511,9 @@ class Addition {
     const TEXEVersionData& d = search.examined[*search.hit].data;
     const std::u16string served = ServedNow(before_, shadow);
     return StopWith(AddResult::Refused, "shadowed",
-                    shadow + u" would be started for model " + Q(request_.model) + u" version " + Q(request_.firm) +
-                        u" instead of " + name + u": it comes first by name and passes all three tests too. " +
+                    shadow + u" would be started for model " + Quoted(request_.model) + u" version " +
+                        Quoted(request_.firm) + u" instead of " + name +
+                        u": it comes first by name and passes all three tests too. " +
                         ExplainClash(shadow, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
                         (served.empty() ? u" No version needs " + shadow + u": remove it from panels, or"
                                         : u" " + served + u" To keep both versions, rebuild one of them; or") +
@@ -545,7 +539,7 @@ class Addition {
     if (firstTaken == nullptr || request_.force) return true;
     std::u16string list;
     for (const auto& [version, program] : outcome_.takenOver) {
-      list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
+      list += (list.empty() ? u"" : u", ") + Quoted(version) + u" (now " + program + u")";
     }
     // Renaming the new program helps only when the one it displaces does not pass its entry.
     const std::u16string& replaced = firstTaken->program;
@@ -609,7 +603,7 @@ class Addition {
     if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
       StopWith(AddResult::Error, "not-found-after-writing",
                u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
-                   Q(request_.model) + u" version " + Q(request_.firm) +
+                   Quoted(request_.model) + u" version " + Quoted(request_.firm) +
                    u" (something else changed the folder meanwhile?)");
       return;
     }
@@ -670,6 +664,12 @@ AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, Fol
   AddOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
   outcome.model = request.model;
   outcome.firm = request.firm;
+  return outcome;
+}
+
+AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
+  outcome.result = result;
+  outcome.problem = {std::move(code), std::move(message)};
   return outcome;
 }
 

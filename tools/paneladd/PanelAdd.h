@@ -123,6 +123,9 @@ AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, Fol
 // Puts back the catalogue paneladd's last write replaced, if nothing changed it since.
 AddOutcome UndoLastWrite(const std::u16string& folder);
 
+// `outcome` with its result and problem set: why it stops.
+AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message);
+
 // 0 added, already there, removed or undone (or, with --dry-run, would be); 1 refused; 2 a file
 // that cannot be read or written.
 int ExitCode(const AddOutcome& outcome);

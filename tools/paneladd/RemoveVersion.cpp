@@ -18,12 +18,6 @@
 
 namespace {
 
-AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
-  outcome.result = result;
-  outcome.problem = {std::move(code), std::move(message)};
-  return outcome;
-}
-
 // The folder as panelcheck reads it, for the removal: false, with `outcome` stopped, when the
 // folder itself is wrong (programs do not matter to what is taken out of the catalogue).
 bool FolderReadable(AddOutcome& outcome, const CheckReport& before) {

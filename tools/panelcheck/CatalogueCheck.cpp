@@ -1,4 +1,5 @@
 #include "tools/panelcheck/CatalogueCheck.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -23,8 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
 Finding& Add(CheckReport& report, Severity severity, std::string code, std::u16string message) {
   Finding finding;
@@ -121,11 +120,11 @@ std::u16string Difference(const ProgramInfo& started, const ProgramInfo& shadowe
   const auto& a = started.data;
   const auto& b = shadowed.data;
   if (a.FileVersion != b.FileVersion) {
-    return u"FileVersion " + Q(b.FileVersion) + u" against " + Q(a.FileVersion) +
+    return u"FileVersion " + Quoted(b.FileVersion) + u" against " + Quoted(a.FileVersion) +
            u": the launcher compares only the first five characters";
   }
   if (a.FileDescription != b.FileDescription) {
-    return u"FileDescription " + Q(b.FileDescription) + u" against " + Q(a.FileDescription) +
+    return u"FileDescription " + Quoted(b.FileDescription) + u" against " + Quoted(a.FileDescription) +
            u": the launcher asks only that the software name begins with it";
   }
   return {};
@@ -145,8 +144,8 @@ void Shadowed(CheckReport& report, const ModelReport& model, const VersionReport
     if (difference.empty()) difference = Difference(started, report.programs[c]);
   }
   const bool one = names.size() == 1;
-  std::u16string message = u"Model " + Q(model.name) + u" version " + Q(version.label) + u": the launcher starts " +
-                           started.name + u", the first by name; " + ShortList(names) +
+  std::u16string message = u"Model " + Quoted(model.name) + u" version " + Quoted(version.label) +
+                           u": the launcher starts " + started.name + u", the first by name; " + ShortList(names) +
                            (one ? u" passes the same tests and is" : u" pass the same tests and are") +
                            u" never started for it";
   if (one && !difference.empty()) message += u" (" + difference + u")";
@@ -217,10 +216,10 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
           servedBy[version.program].push_back(name + u" " + version.label);
         } else {
           version.status = VersionStatus::NotFound;
-          auto& f =
-              Add(report, Severity::CatalogueError, "version-without-program",
-                  u"Model " + Q(name) + u" version " + Q(version.label) + u": no program in panels has software name " +
-                      Q(*version.softwName) + u" and file version " + Q(*version.verFile));
+          auto& f = Add(report, Severity::CatalogueError, "version-without-program",
+                        u"Model " + Quoted(name) + u" version " + Quoted(version.label) +
+                            u": no program in panels has software name " + Quoted(*version.softwName) +
+                            u" and file version " + Quoted(*version.verFile));
           f.model = name;
           f.version = version.label;
           f.section = model.section;
@@ -238,7 +237,7 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
   for (const auto& [program, versions] : servedBy) {
     if (versions.size() < 2) continue;
     std::vector<std::u16string> quoted;
-    for (const auto& v : versions) quoted.push_back(Q(v));
+    for (const auto& v : versions) quoted.push_back(Quoted(v));
     if (several.empty()) example = program + u" for " + ShortList(quoted);
     several.push_back(program);
   }
@@ -387,7 +386,7 @@ CheckReport Check(const std::u16string& folderArgument, const std::span<const st
   }
   if (report.panelsListed) UnusedPrograms(report);
   for (const auto& message : host.messages) {
-    Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
+    Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Quoted(message));
   }
   LintCatalogue(profile, layout, lines, sections, report.findings);
   FillLines(report.findings, lines);
