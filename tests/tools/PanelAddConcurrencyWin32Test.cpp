@@ -189,8 +189,8 @@ TEST(PanelAddConcurrencyWin32, EightPlansAtOnceLoseNothing) {
       const fs::path plan = root.Path() / ("plan" + std::to_string(w) + ".csv");
       const std::string model = "M" + std::to_string(w);
       std::ofstream(plan, std::ios::binary | std::ios::trunc)
-          << "program;model;label\r\n../launcher/panels/cfg21.exe;" << model << ";1." << round
-          << "\r\n../launcher/panels/cfg21.exe;" << model << ";2." << round << "\r\n";
+          << "program;model;label\r\nlauncher/panels/cfg21.exe;" << model << ";1." << round
+          << "\r\nlauncher/panels/cfg21.exe;" << model << ";2." << round << "\r\n";
       runs.push_back(Start(Quoted(folder.wstring()) + L" --from " + Quoted(plan.wstring()) + L" --new-model",
                            root.Path() / ("out" + std::to_string(w) + ".json")));
     }
