@@ -62,7 +62,7 @@ std::string Keys(const AdditionPlan& plan) {
 }
 
 // Where the old content went and how to get it back, after a write.
-std::string UndoNote(const AddOutcome& o) {
+std::string UndoNote(const ChangeOutcome& o) {
   if (!o.written) return {};
   if (!o.undoNotKept.empty()) {
     return "Note: paneladd --undo cannot undo this write: " + U(o.undoNotKept) + "\n";
@@ -72,14 +72,14 @@ std::string UndoNote(const AddOutcome& o) {
   return "Undo: " + U(BackupPath(o.catalogue)) + " holds the catalogue as it was; " + undo + " puts it back.\n";
 }
 
-std::string ModelTable(const AddOutcome& o, bool colour) {
+std::string ModelTable(const ChangeOutcome& o, bool colour) {
   if (!o.after || o.after->models.empty()) return {};
   TextParts parts;
   parts.header = parts.programs = parts.passedOver = parts.summary = false;
   return "\n" + TextReport(*o.after, colour, parts);
 }
 
-std::string RemovalTextReport(const AddOutcome& o, bool colour) {
+std::string RemovalTextReport(const ChangeOutcome& o, bool colour) {
   const RemovalPlan& plan = *o.removal;
   std::string out = "Catalogue  " + U(o.catalogue) + "\n";
   out += "Version    model " + QuotedPrintable(o.model) + ", version " + QuotedPrintable(o.firm) + ": [" +
@@ -103,7 +103,7 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
     what = "model " + QuotedPrintable(o.model) + " no longer offers version " + QuotedPrintable(o.firm);
     if (!plan.renamed.empty()) what += "; the section's later versions move one number down";
   }
-  if (o.result == AddResult::DryRun) {
+  if (o.result == ChangeResult::DryRun) {
     out += "Dry run: nothing was changed. Without --dry-run, " + what + ".\n";
   } else {
     out += "Removed: " + what + ".\n" + UndoNote(o);
@@ -111,7 +111,7 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
   return out;
 }
 
-std::string UndoTextReport(const AddOutcome& o) {
+std::string UndoTextReport(const ChangeOutcome& o) {
   std::string out = "Catalogue  " + U(o.catalogue) + "\n";
   if (!o.diff.empty()) out += "\n" + o.diff;
   out += "\n";
@@ -128,7 +128,7 @@ std::string Plural(size_t n, const char* one, const char* several) {
 
 // "added 12 versions to 3 models, removed 1 version from 1 model": what a command or a plan changed
 // or, with --dry-run, what it would change ("add 12 versions...").
-std::string Told(const AddOutcome& o) {
+std::string Told(const ChangeOutcome& o) {
   size_t added = 0;
   size_t removed = 0;
   size_t replaced = 0;
@@ -149,12 +149,12 @@ std::string Told(const AddOutcome& o) {
   };
   if (!o.planFile.empty()) {
     for (const auto& row : o.rows) {
-      if (row.result == AddResult::DryRun) count(row.action, row.model);
+      if (row.result == ChangeResult::DryRun) count(row.action, row.model);
     }
   } else {
     count(o.removal ? PlanAction::Remove : o.plan && o.plan->replaced ? PlanAction::Replace : PlanAction::Add, o.model);
   }
-  const bool dry = o.result == AddResult::DryRun;
+  const bool dry = o.result == ChangeResult::DryRun;
   std::string out;
   if (added > 0) {
     out += (dry ? "add " : "added ") + Plural(added, "version", "versions") + " to " +
@@ -171,7 +171,7 @@ std::string Told(const AddOutcome& o) {
   return out;
 }
 
-std::string PlanTextReport(const AddOutcome& o, bool colour) {
+std::string PlanTextReport(const ChangeOutcome& o, bool colour) {
   std::string out = "Plan       " + U(o.planFile) + " (" + Plural(o.rows.size(), "row", "rows") + ")\n";
   out += "Catalogue  " + U(o.catalogue) +
          (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
@@ -182,16 +182,16 @@ std::string PlanTextReport(const AddOutcome& o, bool colour) {
                                                             : "add     ") +
                        QuotedPrintable(row.model) + " " + QuotedPrintable(row.firm);
     if (row.action != PlanAction::Remove && !row.program.empty()) {
-      line +=
-          ": " + U(row.program) + (row.copy ? (o.result == AddResult::DryRun ? " (to be copied)" : " (copied)") : "");
+      line += ": " + U(row.program) +
+              (row.copy ? (o.result == ChangeResult::DryRun ? " (to be copied)" : " (copied)") : "");
     }
-    if (row.result == AddResult::Already) line += " (there already)";
+    if (row.result == ChangeResult::Already) line += " (there already)";
     out += line + "\n";
   }
   if (!o.diff.empty()) out += "\n" + PrintableLines(o.diff);
   out += ModelTable(o, colour);
   out += "\n";
-  if (o.result == AddResult::DryRun) {
+  if (o.result == ChangeResult::DryRun) {
     out += "Dry run: nothing was changed. Without --dry-run, the plan would " + Told(o) + ".\n";
   } else {
     out += "Applied: " + Told(o) + ".\n";
@@ -203,11 +203,11 @@ std::string PlanTextReport(const AddOutcome& o, bool colour) {
 
 }  // namespace
 
-std::string QuietLine(const AddOutcome& o) {
+std::string QuietLine(const ChangeOutcome& o) {
   switch (o.result) {
-    case AddResult::Already: return U(o.problem.message) + "; nothing was changed\n";
-    case AddResult::Undone: return "undone: the catalogue is as it was before paneladd's last write\n";
-    case AddResult::DryRun: return "dry run: would " + Told(o) + "; nothing was changed\n";
+    case ChangeResult::Already: return U(o.problem.message) + "; nothing was changed\n";
+    case ChangeResult::Undone: return "undone: the catalogue is as it was before paneladd's last write\n";
+    case ChangeResult::DryRun: return "dry run: would " + Told(o) + "; nothing was changed\n";
     default: break;
   }
   std::string line = Told(o);
@@ -215,14 +215,14 @@ std::string QuietLine(const AddOutcome& o) {
   return line + "; undo with paneladd " + U(o.folder) + " --undo\n";
 }
 
-std::string AddTextReport(const AddOutcome& o, bool colour) {
-  if (o.result == AddResult::Already) return U(o.problem.message) + ".\nNothing was changed.\n";
-  if (o.result == AddResult::Undone) return UndoTextReport(o);
+std::string ChangeTextReport(const ChangeOutcome& o, bool colour) {
+  if (o.result == ChangeResult::Already) return U(o.problem.message) + ".\nNothing was changed.\n";
+  if (o.result == ChangeResult::Undone) return UndoTextReport(o);
   if (!o.planFile.empty()) return PlanTextReport(o, colour);
   if (o.removal) return RemovalTextReport(o, colour);
   std::string out;
   std::string program = U(o.programPath);
-  if (o.copy) program += (o.result == AddResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
+  if (o.copy) program += (o.result == ChangeResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
   out += "Program    " + program + "\n";
   if (o.entry) {
     out += "           " + Maker(o.entry->data) + ", FileDescription " +
@@ -264,18 +264,18 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
   }
   for (const auto& name : o.retired) {
     notes += "Note: " + U(name) + ", which the launcher would still start for it, " +
-             (o.result == AddResult::DryRun ? "would move" : "moved") + " from panels into " + U(o.folder) +
+             (o.result == ChangeResult::DryRun ? "would move" : "moved") + " from panels into " + U(o.folder) +
              (o.folder.find(u'\\') != std::u16string::npos ? "\\" : "/") + "retired.\n";
   }
   if (!notes.empty()) out += "\n" + notes;
 
   const std::string started = o.shadowedBy.empty() ? U(o.programName) : U(o.shadowedBy);
   out += "\n";
-  if (o.result == AddResult::DryRun) {
+  if (o.result == ChangeResult::DryRun) {
     out += "Dry run: nothing was changed. Without --dry-run, the launcher would start " + started + " for " +
            QuotedPrintable(o.model) + " " + QuotedPrintable(o.firm) + ".\n";
   } else {
-    out += std::string(o.result == AddResult::Replaced ? "Replaced" : "Added") + ": the launcher starts " + started +
+    out += std::string(o.result == ChangeResult::Replaced ? "Replaced" : "Added") + ": the launcher starts " + started +
            " for " + QuotedPrintable(o.model) + " " + QuotedPrintable(o.firm) + ".\n";
     if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
     out += UndoNote(o);
@@ -285,24 +285,24 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
 
 namespace {
 
-const char* ResultName(AddResult result) {
+const char* ResultName(ChangeResult result) {
   switch (result) {
-    case AddResult::Added: return "added";
-    case AddResult::Replaced: return "replaced";
-    case AddResult::DryRun: return "dry-run";
-    case AddResult::Already: return "already";
-    case AddResult::Removed: return "removed";
-    case AddResult::Undone: return "undone";
-    case AddResult::Applied: return "applied";
-    case AddResult::Refused: return "refused";
-    case AddResult::Error: return "error";
+    case ChangeResult::Added: return "added";
+    case ChangeResult::Replaced: return "replaced";
+    case ChangeResult::DryRun: return "dry-run";
+    case ChangeResult::Already: return "already";
+    case ChangeResult::Removed: return "removed";
+    case ChangeResult::Undone: return "undone";
+    case ChangeResult::Applied: return "applied";
+    case ChangeResult::Refused: return "refused";
+    case ChangeResult::Error: return "error";
   }
   return "error";
 }
 
 }  // namespace
 
-std::string AddJsonReport(const AddOutcome& o) {
+std::string ChangeJsonReport(const ChangeOutcome& o) {
   // paneladd's own fields take the basic escapes; the check is panelcheck's document as panelcheck
   // writes it.
   std::string out;
@@ -399,7 +399,7 @@ std::string AddJsonReport(const AddOutcome& o) {
   }
   flag("written", o.written);
   w.Key("backup");
-  if (o.written && o.undoNotKept.empty() && !o.newCatalogue && o.result != AddResult::Undone) {
+  if (o.written && o.undoNotKept.empty() && !o.newCatalogue && o.result != ChangeResult::Undone) {
     w.String(BackupPath(o.catalogue));
   } else {
     w.Null();

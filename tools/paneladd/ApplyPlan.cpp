@@ -27,13 +27,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every refusal, one line each with the row it is about.
-void StopWithRows(AddOutcome& outcome, const std::vector<std::pair<size_t, Refusal>>& problems, bool error) {
+void StopWithRows(ChangeOutcome& outcome, const std::vector<std::pair<size_t, Refusal>>& problems, bool error) {
   std::u16string message;
   for (const auto& [row, why] : problems) {
     if (!message.empty()) message += u"\n";
     message += (row == 0 ? outcome.planFile : u"row " + ToU16Unsigned(row)) + u": " + why.message;
   }
-  Stop(outcome, error ? AddResult::Error : AddResult::Refused,
+  Stop(outcome, error ? ChangeResult::Error : ChangeResult::Refused,
        problems.size() == 1 ? problems.front().second.code : "plan-refused", message);
 }
 
@@ -63,7 +63,7 @@ class Plan {
 
   // Decided on the catalogue as read, and written through the catalogue writer's pipeline, which
   // decides the whole plan again when a program that takes no lock changed the file meanwhile.
-  AddOutcome Run(const AddOutcome& start) {
+  ChangeOutcome Run(const ChangeOutcome& start) {
     bool decided = false;
     const ProfileReader read = [&]() -> ProfileContent {
       outcome_ = start;
@@ -76,7 +76,7 @@ class Plan {
     const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
       if (!decided) return std::nullopt;
       if (state_.copies.empty() && original_ == state_.catalogue) {
-        Stop(outcome_, AddResult::Already, "already-there",
+        Stop(outcome_, ChangeResult::Already, "already-there",
              u"Every row is in the catalogue already: nothing to change");
         return std::nullopt;
       }
@@ -91,7 +91,7 @@ class Plan {
     outcome_ = start;  // the catalogue the write takes its turn at
     if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
     if (request_.dryRun) {
-      outcome_.result = AddResult::DryRun;
+      outcome_.result = ChangeResult::DryRun;
       return std::move(outcome_);
     }
     if (RetirePrograms() && CopyPrograms()) Prove();
@@ -103,7 +103,7 @@ class Plan {
     try {
       original_ = profile_platform::ReadWholeFile(outcome_.catalogue);
     } catch (const PlatformError& e) {
-      Stop(outcome_, AddResult::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
+      Stop(outcome_, ChangeResult::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
       return false;
     }
     state_.catalogue = original_;
@@ -123,7 +123,7 @@ class Plan {
       decided.action = row.action;
       decided.model = row.model;
       decided.firm = row.label;
-      AddOutcome o;
+      ChangeOutcome o;
       std::vector<std::byte> updated;
       if (row.action != PlanAction::Remove) {
         AddRequest add;
@@ -138,25 +138,26 @@ class Plan {
         o = DecideAddition(add, versions, listing, state_, updated);
         decided.program = o.programName;
         decided.copy = o.copy;
-        if (o.result == AddResult::DryRun) {
+        if (o.result == ChangeResult::DryRun) {
           state_.catalogue = std::move(updated);
           if (o.copy) state_.copies.emplace_back(o.programName, o.source);
           state_.retired.insert(state_.retired.end(), o.retired.begin(), o.retired.end());
           expected_[Key(row.model, row.label)] = o.programName;
         }
       } else if (!state_.catalogue) {
-        Stop(o, AddResult::Refused, "catalogue-missing", u"No catalogue: " + outcome_.catalogue + u" does not exist");
+        Stop(o, ChangeResult::Refused, "catalogue-missing",
+             u"No catalogue: " + outcome_.catalogue + u" does not exist");
       } else {
         o = DecideRemoval({outcome_.folder, row.model, row.label, false}, versions, listing, *state_.catalogue,
                           updated);
-        if (o.result == AddResult::DryRun) {
+        if (o.result == ChangeResult::DryRun) {
           state_.catalogue = std::move(updated);
           expected_[Key(row.model, row.label)].clear();
         }
       }
-      if (o.result == AddResult::Refused || o.result == AddResult::Error) {
+      if (o.result == ChangeResult::Refused || o.result == ChangeResult::Error) {
         problems.emplace_back(row.row, o.problem);
-        error |= o.result == AddResult::Error;
+        error |= o.result == ChangeResult::Error;
       } else {
         touched_.insert(row.model);
       }
@@ -174,7 +175,7 @@ class Plan {
     if (outcome_.retired.empty()) return true;
     const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
     if (why.empty()) return true;
-    Stop(outcome_, AddResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, Original(), written_));
+    Stop(outcome_, ChangeResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, Original(), written_));
     return false;
   }
 
@@ -199,7 +200,7 @@ class Plan {
       }
       if (why.empty()) continue;
       MoveBackFromRetired(outcome_.folder, outcome_.retired);
-      Stop(outcome_, AddResult::Error, "copy-failed",
+      Stop(outcome_, ChangeResult::Error, "copy-failed",
            u"Cannot put " + source + u" into " + outcome_.panels + u": " + why + u"; " +
                PutBackAfter(outcome_, Original(), written_));
       return false;
@@ -228,7 +229,7 @@ class Plan {
                                       : version != nullptr && version->status == VersionStatus::Found &&
                                             version->program == program;
       if (ok) continue;
-      Stop(outcome_, AddResult::Error, "not-found-after-writing",
+      Stop(outcome_, ChangeResult::Error, "not-found-after-writing",
            u"The catalogue was written, but the launcher " +
                (program.empty() ? u"still offers" : u"does not start " + program + u" for") + u" model \"" + model +
                u"\" version \"" + firm + u"\" (something else changed the folder meanwhile?)");
@@ -237,7 +238,7 @@ class Plan {
     std::erase_if(after.models, [&](const ModelReport& m) { return !touched_.count(m.name); });
     std::erase_if(after.findings, [&](const Finding& f) { return !f.model.empty() && !touched_.count(f.model); });
     outcome_.after = std::move(after);
-    outcome_.result = AddResult::Applied;
+    outcome_.result = ChangeResult::Applied;
   }
 
   const PlanRequest& request_;
@@ -245,7 +246,7 @@ class Plan {
   std::u16string base_;
   VersionSource& versionInfo_;
   FolderListing& listing_;
-  AddOutcome outcome_;
+  ChangeOutcome outcome_;
   std::optional<std::vector<std::byte>> original_;
   FolderState state_;
   std::vector<std::byte> written_;                     // the catalogue's new content, once written
@@ -255,8 +256,8 @@ class Plan {
 
 }  // namespace
 
-AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  AddOutcome outcome;
+ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  ChangeOutcome outcome;
   outcome.folder = Absolute(request.folder);
   {
     FolderHost host(outcome.folder);
@@ -267,7 +268,7 @@ AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, Fol
   outcome.planFile = fromStdin ? u"standard input" : Absolute(request.plan);
   std::error_code error;
   if (!fs::is_directory(FileSystemPath(outcome.folder), error)) {
-    return Stop(outcome, AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
+    return Stop(outcome, ChangeResult::Error, "folder-missing", u"No folder " + outcome.folder);
   }
 
   std::vector<std::byte> bytes;
@@ -276,11 +277,11 @@ AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, Fol
       bytes = ReadStdinBytes();
     } else {
       auto read = profile_platform::ReadWholeFile(outcome.planFile);
-      if (!read) return Stop(outcome, AddResult::Error, "plan-missing", u"No plan " + outcome.planFile);
+      if (!read) return Stop(outcome, ChangeResult::Error, "plan-missing", u"No plan " + outcome.planFile);
       bytes = std::move(*read);
     }
   } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "plan-unreadable", u"The plan cannot be read: " + e.Message());
+    return Stop(outcome, ChangeResult::Error, "plan-unreadable", u"The plan cannot be read: " + e.Message());
   }
   const PlanFile plan = ParsePlan(bytes);
   if (!plan.problems.empty()) {

@@ -133,10 +133,10 @@ std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<
   return {};
 }
 
-bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
+bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
                     const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun,
                     std::vector<std::byte>* kept) {
-  const auto stop = [&](AddResult result, std::string code, std::u16string message) {
+  const auto stop = [&](ChangeResult result, std::string code, std::u16string message) {
     Stop(outcome, result, std::move(code), std::move(message));
     return false;
   };
@@ -151,29 +151,29 @@ bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const Prof
       written = turn.Write(decide, remember);
     }
   } catch (const PlatformError& e) {
-    return stop(AddResult::Error, "catalogue-unwritable", e.Message());
+    return stop(ChangeResult::Error, "catalogue-unwritable", e.Message());
   }
   switch (written.status) {
     case ProfileWriteStatus::Written:
     case ProfileWriteStatus::Rehearsed: break;
     case ProfileWriteStatus::Declined: return false;
     case ProfileWriteStatus::Busy:
-      return stop(AddResult::Error, "catalogue-busy",
+      return stop(ChangeResult::Error, "catalogue-busy",
                   outcome.catalogue +
                       u": another program is writing the catalogue; nothing was written: run paneladd again when it "
                       u"is done");
     case ProfileWriteStatus::KeptChanging:
       return stop(
-          AddResult::Error, "catalogue-changed",
+          ChangeResult::Error, "catalogue-changed",
           outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
-    case ProfileWriteStatus::Unreadable: return stop(AddResult::Error, "catalogue-unreadable", written.message);
+    case ProfileWriteStatus::Unreadable: return stop(ChangeResult::Error, "catalogue-unreadable", written.message);
     case ProfileWriteStatus::LinkToNothing:
-      return stop(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
+      return stop(ChangeResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
     case ProfileWriteStatus::NotProved: {
       Refusal why = notProved(written.proof);
-      return stop(AddResult::Refused, std::move(why.code), std::move(why.message));
+      return stop(ChangeResult::Refused, std::move(why.code), std::move(why.message));
     }
-    case ProfileWriteStatus::TooLarge: return stop(AddResult::Refused, "catalogue-too-large", written.message);
+    case ProfileWriteStatus::TooLarge: return stop(ChangeResult::Refused, "catalogue-too-large", written.message);
   }
   const std::span<const std::byte> before = last.value_or(std::span<const std::byte>());
   outcome.newCatalogue = written.created;
@@ -185,7 +185,7 @@ bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const Prof
   return true;
 }
 
-std::u16string PutBackAfter(AddOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
+std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
                             std::span<const std::byte> written) {
   try {
     PutBack(outcome.catalogue, before, written);
@@ -228,9 +228,9 @@ void PutBack(const std::u16string& catalogue, const std::optional<std::span<cons
   RemoveFile(UndoRecordPath(catalogue));
 }
 
-AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
-  AddOutcome outcome;
-  const auto stop = [&](AddResult result, std::string code, std::u16string message) {
+ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {
+  ChangeOutcome outcome;
+  const auto stop = [&](ChangeResult result, std::string code, std::u16string message) {
     return Stop(outcome, result, std::move(code), std::move(message));
   };
   std::error_code error;
@@ -240,7 +240,7 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   FolderHost host(outcome.folder);
   outcome.catalogue = CataloguePath(host);
   if (!fs::is_directory(absolute, error))
-    return stop(AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
+    return stop(ChangeResult::Error, "folder-missing", u"No folder " + outcome.folder);
 
   const std::u16string recordPath = UndoRecordPath(outcome.catalogue);
   const std::u16string backupPath = BackupPath(outcome.catalogue);
@@ -250,10 +250,10 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
     record = profile_platform::ReadWholeFile(recordPath);
     current = profile_platform::ReadWholeFile(outcome.catalogue);
   } catch (const PlatformError& e) {
-    return stop(AddResult::Error, "catalogue-unreadable", e.Message());
+    return stop(ChangeResult::Error, "catalogue-unreadable", e.Message());
   }
   if (!record) {
-    return stop(AddResult::Refused, "nothing-to-undo",
+    return stop(ChangeResult::Refused, "nothing-to-undo",
                 u"Nothing to undo: there is no " + recordPath +
                     u", so no paneladd write is known to have left the catalogue as it is (an undo, a write whose "
                     u"record could not be kept, or none at all)");
@@ -264,12 +264,12 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   const std::u16string backup = RecordValue(text, kBackup);
   std::vector<std::u16string> retired;
   if (written.empty() || backup.empty() || !RetiredNames(text, retired)) {
-    return stop(AddResult::Refused, "undo-record-damaged",
+    return stop(ChangeResult::Refused, "undo-record-damaged",
                 recordPath + u" is not as paneladd writes it; restore " + backupPath + u" by hand if you need it");
   }
   const std::u16string now = current ? Fingerprint(*current) : std::u16string(u"missing");
   if (now != written) {
-    return stop(AddResult::Refused, "changed-since",
+    return stop(ChangeResult::Refused, "changed-since",
                 outcome.catalogue +
                     u" changed since paneladd wrote it (another program, a hand edit or a copy): putting back the "
                     u"old content would lose that change. " +
@@ -282,10 +282,10 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
     try {
       previous = profile_platform::ReadWholeFile(backupPath);
     } catch (const PlatformError& e) {
-      return stop(AddResult::Error, "backup-unreadable", e.Message());
+      return stop(ChangeResult::Error, "backup-unreadable", e.Message());
     }
     if (!previous || Fingerprint(*previous) != backup) {
-      return stop(AddResult::Refused, "backup-changed",
+      return stop(ChangeResult::Refused, "backup-changed",
                   backupPath + (previous ? u" changed" : u" was removed") +
                       u" since paneladd kept it there: it is not the catalogue as it was before the write, so "
                       u"nothing was put back");
@@ -296,18 +296,18 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
                     ToUtf8(outcome.catalogue));
   // The programs a replace moved out go back first: if they cannot, nothing is put back.
   if (const std::u16string why = MoveBackFromRetired(outcome.folder, retired); !why.empty()) {
-    return stop(AddResult::Refused, "retired-not-back",
+    return stop(ChangeResult::Refused, "retired-not-back",
                 why + u"; nothing was put back: move it back into panels by hand, or out of its way");
   }
   try {
     PutBack(outcome.catalogue, previous, *current);
   } catch (const PlatformError& e) {
     MoveIntoRetired(outcome.folder, retired);
-    return stop(AddResult::Error, "catalogue-unwritable", e.Message());
+    return stop(ChangeResult::Error, "catalogue-unwritable", e.Message());
   }
   outcome.retired = std::move(retired);
   outcome.written = true;
   outcome.newCatalogue = !previous;
-  outcome.result = AddResult::Undone;
+  outcome.result = ChangeResult::Undone;
   return outcome;
 }

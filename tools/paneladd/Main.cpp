@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     }
 
     PlatformFolderListing listing;
-    AddOutcome outcome;
+    ChangeOutcome outcome;
     if (plan) {
       outcome = ApplyPlan({operands[0], *plan, request.copy, request.dryRun, request.newModel}, PlatformVersionSource(),
                           listing);
@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
       outcome = AddProgram(request, PlatformVersionSource(), listing);
     }
     if (json) {
-      WriteStdout(AddJsonReport(outcome));
-    } else if (outcome.result == AddResult::Refused || outcome.result == AddResult::Error) {
+      WriteStdout(ChangeJsonReport(outcome));
+    } else if (outcome.result == ChangeResult::Refused || outcome.result == ChangeResult::Error) {
       // A plan's refusals, one line each.
       std::string told;
       for (std::u16string_view rest = outcome.problem.message;;) {
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
     } else if (quiet) {
       WriteStdout(QuietLine(outcome));
     } else {
-      WriteStdout(AddTextReport(outcome, ColourWanted()));
+      WriteStdout(ChangeTextReport(outcome, ColourWanted()));
     }
     return ExitCode(outcome);
   });

@@ -77,7 +77,7 @@ bool Contains(const std::vector<std::u16string>& names, const std::u16string& na
 
 // What panelcheck says afterwards, narrowed to the model: its row of the table, and the findings
 // about the model, its section or the program added.
-CheckReport Narrowed(CheckReport report, const AddOutcome& outcome) {
+CheckReport Narrowed(CheckReport report, const ChangeOutcome& outcome) {
   std::erase_if(report.models, [&](const ModelReport& m) { return m.name != outcome.model; });
   std::erase_if(report.findings, [&](const Finding& f) {
     return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName;
@@ -198,7 +198,7 @@ class Addition {
 
   // Decides on the catalogue as the check reads it, and writes through the catalogue writer's
   // pipeline, which decides again when a program that takes no lock changed the file meanwhile.
-  AddOutcome Run() {
+  ChangeOutcome Run() {
     bool decided = false;
     const ProfileReader read = [&]() -> ProfileContent {
       Reset();
@@ -210,7 +210,7 @@ class Addition {
     if (decided_ != nullptr) {
       read();
       if (decided) {
-        outcome_.result = AddResult::DryRun;
+        outcome_.result = ChangeResult::DryRun;
         *decided_ = std::move(updated_);
       }
       return std::move(outcome_);
@@ -232,7 +232,7 @@ class Addition {
     // The catalogue first: a read-only or locked one stops everything before panels is touched.
     if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
     if (request_.dryRun) {
-      outcome_.result = AddResult::DryRun;
+      outcome_.result = ChangeResult::DryRun;
       return std::move(outcome_);
     }
     if (RetirePrograms() && CopyProgram()) Prove();
@@ -242,7 +242,7 @@ class Addition {
  private:
   // Everything an attempt found out, forgotten before the next.
   void Reset() {
-    outcome_ = AddOutcome();
+    outcome_ = ChangeOutcome();
     outcome_.model = request_.model;
     outcome_.firm = request_.firm;
     outcome_.catalogue = catalogue_path_;
@@ -255,7 +255,7 @@ class Addition {
     std::vector<std::byte>().swap(updated_);
   }
 
-  bool StopWith(AddResult result, std::string code, std::u16string message) {
+  bool StopWith(ChangeResult result, std::string code, std::u16string message) {
     Stop(outcome_, result, std::move(code), std::move(message));
     return false;
   }
@@ -266,7 +266,7 @@ class Addition {
     outcome_.source = Absolute(request_.program);
     for (const auto& [option, text] : {std::pair(u"--model", &request_.model), std::pair(u"--firm", &request_.firm)}) {
       if (const std::u16string why = NotText(option, *text); !why.empty()) {
-        return StopWith(AddResult::Refused, "not-text", why);
+        return StopWith(ChangeResult::Refused, "not-text", why);
       }
     }
     return true;
@@ -285,15 +285,15 @@ class Addition {
       if (f.code == "catalogue-missing") {
         // A link to nothing is never replaced, not even by a new catalogue.
         if (profile_platform::IsLinkToNothing(outcome_.catalogue)) {
-          return StopWith(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
+          return StopWith(ChangeResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
         }
         noCatalogue_ = true;
         if (request_.newModel) continue;
         return StopWith(
-            AddResult::Refused, f.code,
+            ChangeResult::Refused, f.code,
             f.message + u". To start one with this program as the first version of a new model, add --new-model");
       }
-      return StopWith(AddResult::Error, f.code, f.message);
+      return StopWith(ChangeResult::Error, f.code, f.message);
     }
     return true;
   }
@@ -304,10 +304,10 @@ class Addition {
     source_ = FileSystemPath(outcome_.source);
     if (!fs::is_regular_file(source_, error)) {
       if (error && error != std::errc::no_such_file_or_directory) {
-        return StopWith(AddResult::Error, "program-missing",
+        return StopWith(ChangeResult::Error, "program-missing",
                         u"Cannot reach the program " + outcome_.source + u": " + FromUtf8(error.message()));
       }
-      return StopWith(AddResult::Error, "program-missing", u"No program " + outcome_.source);
+      return StopWith(ChangeResult::Error, "program-missing", u"No program " + outcome_.source);
     }
     outcome_.programName = FromFileSystemPath(source_.filename());
     for (const auto& p : before_.programs) listed_.push_back(p.name);
@@ -324,7 +324,7 @@ class Addition {
                 [](const std::u16string& a, const std::u16string& b) { return CompareOrdinalIgnoreCase(a, b) < 0; });
     }
     if (!IsProgramName(outcome_.programName)) {
-      return StopWith(AddResult::Refused, "not-a-program-name",
+      return StopWith(ChangeResult::Refused, "not-a-program-name",
                       outcome_.programName + u": the launcher only considers files whose name ends in \".exe\"");
     }
     return true;
@@ -337,12 +337,12 @@ class Addition {
     if (!request_.copy) {
       outcome_.programPath = outcome_.source;
       if (!fs::equivalent(source_.parent_path(), FileSystemPath(outcome_.panels), error)) {
-        return StopWith(AddResult::Refused, "not-in-panels",
+        return StopWith(ChangeResult::Refused, "not-in-panels",
                         outcome_.source + u" is not in " + outcome_.panels +
                             u", the only folder the launcher starts programs from: add --copy to copy it there");
       }
       if (!Contains(listed_, name)) {
-        return StopWith(AddResult::Refused, "not-listed",
+        return StopWith(ChangeResult::Refused, "not-listed",
                         name + u" is in panels, but the launcher does not list it (a hidden or system file)");
       }
       return true;
@@ -354,7 +354,7 @@ class Addition {
       if (fs::equivalent(source_, FileSystemPath(*planned), error) || SameContent(source_, FileSystemPath(*planned))) {
         return true;
       }
-      return StopWith(AddResult::Refused, "different-file-in-panels",
+      return StopWith(ChangeResult::Refused, "different-file-in-panels",
                       outcome_.programPath + u" is to be copied from " + *planned + u", which differs from " +
                           outcome_.source + u": paneladd does not overwrite it; rename one of them first");
     }
@@ -363,12 +363,12 @@ class Addition {
       return true;
     }
     if (!fs::equivalent(source_, target, error) && !SameContent(source_, target)) {
-      return StopWith(AddResult::Refused, "different-file-in-panels",
+      return StopWith(ChangeResult::Refused, "different-file-in-panels",
                       outcome_.programPath + u" exists and differs from " + outcome_.source +
                           u": paneladd does not overwrite it; remove or rename one of them first");
     }
     if (!Contains(listed_, name)) {
-      return StopWith(AddResult::Refused, "not-listed",
+      return StopWith(ChangeResult::Refused, "not-listed",
                       outcome_.programPath + u" is there, but the launcher does not list it (a hidden or system file)");
     }
     return true;
@@ -378,12 +378,12 @@ class Addition {
   // the user says so; a label that differs from one of the model's only in case or blanks is a typo.
   bool ReadEntry() {
     ProgramReading reading = ReadProgramEntry(versionInfo_, outcome_.source, outcome_.programName);
-    if (!reading.entry) return StopWith(AddResult::Refused, reading.refusal.code, reading.refusal.message);
+    if (!reading.entry) return StopWith(ChangeResult::Refused, reading.refusal.code, reading.refusal.message);
     outcome_.entry = std::move(reading.entry);
     const Refusal why =
         CheckNames(before_, request_, *outcome_.entry, outcome_.programName, Contains(listed_, outcome_.programName));
     if (why.code.empty()) return true;
-    return StopWith(why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
+    return StopWith(why.code == "already-there" ? ChangeResult::Already : ChangeResult::Refused, why.code, why.message);
   }
 
   // Where the entry goes, and the new content, made from the catalogue as the check read it. A
@@ -397,7 +397,7 @@ class Addition {
       catalogue_ = ProfileFile::Parse(kUtf8Mark);
       outcome_.newCatalogue = true;
     } else {
-      return StopWith(AddResult::Refused, "catalogue-missing",
+      return StopWith(ChangeResult::Refused, "catalogue-missing",
                       u"No catalogue: " + outcome_.catalogue + u" does not exist. To start one, add --new-model");
     }
     {
@@ -408,7 +408,7 @@ class Addition {
                                ? PlanReplacement(ini, catalogue_, request_.model, request_.firm, *outcome_.entry)
                                : PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry,
                                               outcome_.folder, request_.before);
-      if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
+      if (!planned.plan) return StopWith(ChangeResult::Refused, planned.refusal.code, planned.refusal.message);
       outcome_.plan = std::move(planned.plan);
     }
     const std::span<const std::byte> bytes = catalogue_.Bytes();
@@ -416,7 +416,7 @@ class Addition {
     auto change = AdditionChange(catalogue_, plan);
     if (!change) {
       return StopWith(
-          AddResult::Refused, "not-storable",
+          ChangeResult::Refused, "not-storable",
           u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
     }
     change_ = std::move(*change);
@@ -424,10 +424,11 @@ class Addition {
     // The writer proves it again before the replace; a plan's rows are proved here, one by one.
     if (const std::u16string why = AdditionRefusal(ProveReads(bytes, updated_, change_.intended), plan.writes);
         !why.empty()) {
-      return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
+      return StopWith(ChangeResult::Refused, "not-storable",
+                      why + u"; the launcher could never pick the program by it");
     }
     if (const Refusal why = CheckResult(); !why.code.empty()) {
-      return StopWith(AddResult::Refused, why.code, why.message);
+      return StopWith(ChangeResult::Refused, why.code, why.message);
     }
     return true;
   }
@@ -487,7 +488,7 @@ class Addition {
       const std::u16string& old = was->program;
       if (const std::u16string other = OtherVersionServed(before_, old, request_.model, request_.firm);
           !other.empty()) {
-        return StopWith(AddResult::Refused, "still-serves",
+        return StopWith(ChangeResult::Refused, "still-serves",
                         old + u", which the launcher starts for " + Quoted(request_.model + u" " + request_.firm) +
                             u" now, would still be started for it instead of " + name +
                             u" (it comes first by name and passes all three tests), and it is the program of " +
@@ -496,7 +497,7 @@ class Addition {
       }
       std::error_code error;
       if (fs::exists(FileSystemPath(JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old)), error)) {
-        return StopWith(AddResult::Refused, "retired-exists",
+        return StopWith(ChangeResult::Refused, "retired-exists",
                         JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old) +
                             u" exists already: paneladd does not overwrite it; move it away first");
       }
@@ -510,7 +511,7 @@ class Addition {
     const std::u16string& shadow = outcome_.shadowedBy;
     const TEXEVersionData& d = search.examined[*search.hit].data;
     const std::u16string served = ServedNow(before_, shadow);
-    return StopWith(AddResult::Refused, "shadowed",
+    return StopWith(ChangeResult::Refused, "shadowed",
                     shadow + u" would be started for model " + Quoted(request_.model) + u" version " +
                         Quoted(request_.firm) + u" instead of " + name +
                         u": it comes first by name and passes all three tests too. " +
@@ -552,7 +553,7 @@ class Addition {
           ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
           u" To keep both versions, rebuild one of them; or add --force to add it anyway";
     }
-    return StopWith(AddResult::Refused, "takes-over",
+    return StopWith(ChangeResult::Refused, "takes-over",
                     name + u" would be started instead of the program the launcher starts now for " + list +
                         u": it comes first by name and passes all three tests for them." + advice);
   }
@@ -563,7 +564,7 @@ class Addition {
     if (outcome_.retired.empty()) return true;
     const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
     if (why.empty()) return true;
-    return StopWith(AddResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, original_, written_));
+    return StopWith(ChangeResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, original_, written_));
   }
 
   // After the catalogue, the program. If it cannot be put there, the catalogue gets its old
@@ -586,7 +587,7 @@ class Addition {
       return true;
     }
     MoveBackFromRetired(outcome_.folder, outcome_.retired);
-    return StopWith(AddResult::Error, "copy-failed",
+    return StopWith(ChangeResult::Error, "copy-failed",
                     u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " +
                         PutBackAfter(outcome_, original_, written_));
   }
@@ -601,13 +602,13 @@ class Addition {
     const VersionReport* added = FindVersion(*outcome_.after, request_.model, request_.firm);
     const std::u16string expected = outcome_.shadowedBy.empty() ? outcome_.programName : outcome_.shadowedBy;
     if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
-      StopWith(AddResult::Error, "not-found-after-writing",
+      StopWith(ChangeResult::Error, "not-found-after-writing",
                u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
                    Quoted(request_.model) + u" version " + Quoted(request_.firm) +
                    u" (something else changed the folder meanwhile?)");
       return;
     }
-    outcome_.result = request_.replace ? AddResult::Replaced : AddResult::Added;
+    outcome_.result = request_.replace ? ChangeResult::Replaced : ChangeResult::Added;
   }
 
   const AddRequest& request_;
@@ -615,7 +616,7 @@ class Addition {
   FolderListing& listing_;
   const FolderState* state_;         // a plan's folder, or nullptr: the folder as it is
   std::vector<std::byte>* decided_;  // a plan's: the new content, nothing written
-  AddOutcome outcome_;
+  ChangeOutcome outcome_;
 
   CheckReport before_;
   bool noCatalogue_ = false;
@@ -629,24 +630,24 @@ class Addition {
   std::vector<std::byte> written_;      // the catalogue's new content, once written
 };
 
-AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+ChangeOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   return Addition(request, versionInfo, listing).Run();
 }
 
 }  // namespace
 
-AddOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
-                          const FolderState& state, std::vector<std::byte>& updated) {
+ChangeOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                             const FolderState& state, std::vector<std::byte>& updated) {
   return Addition(request, versionInfo, listing, &state, &updated).Run();
 }
 
-AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
+ChangeOutcome WithWriteLock(const std::u16string& folder, const std::function<ChangeOutcome()>& work) {
   // The writes made by `work` share this turn (ProfileWriteTurn).
   const ProfileWriteTurn turn(CatalogueOf(folder));
   if (turn.Busy()) {
-    AddOutcome outcome;
+    ChangeOutcome outcome;
     outcome.catalogue = turn.Path();
-    return Stop(outcome, AddResult::Error, "catalogue-busy",
+    return Stop(outcome, ChangeResult::Error, "catalogue-busy",
                 outcome.catalogue +
                     u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
                     u"done");
@@ -659,31 +660,31 @@ AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOu
   return work();
 }
 
-AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+ChangeOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   if (request.dryRun) return AddOnce(request, versionInfo, listing);
-  AddOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
+  ChangeOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
   outcome.model = request.model;
   outcome.firm = request.firm;
   return outcome;
 }
 
-AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
+ChangeOutcome& Stop(ChangeOutcome& outcome, ChangeResult result, std::string code, std::u16string message) {
   outcome.result = result;
   outcome.problem = {std::move(code), std::move(message)};
   return outcome;
 }
 
-int ExitCode(const AddOutcome& outcome) {
+int ExitCode(const ChangeOutcome& outcome) {
   switch (outcome.result) {
-    case AddResult::Added:
-    case AddResult::Replaced:
-    case AddResult::DryRun:
-    case AddResult::Already:
-    case AddResult::Removed:
-    case AddResult::Undone:
-    case AddResult::Applied: return 0;
-    case AddResult::Refused: return 1;
-    case AddResult::Error: return 2;
+    case ChangeResult::Added:
+    case ChangeResult::Replaced:
+    case ChangeResult::DryRun:
+    case ChangeResult::Already:
+    case ChangeResult::Removed:
+    case ChangeResult::Undone:
+    case ChangeResult::Applied: return 0;
+    case ChangeResult::Refused: return 1;
+    case ChangeResult::Error: return 2;
   }
   return 2;
 }

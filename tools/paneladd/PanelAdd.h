@@ -31,7 +31,8 @@ struct AddRequest {
   bool newModel = false;  // the model may be new to the catalogue (and the catalogue itself)
 };
 
-enum class AddResult { Added, Replaced, DryRun, Already, Removed, Undone, Applied, Refused, Error };
+// What a paneladd command (an addition, a replace, a removal, an undo, a plan) did or would do.
+enum class ChangeResult { Added, Replaced, DryRun, Already, Removed, Undone, Applied, Refused, Error };
 
 // One row of a plan, as it was decided.
 struct RowOutcome {
@@ -41,12 +42,12 @@ struct RowOutcome {
   std::u16string firm;
   std::u16string program;  // its name in panels (add)
   bool copy = false;       // it is copied into panels
-  AddResult result = AddResult::Error;
+  ChangeResult result = ChangeResult::Error;
   Refusal problem;
 };
 
-struct AddOutcome {
-  AddResult result = AddResult::Error;
+struct ChangeOutcome {
+  ChangeResult result = ChangeResult::Error;
   Refusal problem;  // why, when Refused (the catalogue or the program) or Error (I/O)
 
   std::u16string folder;  // absolute
@@ -85,16 +86,16 @@ struct AddOutcome {
   std::vector<RowOutcome> rows;
 };
 
-AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
+ChangeOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
 
 // An addition decided on `state`, a plan's folder (`versionInfo` and `listing` see its copies),
 // with nothing written: result DryRun when it would be made, `updated` then holding the content.
-AddOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
-                          const FolderState& state, std::vector<std::byte>& updated);
+ChangeOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                             const FolderState& state, std::vector<std::byte>& updated);
 
 // Runs `work` holding the write lock of FOLDER's catalogue, so that no other writer of ours reads
 // or writes it meanwhile; "catalogue-busy" when another keeps it past the wait.
-AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work);
+ChangeOutcome WithWriteLock(const std::u16string& folder, const std::function<ChangeOutcome()>& work);
 
 // Takes version `firm` out of model `model` (and the model with its last version).
 struct RemoveRequest {
@@ -103,11 +104,11 @@ struct RemoveRequest {
   std::u16string firm;
   bool dryRun = false;
 };
-AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing);
+ChangeOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing);
 // A removal decided on `content` (the catalogue as a plan's rows before leave it), nothing written:
 // result DryRun when it would be made, `updated` then holding the new content.
-AddOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
-                         const std::vector<std::byte>& content, std::vector<std::byte>& updated);
+ChangeOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                            const std::vector<std::byte>& content, std::vector<std::byte>& updated);
 
 // Applies a plan of changes (PlanFile.h) to FOLDER's catalogue: each row decided on the catalogue as
 // the rows before leave it; any row refused, nothing written; otherwise one write, one backup.
@@ -118,14 +119,14 @@ struct PlanRequest {
   bool dryRun = false;
   bool newModel = false;
 };
-AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing);
+ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing);
 
 // Puts back the catalogue paneladd's last write replaced, if nothing changed it since.
-AddOutcome UndoLastWrite(const std::u16string& folder);
+ChangeOutcome UndoLastWrite(const std::u16string& folder);
 
 // `outcome` with its result and problem set: why it stops.
-AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message);
+ChangeOutcome& Stop(ChangeOutcome& outcome, ChangeResult result, std::string code, std::u16string message);
 
 // 0 added, already there, removed or undone (or, with --dry-run, would be); 1 refused; 2 a file
 // that cannot be read or written.
-int ExitCode(const AddOutcome& outcome);
+int ExitCode(const ChangeOutcome& outcome);

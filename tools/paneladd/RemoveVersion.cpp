@@ -20,17 +20,17 @@ namespace {
 
 // The folder as panelcheck reads it, for the removal: false, with `outcome` stopped, when the
 // folder itself is wrong (programs do not matter to what is taken out of the catalogue).
-bool FolderReadable(AddOutcome& outcome, const CheckReport& before) {
+bool FolderReadable(ChangeOutcome& outcome, const CheckReport& before) {
   outcome.folder = before.folder;
   outcome.catalogue = before.catalogue;
   outcome.panels = before.panels;
   for (const auto& f : before.findings) {
     if (f.severity != Severity::Error || f.code == "panels-missing" || f.code == "panels-unreadable") continue;
     if (f.code == "catalogue-missing" && profile_platform::IsLinkToNothing(outcome.catalogue)) {
-      Stop(outcome, AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
+      Stop(outcome, ChangeResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
       return false;
     }
-    Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
+    Stop(outcome, f.code == "catalogue-missing" ? ChangeResult::Refused : ChangeResult::Error, f.code, f.message);
     return false;
   }
   return true;
@@ -44,7 +44,7 @@ std::u16string Unprovable(const std::u16string& folder) {
 // The removal decided on `bytes`: its plan and edits in `planned`, the content they give in
 // `after`; false, with `outcome` stopped, when it is refused. The result is proved here (the
 // writer proves it again before the replace) and judged by panelcheck's rules.
-bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& versionInfo,
+bool DecideOn(ChangeOutcome& outcome, const RemoveRequest& request, VersionSource& versionInfo,
               std::span<const std::byte> bytes, RemovalResult& planned, std::vector<std::byte>& after) {
   std::vector<Finding> rulesBefore;
   {
@@ -61,7 +61,7 @@ bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& 
     planned = PlanRemoval(bytes, ini, request.model, request.firm);
   }
   if (!planned.plan) {
-    Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+    Stop(outcome, ChangeResult::Refused, planned.refusal.code, planned.refusal.message);
     return false;
   }
   after = ApplyEdits(bytes, planned.edits);
@@ -70,7 +70,7 @@ bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& 
     const Refusal why = rulesBefore.empty()
                             ? Refusal{"not-storable", Unprovable(outcome.folder)}
                             : AsRefusal(rulesBefore.front(), outcome.catalogue, outcome.folder, u"remove");
-    Stop(outcome, AddResult::Refused, why.code, why.message);
+    Stop(outcome, ChangeResult::Refused, why.code, why.message);
     return false;
   }
   const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(after));
@@ -79,7 +79,7 @@ bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& 
       ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model, planned.plan->section),
       outcome.catalogue, outcome.folder, u"remove");
   if (!why.code.empty()) {
-    Stop(outcome, AddResult::Refused, why.code, why.message);
+    Stop(outcome, ChangeResult::Refused, why.code, why.message);
     return false;
   }
   return true;
@@ -87,21 +87,21 @@ bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& 
 
 }  // namespace
 
-AddOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
-                         const std::vector<std::byte>& content, std::vector<std::byte>& updated) {
-  AddOutcome outcome;
+ChangeOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                            const std::vector<std::byte>& content, std::vector<std::byte>& updated) {
+  ChangeOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
   if (!FolderReadable(outcome, CheckCatalogueContent(request.folder, content, versionInfo, listing))) return outcome;
   RemovalResult planned;
   if (!DecideOn(outcome, request, versionInfo, content, planned, updated)) return outcome;
   outcome.removal = std::move(planned.plan);
-  outcome.result = AddResult::DryRun;
+  outcome.result = ChangeResult::DryRun;
   return outcome;
 }
 
-AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  AddOutcome outcome;
+ChangeOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  ChangeOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
   if (!FolderReadable(outcome, CheckCatalogue(request.folder, versionInfo, listing))) return outcome;
@@ -116,12 +116,12 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
     try {
       bytes = profile_platform::ReadWholeFile(outcome.catalogue);
     } catch (const PlatformError& e) {
-      Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+      Stop(outcome, ChangeResult::Error, "catalogue-unreadable", e.Message());
       return std::nullopt;
     }
     if (!bytes) {
       if (!profile_platform::IsLinkToNothing(outcome.catalogue)) {
-        Stop(outcome, AddResult::Refused, "catalogue-missing",
+        Stop(outcome, ChangeResult::Refused, "catalogue-missing",
              u"No catalogue: " + outcome.catalogue + u" does not exist");
       }
       return std::nullopt;
@@ -138,7 +138,7 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
   if (!WriteCatalogue(outcome, decide, read, notProved, request.dryRun)) return outcome;
   outcome.removal = std::move(planned.plan);
   if (request.dryRun) {
-    outcome.result = AddResult::DryRun;
+    outcome.result = ChangeResult::DryRun;
     return outcome;
   }
 
@@ -147,6 +147,6 @@ AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInf
   std::erase_if(after.models, [&](const ModelReport& m) { return m.name != outcome.model; });
   std::erase_if(after.findings, [&](const Finding& f) { return f.model != outcome.model; });
   outcome.after = std::move(after);
-  outcome.result = AddResult::Removed;
+  outcome.result = ChangeResult::Removed;
   return outcome;
 }
