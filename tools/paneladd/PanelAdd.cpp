@@ -433,8 +433,8 @@ class Addition {
     return true;
   }
 
-  // The new content as the launcher reads it: the model offers the version with the program's
-  // values; and panelcheck's findings about the model, before and after.
+  // panelcheck's findings about the model, before and after (a number the launcher never reads,
+  // such as FIRM100, is one of them).
   Refusal CheckResult() {
     const std::u16string& section = outcome_.plan->section;
     std::vector<Finding> before;
@@ -442,31 +442,9 @@ class Addition {
       before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
     }
     const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
-    Refusal why =
-        JudgeChange(before, ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
-                    outcome_.catalogue, outcome_.folder, u"add");
-    if (why.code.empty() && !LauncherOffers(after)) {
-      why = {"not-storable", u"The launcher would not offer version " + Quoted(request_.firm) + u" of model " +
-                                 Quoted(request_.model) + u" with SOFT " + Quoted(outcome_.entry->softwName) +
-                                 u" and VERFILE " + Quoted(outcome_.entry->verFile) + u" from the new lines"};
-    }
-    return why;
-  }
-
-  // Whether the launcher's reader lists the model and, under it, the label paired with the entry.
-  bool LauncherOffers(const ProfileFile& profile) {
-    FolderHost host(outcome_.folder);
-    TIni ini(outcome_.catalogue, host, versionInfo_);
-    ini.ReadFrom(profile);
-    ini.GetSys();
-    const auto& models = ini.Panel.Model;
-    if (std::find(models.begin(), models.end(), request_.model) == models.end()) return false;
-    ini.Update(request_.model);
-    const TPanelini& panel = ini.Panel;
-    const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), request_.firm);
-    if (at == panel.FirmVer.end()) return false;
-    const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
-    return pair.Complete() && *pair.softwName == outcome_.entry->softwName && *pair.verFile == outcome_.entry->verFile;
+    return JudgeChange(before,
+                       ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
+                       outcome_.catalogue, outcome_.folder, u"add");
   }
 
   // The launcher's own search for the new pair: the programs that come before this one by name
