@@ -284,6 +284,21 @@ run_paneladd(plan --undo)
 expect(plan "undo exit status" "${status}" 0)
 expect_catalogue(plan "${alpha}")
 
+# The plan on standard input: its program found from the current folder.
+lay_out(plan-stdin "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
+file(WRITE ${WORK}/plan-stdin/plan.csv "program,model,label\r\ncfg30.exe,Alpha,2.0\r\n")
+windows_path(${WORK}/plan-stdin/launcher launcher)
+windows_path(${PANELADD} tool)
+execute_process(COMMAND ${RUNNER} ${tool} ${launcher} --from - --copy --quiet INPUT_FILE ${WORK}/plan-stdin/plan.csv
+                WORKING_DIRECTORY ${WORK}/plan-stdin/incoming OUTPUT_VARIABLE answer ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+expect(plan-stdin "exit status" "${status}" 0)
+string(FIND "${answer}" "added 1 version to 1 model; undo with paneladd " at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "plan-stdin: not the one line of --quiet: ${answer}${errors}")
+endif()
+expect_catalogue(plan-stdin "${alpha20}")
+
 # A row that is not UTF-8: refused with its row, nothing written.
 lay_out(plan-not-utf8 "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
 string(ASCII 233 latin1)
