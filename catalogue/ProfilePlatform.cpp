@@ -8,6 +8,28 @@
 
 namespace profile_platform {
 
+// See ProfilePlatform.h.
+bool SamePath(std::u16string_view a, std::u16string_view b) {
+  const auto separator = [](char16_t c) {
+#ifdef _WIN32
+    return c == u'/' || c == u'\\';
+#else
+    return c == u'/';
+#endif
+  };
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (separator(a[i]) && separator(b[j])) {
+      while (i < a.size() && separator(a[i])) ++i;
+      while (j < b.size() && separator(b[j])) ++j;
+      continue;
+    }
+    if (a[i++] != b[j++]) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
 std::u16string OverReadLimit(const std::u16string& path, size_t size) {
   if (size <= kMaxProfileBytes) return {};
   return u"Unable to write to " + path + u": the result would be " + ToU16Unsigned(size) +

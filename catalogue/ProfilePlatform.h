@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/PlatformError.h"
@@ -20,6 +21,10 @@ namespace profile_platform {
 // Throws PlatformError when something of that name exists but cannot be read (a folder, a file
 // without read access, a read error, a file larger than kMaxProfileBytes).
 std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path);
+
+// Whether two spellings of a path as callers make them name one file: separators doubled, or
+// '\\' and '/' on Windows.
+bool SamePath(std::u16string_view a, std::u16string_view b);
 
 // An existing file that is not a folder.
 bool IsExistingFile(const std::u16string& path);

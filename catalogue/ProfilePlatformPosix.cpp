@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
@@ -193,6 +195,18 @@ bool CreateExclusively(const std::string& temp, const std::string& name) {
   return ::rename(temp.c_str(), name.c_str()) == 0;
 }
 
+// The lock files this thread holds, by the path they were taken for: a replace made while
+// holding one moves the lock to the new file (locked before it takes the name), so that the
+// writer's turn lasts as long as it holds the lock, however many writes it makes.
+thread_local std::vector<std::pair<std::u16string, UniqueFileDescriptor*>> heldLocks;
+
+UniqueFileDescriptor* HeldLockFor(const std::u16string& path) {
+  for (const auto& [lockedPath, fd] : heldLocks) {
+    if (SamePath(lockedPath, path)) return fd;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
@@ -259,6 +273,10 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
   }
   written = written && (inPlace || ::fsync(fd.Get()) == 0);
   int error = written ? 0 : errno;
+  UniqueFileDescriptor lockOnNew;
+  if (written && !inPlace && HeldLockFor(path) != nullptr && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+    lockOnNew.Reset(::dup(fd.Get()));  // the lock goes with the open file, which the duplicate keeps
+  }
   // Closed here, not by the owner: a write error can show up only in the close.
   const bool closed = ::close(fd.Release()) == 0;
   if (!closed && error == 0) error = errno;
@@ -283,6 +301,9 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
     error = errno;
     ::unlink(temp.c_str());
     ThrowUnwritable(path, error);
+  }
+  if (UniqueFileDescriptor* held = HeldLockFor(path); held != nullptr && lockOnNew.Get() >= 0) {
+    *held = std::move(lockOnNew);  // lets go of the old file, now at no name
   }
   // The rename itself reaches the disk only with its folder.
   SyncFolder(folder);
@@ -309,6 +330,7 @@ ProfileWriteLock::Try ProfileWriteLock::TryOnce(const std::u16string& path, std:
     return Try::Again;
   }
   held = std::make_unique<Held>(Held{std::move(fd)});
+  heldLocks.emplace_back(path, &held->fd);
   return Try::Taken;
 }
 
@@ -316,6 +338,9 @@ ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::mill
   Wait(wait, [&] { return TryOnce(path, held_); });
 }
 
-ProfileWriteLock::~ProfileWriteLock() = default;  // closing the file lets go of the lock
+// Closing the file lets go of the lock.
+ProfileWriteLock::~ProfileWriteLock() {
+  if (held_) std::erase_if(heldLocks, [&](const auto& entry) { return entry.second == &held_->fd; });
+}
 
 }  // namespace profile_platform

@@ -94,7 +94,7 @@ std::u16string Unable(const std::u16string& path, std::u16string_view why) {
 
 ProfileWriteTurn::ProfileWriteTurn(std::u16string path, std::chrono::milliseconds wait) : path_(std::move(path)) {
   for (const ProfileWriteTurn* turn : heldTurns) {
-    if (turn->path_ == path_) outer_ = turn;
+    if (profile_platform::SamePath(turn->path_, path_)) outer_ = turn;
   }
   if (outer_ == nullptr) lock_ = std::make_unique<profile_platform::ProfileWriteLock>(path_, wait);
   heldTurns.push_back(this);
@@ -134,10 +134,13 @@ ProfileWriteResult Run(const std::u16string& path, const ProfileDecide& decide, 
     if (!current && profile_platform::IsLinkToNothing(path)) {
       return stop(ProfileWriteStatus::LinkToNothing, Unable(path, u"it is a link to nothing"));
     }
-    const std::optional<ProfileChange> change = decide(current);
+    std::optional<ProfileChange> change = decide(current);
     if (!change) return stop(ProfileWriteStatus::Declined, {});
     const std::span<const std::byte> before = current.value_or(std::span<const std::byte>());
-    std::vector<std::byte> updated = ApplyEdits(before, change->edits);
+    // An edit of the whole content is the new content: taken, not copied.
+    const bool whole =
+        change->edits.size() == 1 && change->edits[0].at == 0 && change->edits[0].removed == before.size();
+    std::vector<std::byte> updated = whole ? std::move(change->edits[0].inserted) : ApplyEdits(before, change->edits);
     if (!change->restores) {
       result.proof = ProveReads(before, updated, change->intended);
       if (!result.proof.same) return stop(ProfileWriteStatus::NotProved, {});

@@ -189,8 +189,13 @@ TEST(ProfileWritePath, TurnIsSharedWithinTheThreadOnly) {
   std::thread other([&] { busy = ProfileWriteTurn(path, std::chrono::milliseconds(20)).Busy(); });
   other.join();
   EXPECT_TRUE(busy);
-  WriteProfileEntry(path, u"A", u"j", u"2");
+  // The same file however a caller spells it: a doubled separator waits for no one.
+  WriteProfileEntry(dir.WithSeparator() + u"/Panel.ini", u"A", u"j", u"2");
   EXPECT_EQ(ReadBytes(path), "[A]\r\nk=1\r\nj=2\r\n");
+  // The turn lasts past the replace: the new file is as much the holder's as the old one was.
+  std::thread after([&] { busy = ProfileWriteTurn(path, std::chrono::milliseconds(20)).Busy(); });
+  after.join();
+  EXPECT_TRUE(busy) << "another writer got in after the first write of the turn";
 }
 
 // A symbolic link whose target is missing is refused with its own reason and stays a link: a

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "base/Hash.h"
 #include "base/PlatformError.h"
@@ -203,22 +204,30 @@ std::u16string LinkToNothing(const std::u16string& catalogue) {
          u"Put back the file it names, or remove the link to start a new catalogue (with --new-model)";
 }
 
-void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
+namespace {
+
+// PutBack with the old content handed over: the undo of a large catalogue keeps no second copy.
+void Restore(const std::u16string& catalogue, std::optional<std::vector<std::byte>> before,
              std::span<const std::byte> now) {
   const auto changedMeanwhile = [&] { return PlatformError(catalogue + u": another program changed it meanwhile"); };
   if (before) {
     // The content paneladd wrote is what the file must still hold: the pipeline compares it with
     // the file before the replace.
+    // Decided once: the content is handed over, and a file that is no longer `now` stays so.
+    bool decided = false;
     ProfileWriteTurn turn(catalogue);
     const ProfileWriteResult result = turn.Write(
-        [&](const ProfileContent&) {
+        [&](const ProfileContent&) -> std::optional<ProfileChange> {
+          if (std::exchange(decided, true)) return std::nullopt;
           ProfileChange change;
-          change.edits.push_back({0, now.size(), std::vector<std::byte>(before->begin(), before->end())});
+          change.edits.push_back({0, now.size(), std::move(*before)});
           change.restores = true;
-          return std::optional(std::move(change));
+          return change;
         },
         [&] { return ProfileContent(now); });
-    if (result.status == ProfileWriteStatus::KeptChanging) throw changedMeanwhile();
+    if (result.status == ProfileWriteStatus::Declined || result.status == ProfileWriteStatus::KeptChanging) {
+      throw changedMeanwhile();
+    }
     if (result.status != ProfileWriteStatus::Written) throw PlatformError(result.message);
   } else {
     const auto current = profile_platform::ReadWholeFile(catalogue);
@@ -226,6 +235,14 @@ void PutBack(const std::u16string& catalogue, const std::optional<std::span<cons
     RemoveFile(catalogue);
   }
   RemoveFile(UndoRecordPath(catalogue));
+}
+
+}  // namespace
+
+void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
+             std::span<const std::byte> now) {
+  Restore(catalogue, before ? std::optional(std::vector<std::byte>(before->begin(), before->end())) : std::nullopt,
+          now);
 }
 
 ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {
@@ -299,15 +316,16 @@ ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {
     return stop(ChangeResult::Refused, "retired-not-back",
                 why + u"; nothing was put back: move it back into panels by hand, or out of its way");
   }
+  const bool noCatalogueBefore = !previous;
   try {
-    PutBack(outcome.catalogue, previous, *current);
+    Restore(outcome.catalogue, std::move(previous), *current);
   } catch (const PlatformError& e) {
     MoveIntoRetired(outcome.folder, retired);
     return stop(ChangeResult::Error, "catalogue-unwritable", e.Message());
   }
   outcome.retired = std::move(retired);
   outcome.written = true;
-  outcome.newCatalogue = !previous;
+  outcome.newCatalogue = noCatalogueBefore;
   outcome.result = ChangeResult::Undone;
   return outcome;
 }
