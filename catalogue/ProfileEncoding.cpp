@@ -100,3 +100,14 @@ ProfileEncoding DetectProfileEncoding(std::span<const std::byte> bytes) {
   if (ascii) return ProfileEncoding::Ansi;
   return IsValidUtf8(profile::AsChars(bytes)) ? ProfileEncoding::Utf8 : ProfileEncoding::Ansi;
 }
+
+const char16_t* EncodingName(ProfileEncoding encoding) {
+  switch (encoding) {
+    case ProfileEncoding::Ansi: return u"ANSI";
+    case ProfileEncoding::Utf8: return u"UTF-8";
+    case ProfileEncoding::Utf8Bom: return u"UTF-8 with a byte-order mark";
+    case ProfileEncoding::Utf16LE: return u"UTF-16LE";
+    case ProfileEncoding::Utf16BE: return u"UTF-16BE";
+  }
+  return u"?";
+}

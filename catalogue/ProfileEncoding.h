@@ -16,6 +16,9 @@ enum class ProfileEncoding { Ansi, Utf8, Utf8Bom, Utf16LE, Utf16BE };
 // The byte-order mark decides (UTF-16LE/BE, UTF-8); without one, UTF-8 when valid, else ANSI.
 ProfileEncoding DetectProfileEncoding(std::span<const std::byte> bytes);
 
+// The encoding as every message to users names it: "UTF-16BE", "UTF-8 with a byte-order mark"...
+const char16_t* EncodingName(ProfileEncoding encoding);
+
 namespace profile {
 
 // The encoding a byte-order mark at the start of `bytes` names, or nullopt without one.

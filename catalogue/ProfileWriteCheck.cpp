@@ -16,17 +16,6 @@ bool EdgeIsBlank(std::u16string_view text) {
   return !text.empty() && (profile::IsBlank(text.front()) || profile::IsBlank(text.back()));
 }
 
-const char16_t* EncodingName(ProfileEncoding e) {
-  switch (e) {
-    case ProfileEncoding::Ansi: return u"ANSI";
-    case ProfileEncoding::Utf8: return u"UTF-8";
-    case ProfileEncoding::Utf8Bom: return u"UTF-8 with a byte-order mark";
-    case ProfileEncoding::Utf16LE: return u"UTF-16LE";
-    case ProfileEncoding::Utf16BE: return u"UTF-16BE";
-  }
-  return u"?";
-}
-
 }  // namespace
 
 std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_view key, std::u16string_view value) {

@@ -171,4 +171,46 @@ TEST(PanelAddConcurrencyWin32, EightWritersAtOnceLoseNothingAndTheCatalogueIsAlw
   RecordProperty("opens", static_cast<int>(reader.Opens()));
 }
 
+// Eight plans at once, each adding two versions of its own model, twenty rounds: every plan is
+// written whole and nothing of another's is lost.
+TEST(PanelAddConcurrencyWin32, EightPlansAtOnceLoseNothing) {
+  TempFolder root("paneladd-concurrent-plans");
+  const fs::path folder = root.Path() / "launcher";
+  fs::create_directories(folder / "panels");
+  fs::copy_file(fs::path(WindowsPath(PANELCHECK_PROGRAMS)) / "cfg21.exe", folder / "panels" / "cfg21.exe");
+  const fs::path catalogue = folder / "Panel.ini";
+  constexpr int kRounds = 20;
+  constexpr int kWriters = 8;
+  int lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::ofstream(catalogue, std::ios::binary | std::ios::trunc) << kAlpha;
+    std::vector<UniqueKernelHandle> runs;
+    for (int w = 0; w < kWriters; ++w) {
+      const fs::path plan = root.Path() / ("plan" + std::to_string(w) + ".csv");
+      const std::string model = "M" + std::to_string(w);
+      std::ofstream(plan, std::ios::binary | std::ios::trunc)
+          << "program;model;label\r\nlauncher/panels/cfg21.exe;" << model << ";1." << round
+          << "\r\nlauncher/panels/cfg21.exe;" << model << ";2." << round << "\r\n";
+      runs.push_back(Start(Quoted(folder.wstring()) + L" --from " + Quoted(plan.wstring()) + L" --new-model",
+                           root.Path() / ("out" + std::to_string(w) + ".json")));
+    }
+    std::vector<DWORD> status;
+    for (const auto& run : runs) status.push_back(Wait(run));
+    FolderHost host(FromWide(folder.wstring()));
+    TIni ini(CataloguePath(host), host, PlatformVersionSource());
+    ini.GetSys();
+    const std::vector<std::u16string> models = ini.Panel.Model;
+    for (int w = 0; w < kWriters; ++w) {
+      EXPECT_EQ(status[w], 0u) << "round " << round << ", writer " << w << ":\n"
+                               << ReadAll(root.Path() / ("out" + std::to_string(w) + ".json")).substr(0, 600);
+      const std::u16string model = u"M" + ToU16(w);
+      const bool listed = std::find(models.begin(), models.end(), model) != models.end();
+      if (listed) ini.Update(model);
+      const bool whole = listed && ini.Panel.FirmVer.size() == 2;
+      if (status[w] == 0 && !whole) ++lost;
+    }
+  }
+  EXPECT_EQ(lost, 0) << "plans that said \"applied\" and are not there whole";
+}
+
 }  // namespace

@@ -268,4 +268,61 @@ string(JSON shadow GET "${answer}" shadowedBy)
 expect(shadowed "shadowed by" "${shadow}" A30.exe)
 expect_catalogue(shadowed "${alpha}")
 
+# A plan as a spreadsheet saves it (a byte-order mark, semicolons), its program found from the
+# plan's folder by a Windows path: one write, one backup, and one undo for the whole plan.
+lay_out(plan "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
+string(ASCII 239 187 191 bom)
+file(WRITE ${WORK}/plan/incoming/plan.csv "${bom}program;model;label;action\r\ncfg30.exe;Alpha;2.0;\r\n")
+windows_path(${WORK}/plan/incoming/plan.csv plan)
+run_paneladd(plan --from ${plan} --copy)
+expect(plan "exit status" "${status}" 0)
+string(JSON result GET "${answer}" result)
+expect(plan "result" "${result}" applied)
+expect_catalogue(plan "${alpha20}")
+expect_files(plan "Panel.ini;Panel.ini.bak;Panel.ini.undo;panels/cfg21.exe;panels/cfg30.exe")
+run_paneladd(plan --undo)
+expect(plan "undo exit status" "${status}" 0)
+expect_catalogue(plan "${alpha}")
+
+# The plan on standard input: its program found from the current folder.
+lay_out(plan-stdin "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
+file(WRITE ${WORK}/plan-stdin/plan.csv "program,model,label\r\ncfg30.exe,Alpha,2.0\r\n")
+windows_path(${WORK}/plan-stdin/launcher launcher)
+windows_path(${PANELADD} tool)
+execute_process(COMMAND ${RUNNER} ${tool} ${launcher} --from - --copy --quiet INPUT_FILE ${WORK}/plan-stdin/plan.csv
+                WORKING_DIRECTORY ${WORK}/plan-stdin/incoming OUTPUT_VARIABLE answer ERROR_VARIABLE errors
+                RESULT_VARIABLE status)
+expect(plan-stdin "exit status" "${status}" 0)
+string(FIND "${answer}" "added 1 version to 1 model; undo with paneladd " at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "plan-stdin: not the one line of --quiet: ${answer}${errors}")
+endif()
+expect_catalogue(plan-stdin "${alpha20}")
+
+# A row that is not UTF-8: refused with its row, nothing written.
+lay_out(plan-not-utf8 "${alpha}" cfg21=cfg21.exe cfg30=+cfg30.exe)
+string(ASCII 233 latin1)
+file(WRITE ${WORK}/plan-not-utf8/incoming/plan.csv "program,model,label\r\ncfg30.exe,Alpha,${latin1}\r\n")
+windows_path(${WORK}/plan-not-utf8/incoming/plan.csv plan)
+run_paneladd(plan-not-utf8 --from ${plan} --copy)
+expect(plan-not-utf8 "exit status" "${status}" 1)
+string(JSON code GET "${answer}" code)
+expect(plan-not-utf8 "code" "${code}" plan-not-utf8)
+expect_catalogue(plan-not-utf8 "${alpha}")
+expect_files(plan-not-utf8 "Panel.ini;panels/cfg21.exe")
+
+# A replace: cfg30b.exe (FileVersion 3.0.04.2) serves 2.0 from now on; cfg30.exe, which comes
+# first by name and passes the same tests, moves into retired/ with MoveFileW, and back on undo.
+lay_out(replace "${alpha20}" cfg21=cfg21.exe cfg30=cfg30.exe cfg30b=+cfg30b.exe)
+add_program(replace incoming/cfg30b.exe ARGS --model Alpha --firm 2.0 --replace --copy)
+expect(replace "exit status" "${status}" 0)
+string(JSON result GET "${answer}" result)
+expect(replace "result" "${result}" replaced)
+expect_started(replace cfg30b.exe)
+expect_catalogue(replace "${alpha20}")
+expect_files(replace "Panel.ini;Panel.ini.bak;Panel.ini.undo;panels/cfg21.exe;panels/cfg30b.exe;retired/cfg30.exe")
+run_paneladd(replace --undo)
+expect(replace "undo exit status" "${status}" 0)
+expect_files(replace "Panel.ini;Panel.ini.bak;panels/cfg21.exe;panels/cfg30.exe;panels/cfg30b.exe")
+
 message(STATUS "paneladd under wine: every case as expected")

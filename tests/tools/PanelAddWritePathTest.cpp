@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LauncherView.h"
 #include "MiniJson.h"
 #include "ToolRun.h"
 #include "base/HandlesPosix.h"
@@ -125,6 +126,43 @@ TEST(PanelAddConcurrency, EightWritersAtOnceLoseNothing) {
   }
   EXPECT_EQ(lost, 0) << "runs that said \"added\" and whose model is not there";
   EXPECT_EQ(untrue, 0) << "runs whose exit status does not tell what they did";
+}
+
+// Eight plans at once, each adding two versions of its own model, twenty times over: every plan
+// is written whole, and nothing of another plan's is lost.
+TEST(PanelAddConcurrency, EightPlansAtOnceLoseNothing) {
+  LauncherFolder folder("concurrent-plans");
+  constexpr int kRounds = 20;
+  constexpr int kWriters = 8;
+  std::vector<fs::path> plans;
+  for (int w = 0; w < kWriters; ++w) {
+    plans.push_back(folder.Root() / ("plan" + std::to_string(w) + ".csv"));
+  }
+  int lost = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    WriteBytes(folder.Catalogue(), kAlpha);
+    std::vector<pid_t> runs;
+    for (int w = 0; w < kWriters; ++w) {
+      const std::string model = "M" + std::to_string(w);
+      WriteBytes(plans[w], "program;model;label\r\n" + folder.Program().string() + ";" + model + ";1." +
+                               std::to_string(round) + "\r\n" + folder.Program().string() + ";" + model + ";2." +
+                               std::to_string(round) + "\r\n");
+      runs.push_back(Start({folder.Folder().string(), "--from", plans[w].string(), "--new-model", "-q"}));
+    }
+    std::vector<int> status;
+    for (pid_t pid : runs) status.push_back(Wait(pid));
+    const std::vector<std::string> view = LauncherView(folder.Folder());
+    for (int w = 0; w < kWriters; ++w) {
+      EXPECT_EQ(status[w], 0) << "round " << round << ", writer " << w;
+      for (const char* label : {"1.", "2."}) {
+        const std::string line = "M" + std::to_string(w) + "|" + label + std::to_string(round) + "|";
+        const bool there =
+            std::any_of(view.begin(), view.end(), [&](const std::string& v) { return v.starts_with(line); });
+        if (status[w] == 0 && !there) ++lost;
+      }
+    }
+  }
+  EXPECT_EQ(lost, 0) << "versions of plans that said \"added\" and are not there";
 }
 
 // While another program appends a line every 20 ms without taking any lock, each run either adds

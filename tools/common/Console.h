@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,3 +21,5 @@ ColourSituation StdoutColourSituation();
 // Writes UTF-8 text to standard output or standard error, so that a console shows it right.
 void WriteStdout(std::string_view utf8);
 void WriteStderr(std::string_view utf8);
+// Standard input to its end, byte for byte. Throws PlatformError when it cannot be read.
+std::vector<std::byte> ReadStdinBytes();

@@ -5,6 +5,7 @@
 #include "base/HandlesWin32.h"
 #include "base/PlatformError.h"
 #include "base/SystemLibraryWin32.h"
+#include "base/SystemMessageWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "tools/common/Console.h"
@@ -122,3 +123,20 @@ ColourSituation StdoutColourSituation() {
 
 void WriteStdout(std::string_view utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }
 void WriteStderr(std::string_view utf8) { Write(STD_ERROR_HANDLE, stderr, utf8); }
+
+std::vector<std::byte> ReadStdinBytes() {
+  std::vector<std::byte> bytes;
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) return bytes;
+  std::byte buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
+      // The writing end of a pipe closed: the end of the input.
+      if (GetLastError() == ERROR_BROKEN_PIPE) return bytes;
+      throw PlatformError(u"Unable to read standard input: " + SystemMessage(GetLastError()));
+    }
+    if (got == 0) return bytes;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+}

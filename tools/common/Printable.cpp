@@ -24,3 +24,5 @@ std::string Printable(std::u16string_view text) {
   flush(text.size());
   return out;
 }
+
+std::string QuotedPrintable(std::u16string_view text) { return "\"" + Printable(text) + "\""; }

@@ -7,3 +7,5 @@
 // as '?'. A file name's byte that is not UTF-8 (see FromFileSystemName) shows as "\xE9", so the
 // name can still be told and typed.
 std::string Printable(std::u16string_view text);
+// The same in double quotes, as the reports show names and values.
+std::string QuotedPrintable(std::u16string_view text);

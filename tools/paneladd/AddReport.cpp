@@ -1,6 +1,8 @@
 #include "tools/paneladd/AddReport.h"
 
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "base/Text.h"
 #include "launcher/ProgramSearch.h"
@@ -14,7 +16,6 @@ namespace {
 // Names, version strings and catalogue lines as panelcheck shows them: nothing in them reaches the
 // terminal as a control character.
 std::string U(std::u16string_view text) { return Printable(text); }
-std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }
 
 // The diff line by line, each made printable.
 std::string PrintableLines(std::string_view utf8) {
@@ -33,14 +34,17 @@ std::string PrintableLines(std::string_view utf8) {
 // The field of the version block that names the maker, as the launcher tests them.
 std::string Maker(const TEXEVersionData& d) {
   for (const auto* name : {kMakerName, kMakerNameJoined}) {
-    if (d.CompanyName == name) return "CompanyName " + Q(d.CompanyName);
-    if (d.LegalCopyright == name) return "LegalCopyright " + Q(d.LegalCopyright);
+    if (d.CompanyName == name) return "CompanyName " + QuotedPrintable(d.CompanyName);
+    if (d.LegalCopyright == name) return "LegalCopyright " + QuotedPrintable(d.LegalCopyright);
   }
-  return "CompanyName " + Q(d.CompanyName);
+  return "CompanyName " + QuotedPrintable(d.CompanyName);
 }
 
 // "[MODEL] SYS3; new section [PAN3] MOD, FIRM0, SOFT0, VERFILE0".
 std::string Keys(const AdditionPlan& plan) {
+  if (plan.writes.empty()) {
+    return "[" + U(plan.section) + "] FIRM" + std::to_string(plan.index) + ": its SOFT and VERFILE stay as they are";
+  }
   std::string keys;
   std::u16string_view section;
   for (const auto& w : plan.writes) {
@@ -58,7 +62,7 @@ std::string Keys(const AdditionPlan& plan) {
 }
 
 // Where the old content went and how to get it back, after a write.
-std::string UndoNote(const AddOutcome& o) {
+std::string UndoNote(const ChangeOutcome& o) {
   if (!o.written) return {};
   if (!o.undoNotKept.empty()) {
     return "Note: paneladd --undo cannot undo this write: " + U(o.undoNotKept) + "\n";
@@ -68,26 +72,26 @@ std::string UndoNote(const AddOutcome& o) {
   return "Undo: " + U(BackupPath(o.catalogue)) + " holds the catalogue as it was; " + undo + " puts it back.\n";
 }
 
-std::string ModelTable(const AddOutcome& o, bool colour) {
+std::string ModelTable(const ChangeOutcome& o, bool colour) {
   if (!o.after || o.after->models.empty()) return {};
   TextParts parts;
   parts.header = parts.programs = parts.passedOver = parts.summary = false;
   return "\n" + TextReport(*o.after, colour, parts);
 }
 
-std::string RemovalTextReport(const AddOutcome& o, bool colour) {
+std::string RemovalTextReport(const ChangeOutcome& o, bool colour) {
   const RemovalPlan& plan = *o.removal;
   std::string out = "Catalogue  " + U(o.catalogue) + "\n";
-  out += "Version    model " + Q(o.model) + ", version " + Q(o.firm) + ": [" + U(plan.section) + "] FIRM" +
-         std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" + std::to_string(plan.index) +
-         "\n";
+  out += "Version    model " + QuotedPrintable(o.model) + ", version " + QuotedPrintable(o.firm) + ": [" +
+         U(plan.section) + "] FIRM" + std::to_string(plan.index) + ", SOFT" + std::to_string(plan.index) + ", VERFILE" +
+         std::to_string(plan.index) + "\n";
   if (!o.diff.empty()) out += "\n" + o.diff;
   out += ModelTable(o, colour);
   out += "\n";
   std::string what;
   if (plan.modelRemoved) {
-    what = Q(o.firm) + " was the last version of " + Q(o.model) + ": the model goes, with its section [" +
-           U(plan.section) + "]";
+    what = QuotedPrintable(o.firm) + " was the last version of " + QuotedPrintable(o.model) +
+           ": the model goes, with its section [" + U(plan.section) + "]";
     for (const auto& key : plan.modelKeys) what += " and [MODEL] " + U(key);
     if (!plan.renamed.empty()) {
       what += "; [" + U(plan.renamed.front().first) + "]" +
@@ -96,10 +100,10 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
               " one down, so that the launcher's search still reaches " + (plan.renamed.size() > 1 ? "them" : "it");
     }
   } else {
-    what = "model " + Q(o.model) + " no longer offers version " + Q(o.firm);
+    what = "model " + QuotedPrintable(o.model) + " no longer offers version " + QuotedPrintable(o.firm);
     if (!plan.renamed.empty()) what += "; the section's later versions move one number down";
   }
-  if (o.result == AddResult::DryRun) {
+  if (o.result == ChangeResult::DryRun) {
     out += "Dry run: nothing was changed. Without --dry-run, " + what + ".\n";
   } else {
     out += "Removed: " + what + ".\n" + UndoNote(o);
@@ -107,40 +111,143 @@ std::string RemovalTextReport(const AddOutcome& o, bool colour) {
   return out;
 }
 
-std::string UndoTextReport(const AddOutcome& o) {
+std::string UndoTextReport(const ChangeOutcome& o) {
   std::string out = "Catalogue  " + U(o.catalogue) + "\n";
   if (!o.diff.empty()) out += "\n" + o.diff;
   out += "\n";
   out += o.newCatalogue ? "Undone: paneladd had created the catalogue; it is removed again.\n"
                         : "Undone: the catalogue is as it was before paneladd's last write (" +
                               U(BackupPath(o.catalogue)) + ").\n";
+  for (const auto& name : o.retired) out += "Moved " + U(name) + " back into panels.\n";
+  return out;
+}
+
+std::string Plural(size_t n, const char* one, const char* several) {
+  return std::to_string(n) + " " + (n == 1 ? one : several);
+}
+
+// "added 12 versions to 3 models, removed 1 version from 1 model": what a command or a plan changed
+// or, with --dry-run, what it would change ("add 12 versions...").
+std::string Told(const ChangeOutcome& o) {
+  size_t added = 0;
+  size_t removed = 0;
+  size_t replaced = 0;
+  std::set<std::u16string> addedTo;
+  std::set<std::u16string> removedFrom;
+  std::set<std::u16string> replacedIn;
+  const auto count = [&](PlanAction action, const std::u16string& model) {
+    if (action == PlanAction::Remove) {
+      ++removed;
+      removedFrom.insert(model);
+    } else if (action == PlanAction::Replace) {
+      ++replaced;
+      replacedIn.insert(model);
+    } else {
+      ++added;
+      addedTo.insert(model);
+    }
+  };
+  if (!o.planFile.empty()) {
+    for (const auto& row : o.rows) {
+      if (row.result == ChangeResult::DryRun) count(row.action, row.model);
+    }
+  } else {
+    count(o.removal ? PlanAction::Remove : o.plan && o.plan->replaced ? PlanAction::Replace : PlanAction::Add, o.model);
+  }
+  const bool dry = o.result == ChangeResult::DryRun;
+  std::string out;
+  if (added > 0) {
+    out += (dry ? "add " : "added ") + Plural(added, "version", "versions") + " to " +
+           Plural(addedTo.size(), "model", "models");
+  }
+  if (replaced > 0) {
+    out += (out.empty() ? "" : ", ") + std::string(dry ? "replace the program of " : "replaced the program of ") +
+           Plural(replaced, "version", "versions") + " of " + Plural(replacedIn.size(), "model", "models");
+  }
+  if (removed > 0) {
+    out += (out.empty() ? "" : ", ") + std::string(dry ? "remove " : "removed ") +
+           Plural(removed, "version", "versions") + " from " + Plural(removedFrom.size(), "model", "models");
+  }
+  return out;
+}
+
+std::string PlanTextReport(const ChangeOutcome& o, bool colour) {
+  std::string out = "Plan       " + U(o.planFile) + " (" + Plural(o.rows.size(), "row", "rows") + ")\n";
+  out += "Catalogue  " + U(o.catalogue) +
+         (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
+  for (const auto& row : o.rows) {
+    std::string line = "  row " + std::to_string(row.row) + "  " +
+                       (row.action == PlanAction::Remove    ? "remove  "
+                        : row.action == PlanAction::Replace ? "replace "
+                                                            : "add     ") +
+                       QuotedPrintable(row.model) + " " + QuotedPrintable(row.firm);
+    if (row.action != PlanAction::Remove && !row.program.empty()) {
+      line += ": " + U(row.program) +
+              (row.copy ? (o.result == ChangeResult::DryRun ? " (to be copied)" : " (copied)") : "");
+    }
+    if (row.result == ChangeResult::Already) line += " (there already)";
+    out += line + "\n";
+  }
+  if (!o.diff.empty()) out += "\n" + PrintableLines(o.diff);
+  out += ModelTable(o, colour);
+  out += "\n";
+  if (o.result == ChangeResult::DryRun) {
+    out += "Dry run: nothing was changed. Without --dry-run, the plan would " + Told(o) + ".\n";
+  } else {
+    out += "Applied: " + Told(o) + ".\n";
+    if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
+    out += UndoNote(o);
+  }
   return out;
 }
 
 }  // namespace
 
-std::string AddTextReport(const AddOutcome& o, bool colour) {
-  if (o.result == AddResult::Already) return U(o.problem.message) + ".\nNothing was changed.\n";
-  if (o.result == AddResult::Undone) return UndoTextReport(o);
+std::string QuietLine(const ChangeOutcome& o) {
+  switch (o.result) {
+    case ChangeResult::Already: return U(o.problem.message) + "; nothing was changed\n";
+    case ChangeResult::Undone: return "undone: the catalogue is as it was before paneladd's last write\n";
+    case ChangeResult::DryRun: return "dry run: would " + Told(o) + "; nothing was changed\n";
+    default: break;
+  }
+  std::string line = Told(o);
+  if (!o.undoNotKept.empty()) return line + "; paneladd --undo cannot undo this write: " + U(o.undoNotKept) + "\n";
+  return line + "; undo with paneladd " + U(o.folder) + " --undo\n";
+}
+
+std::string ChangeTextReport(const ChangeOutcome& o, bool colour) {
+  if (o.result == ChangeResult::Already) return U(o.problem.message) + ".\nNothing was changed.\n";
+  if (o.result == ChangeResult::Undone) return UndoTextReport(o);
+  if (!o.planFile.empty()) return PlanTextReport(o, colour);
   if (o.removal) return RemovalTextReport(o, colour);
   std::string out;
   std::string program = U(o.programPath);
-  if (o.copy) program += (o.result == AddResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
+  if (o.copy) program += (o.result == ChangeResult::DryRun ? ", to be copied from " : ", copied from ") + U(o.source);
   out += "Program    " + program + "\n";
   if (o.entry) {
-    out += "           " + Maker(o.entry->data) + ", FileDescription " + Q(o.entry->data.FileDescription) +
-           ", FileVersion " + Q(o.entry->data.FileVersion) + "\n";
+    out += "           " + Maker(o.entry->data) + ", FileDescription " +
+           QuotedPrintable(o.entry->data.FileDescription) + ", FileVersion " +
+           QuotedPrintable(o.entry->data.FileVersion) + "\n";
   }
   out += "Catalogue  " + U(o.catalogue) +
          (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
   if (o.plan) {
-    out += "Entry      model " + Q(o.model) + (o.plan->newModel ? " (new)" : "") + ", version " + Q(o.firm) + ": " +
-           Keys(*o.plan) + "\n";
+    out += "Entry      model " + QuotedPrintable(o.model) + (o.plan->newModel ? " (new)" : "") + ", version " +
+           QuotedPrintable(o.firm) + ": " + Keys(*o.plan) + "\n";
   }
   if (!o.diff.empty()) out += "\n" + PrintableLines(o.diff);
   out += ModelTable(o, colour);
 
   std::string notes;
+  if (o.plan && o.plan->freed >= 0) {
+    const std::string from = std::to_string(o.plan->index);
+    const std::string to = std::to_string(o.plan->freed - 1);
+    notes +=
+        "Note: " + QuotedPrintable(o.firm) + " goes before " + QuotedPrintable(o.plan->before) + ": [" +
+        U(o.plan->section) + "] FIRM" + from +
+        (from == to ? ", with its SOFT and VERFILE, moves" : " to FIRM" + to + ", with their SOFT and VERFILE, move") +
+        " one number up.\n";
+  }
   if (o.plan) {
     for (const auto& section : o.plan->reachedNow) {
       notes += "Note: [" + U(o.plan->section) + "] closes a gap: the launcher's search reaches [" + U(section) +
@@ -152,18 +259,24 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
              U(o.programName) + ", as long as " + U(o.shadowedBy) + " is in panels.\n";
   }
   for (const auto& [version, replaced] : o.takenOver) {
-    notes += "Note: with --force, the launcher starts " + U(o.programName) + " for " + Q(version) + " instead of " +
-             U(replaced) + ".\n";
+    notes += "Note: with --force, the launcher starts " + U(o.programName) + " for " + QuotedPrintable(version) +
+             " instead of " + U(replaced) + ".\n";
+  }
+  for (const auto& name : o.retired) {
+    notes += "Note: " + U(name) + ", which the launcher would still start for it, " +
+             (o.result == ChangeResult::DryRun ? "would move" : "moved") + " from panels into " + U(o.folder) +
+             (o.folder.find(u'\\') != std::u16string::npos ? "\\" : "/") + "retired.\n";
   }
   if (!notes.empty()) out += "\n" + notes;
 
   const std::string started = o.shadowedBy.empty() ? U(o.programName) : U(o.shadowedBy);
   out += "\n";
-  if (o.result == AddResult::DryRun) {
+  if (o.result == ChangeResult::DryRun) {
     out += "Dry run: nothing was changed. Without --dry-run, the launcher would start " + started + " for " +
-           Q(o.model) + " " + Q(o.firm) + ".\n";
+           QuotedPrintable(o.model) + " " + QuotedPrintable(o.firm) + ".\n";
   } else {
-    out += "Added: the launcher starts " + started + " for " + Q(o.model) + " " + Q(o.firm) + ".\n";
+    out += std::string(o.result == ChangeResult::Replaced ? "Replaced" : "Added") + ": the launcher starts " + started +
+           " for " + QuotedPrintable(o.model) + " " + QuotedPrintable(o.firm) + ".\n";
     if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
     out += UndoNote(o);
   }
@@ -172,22 +285,24 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
 
 namespace {
 
-const char* ResultName(AddResult result) {
+const char* ResultName(ChangeResult result) {
   switch (result) {
-    case AddResult::Added: return "added";
-    case AddResult::DryRun: return "dry-run";
-    case AddResult::Already: return "already";
-    case AddResult::Removed: return "removed";
-    case AddResult::Undone: return "undone";
-    case AddResult::Refused: return "refused";
-    case AddResult::Error: return "error";
+    case ChangeResult::Added: return "added";
+    case ChangeResult::Replaced: return "replaced";
+    case ChangeResult::DryRun: return "dry-run";
+    case ChangeResult::Already: return "already";
+    case ChangeResult::Removed: return "removed";
+    case ChangeResult::Undone: return "undone";
+    case ChangeResult::Applied: return "applied";
+    case ChangeResult::Refused: return "refused";
+    case ChangeResult::Error: return "error";
   }
   return "error";
 }
 
 }  // namespace
 
-std::string AddJsonReport(const AddOutcome& o) {
+std::string ChangeJsonReport(const ChangeOutcome& o) {
   // paneladd's own fields take the basic escapes; the check is panelcheck's document as panelcheck
   // writes it.
   std::string out;
@@ -244,8 +359,9 @@ std::string AddJsonReport(const AddOutcome& o) {
     w.BeginArray();
     for (const auto& section : o.plan->reachedNow) w.String(section);
     w.EndArray();
+    w.FieldOrNull("before", o.plan->before);
   } else {
-    for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow"}) {
+    for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow", "before"}) {
       w.Key(key);
       w.Null();
     }
@@ -283,13 +399,17 @@ std::string AddJsonReport(const AddOutcome& o) {
   }
   flag("written", o.written);
   w.Key("backup");
-  if (o.written && o.undoNotKept.empty() && !o.newCatalogue && o.result != AddResult::Undone) {
+  if (o.written && o.undoNotKept.empty() && !o.newCatalogue && o.result != ChangeResult::Undone) {
     w.String(BackupPath(o.catalogue));
   } else {
     w.Null();
   }
   w.FieldOrNull("undoNotKept", o.undoNotKept);
   w.FieldOrNull("shadowedBy", o.shadowedBy);
+  w.Key("retired");
+  w.BeginArray();
+  for (const auto& name : o.retired) w.String(name);
+  w.EndArray();
   w.Key("takenOver");
   w.BeginArray();
   for (const auto& [version, program] : o.takenOver) {
@@ -299,6 +419,38 @@ std::string AddJsonReport(const AddOutcome& o) {
     w.EndObject();
   }
   w.EndArray();
+  w.Key("plan");
+  if (o.planFile.empty()) {
+    w.Null();
+  } else {
+    w.BeginObject();
+    w.FieldOrNull("file", o.planFile);
+    w.Key("rows");
+    w.BeginArray();
+    for (const auto& row : o.rows) {
+      w.BeginObject();
+      w.Key("row");
+      w.Number(static_cast<long long>(row.row));
+      w.Key("action");
+      w.Text(row.action == PlanAction::Remove ? "remove" : row.action == PlanAction::Replace ? "replace" : "add");
+      w.FieldOrNull("model", row.model);
+      w.FieldOrNull("firm", row.firm);
+      w.FieldOrNull("program", row.program);
+      flag("copy", row.copy);
+      w.Key("result");
+      w.Text(ResultName(row.result));
+      w.Key("code");
+      if (row.problem.code.empty()) {
+        w.Null();
+      } else {
+        w.Text(row.problem.code);
+      }
+      w.FieldOrNull("message", row.problem.message);
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  }
   w.Key("check");
   if (o.after) {
     w.Document(JsonReport(*o.after));

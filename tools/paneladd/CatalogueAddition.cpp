@@ -1,4 +1,5 @@
 #include "tools/paneladd/CatalogueAddition.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,7 +7,9 @@
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
 #include "catalogue/ProfileWriter.h"
+#include "tools/common/NearestNames.h"
 #include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/LineEdits.h"
 
 // The launcher reads numbered keys 0 to 99 without leading zeros, a model's section as the first
 // PANk whose MOD equals the model (stopping at the first PANk without MOD), and the FIRM, SOFT and
@@ -16,7 +19,8 @@
 
 namespace {
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+constexpr const char16_t* kVersionFamilies[] = {u"FIRM", u"SOFT", u"VERFILE"};
+
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
@@ -47,17 +51,103 @@ bool SectionHasKeys(const ProfileFile& profile, std::u16string_view name) {
 int NextVersionNumber(const ProfileFile& profile, const std::u16string& section) {
   int next = 0;
   for (int i = 0; i < MAX_MODEL; ++i) {
-    for (const char16_t* family : {u"FIRM", u"SOFT", u"VERFILE"}) {
+    for (const char16_t* family : kVersionFamilies) {
       if (!profile.ReadView(section, Numbered(family, i)).empty()) next = i + 1;
     }
   }
   return next;
 }
 
+// The launcher lists the used FIRM numbers in order: the number of the position-th.
+int FirmNumber(const ProfileFile& profile, const std::u16string& section, size_t position) {
+  size_t seen = 0;
+  for (int n = 0; n < MAX_MODEL; ++n) {
+    if (profile.ReadView(section, Numbered(u"FIRM", n)).empty()) continue;
+    if (seen++ == position) return n;
+  }
+  return 0;
+}
+
+bool HasAny(const ProfileFile& profile, const std::u16string& section, int n) {
+  for (const char16_t* family : kVersionFamilies) {
+    if (!profile.ReadView(section, Numbered(family, n)).empty()) return true;
+  }
+  return false;
+}
+
+// The new version at the number of `before`, the numbers from there to the first free one moving
+// one up: "Vers." then lists it just before `before`, and every other version keeps its values.
+// Why it cannot be placed so, or nothing; `plan` gets the number and the move.
+std::optional<Refusal> Place(const ProfileFile& profile, const TPanelini& panel, const std::u16string& model,
+                             const std::u16string& firm, const std::u16string& before, AdditionPlan& plan) {
+  const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), before);
+  if (at == panel.FirmVer.end()) {
+    std::u16string near;
+    for (const auto& n : NearestNames(before, panel.FirmVer)) near += (near.empty() ? u"" : u", ") + Quoted(n);
+    return Refusal{"unknown-firm", u"Model " + Quoted(model) + u" offers no version " + Quoted(before) + u" to put " +
+                                       Quoted(firm) + u" before" +
+                                       (near.empty() ? u"" : u"; did you mean " + near + u"?")};
+  }
+  plan.index = FirmNumber(profile, plan.section, static_cast<size_t>(at - panel.FirmVer.begin()));
+  plan.freed = plan.index + 1;
+  while (plan.freed < MAX_MODEL && HasAny(profile, plan.section, plan.freed)) ++plan.freed;
+  if (plan.freed >= MAX_MODEL) {
+    return Refusal{"section-full", Bracket(plan.section) + u" has no free number after FIRM" + ToU16(plan.index) +
+                                       u" for the versions from " + Quoted(before) +
+                                       u" on to move up to: the launcher reads no FIRM, SOFT or VERFILE above 99"};
+  }
+  plan.before = before;
+  return std::nullopt;
+}
+
 }  // namespace
 
+std::optional<ProfileChange> AdditionChange(const ProfileFile& profile, const AdditionPlan& plan) {
+  const std::span<const std::byte> bytes = profile.Bytes();
+  ProfileChange change;
+  change.intended = IntendedWrites(plan.writes);
+  if (plan.freed < 0) {
+    change.edits = EditsForWrites(bytes, plan.writes);
+    return change;
+  }
+  // The numbers from the new version's up to the free one move one up, by their digits, in the
+  // first section of that name (the one the launcher reads); then the writes.
+  const ProfileEncoding encoding = profile.Encoding();
+  std::vector<std::pair<profile::RawLine, LineEdit>> edits;
+  std::vector<std::u16string> seen;
+  profile::LineScanner scanner(bytes, encoding);
+  std::u16string text;
+  bool in = false;
+  for (profile::RawLine line; scanner.Next(line);) {
+    text.clear();
+    profile::AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
+    const profile::LineInfo info = profile::ClassifyLine(text);
+    if (info.kind == profile::LineKind::Section) {
+      if (in) break;
+      in = EqualsIgnoreCase(info.name, plan.section);
+      continue;
+    }
+    if (!in || info.kind != profile::LineKind::Entry) continue;
+    for (const char16_t* family : kVersionFamilies) {
+      const int n = NumberOf(info.name, family);
+      if (n < plan.index || n >= plan.freed) continue;
+      LineEdit edit = Renumbered(text, info, std::u16string_view(family).size(), n + 1);
+      if (!DigitsRewritable(text, edit, encoding)) return std::nullopt;
+      edits.emplace_back(line, std::move(edit));
+      // A later line of a key is never read: the first one's move is what the reads see.
+      const std::u16string key = NameKey(info.name);
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      change.intended.keysMoved.push_back({plan.section, std::u16string(info.name), Numbered(family, n + 1)});
+    }
+  }
+  const std::vector<std::byte> moved = ApplyEdits(bytes, AsProfileEdits(encoding, edits));
+  change.edits = {{0, bytes.size(), ApplyWrites(moved, plan.writes)}};
+  return change;
+}
+
 PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
-                        const ProgramEntry& entry, const std::u16string& folder) {
+                        const ProgramEntry& entry, const std::u16string& folder, const std::u16string& before) {
   AdditionPlan plan;
   ini.Panel.Model.clear();
   ini.GetSys();
@@ -72,17 +162,10 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     while (firstFree < MAX_MODEL && !mods[firstFree].empty()) ++firstFree;
     for (int k = firstFree + 1; k < MAX_MODEL; ++k) {
       if (mods[k] == model) {
-        return Refused("section-unreachable", Bracket(Numbered(u"PAN", k)) + u" describes model " + Q(model) +
+        return Refused("section-unreachable", Bracket(Numbered(u"PAN", k)) + u" describes model " + Quoted(model) +
                                                   u", but the launcher's search stops at " +
                                                   Numbered(u"PAN", firstFree) +
                                                   u", which has no MOD, and never reaches it" + SeePanelcheck(folder));
-      }
-    }
-    for (int k = 0; k < firstFree; ++k) {
-      if (EqualsIgnoreCase(mods[k], model)) {
-        return Refused("model-case-mismatch",
-                       Bracket(Numbered(u"PAN", k)) + u" has MOD " + Q(mods[k]) + u", which differs from " + Q(model) +
-                           u" only in case; the launcher compares model names exactly" + SeePanelcheck(folder));
       }
     }
     if (firstFree == MAX_MODEL) {
@@ -98,35 +181,39 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
     for (int k = firstFree + 1; k < MAX_MODEL && !mods[k].empty(); ++k) {
       plan.reachedNow.push_back(Numbered(u"PAN", k));
     }
+    if (!before.empty()) {
+      return Refused("unknown-firm", u"Model " + Quoted(model) + u" offers no versions yet, so none to put " +
+                                         Quoted(firm) + u" before");
+    }
     plan.newSection = true;
     plan.index = 0;
     plan.writes.push_back({plan.section, u"MOD", model});
   } else {
     ini.Update(model);
     const TPanelini& panel = ini.Panel;
-    if (panel.FirmVer.size() != panel.SoftwName.size() || panel.FirmVer.size() != panel.VerFile.size()) {
-      return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " +
-                                         ToU16(panel.FirmVer.size()) + u" FIRM, " + ToU16(panel.SoftwName.size()) +
-                                         u" SOFT and " + ToU16(panel.VerFile.size()) +
-                                         u" VERFILE values: the launcher pairs them by position, so a new version "
-                                         u"would not keep its own values" +
-                                         SeePanelcheck(folder));
-    }
     if (const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), firm); at != panel.FirmVer.end()) {
       const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
-      return Refused(
-          "duplicate-firm",
-          u"Model " + Q(model) + u" already offers version " + Q(firm) + u" in " + Bracket(plan.section) +
-              (*pair.softwName == entry.softwName && *pair.verFile == entry.verFile
-                   ? u" with this program's SOFT " + Q(entry.softwName) + u" and VERFILE " + Q(entry.verFile) +
-                         u", but the launcher does not start this program for it" + SeePanelcheck(folder)
-                   : u", for SOFT " + Q(*pair.softwName) + u" and VERFILE " + Q(*pair.verFile) +
-                         u"; the program would need SOFT " + Q(entry.softwName) + u" and VERFILE " + Q(entry.verFile) +
-                         u". Choose another label, or take that version out first "
-                         u"(paneladd --remove)"));
+      if (!pair.Complete()) {
+        return Refused("duplicate-firm", u"Model " + Quoted(model) + u" already offers version " + Quoted(firm) +
+                                             u" in " + Bracket(plan.section) + u", without all of its values" +
+                                             SeePanelcheck(folder));
+      }
+      return Refused("duplicate-firm",
+                     u"Model " + Quoted(model) + u" already offers version " + Quoted(firm) + u" in " +
+                         Bracket(plan.section) +
+                         (*pair.softwName == entry.softwName && *pair.verFile == entry.verFile
+                              ? u" with this program's SOFT " + Quoted(entry.softwName) + u" and VERFILE " +
+                                    Quoted(entry.verFile) + u", but the launcher does not start this program for it" +
+                                    SeePanelcheck(folder)
+                              : u", for SOFT " + Quoted(*pair.softwName) + u" and VERFILE " + Quoted(*pair.verFile) +
+                                    u"; the program would need SOFT " + Quoted(entry.softwName) + u" and VERFILE " +
+                                    Quoted(entry.verFile) +
+                                    u". Choose another label, or take that version out first "
+                                    u"(paneladd --remove)"));
     }
-    plan.index = NextVersionNumber(profile, plan.section);
-    if (plan.index >= MAX_MODEL) {
+    if (!before.empty()) {
+      if (auto why = Place(profile, panel, model, firm, before, plan)) return {std::nullopt, std::move(*why)};
+    } else if (plan.index = NextVersionNumber(profile, plan.section); plan.index >= MAX_MODEL) {
       return Refused(
           "section-full",
           Bracket(plan.section) + u" already uses number 99: the launcher reads no FIRM, SOFT or VERFILE above 99");
@@ -149,24 +236,28 @@ PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16str
   return {std::move(plan), {}};
 }
 
+PlanResult PlanReplacement(TIni& ini, const ProfileFile& profile, const std::u16string& model,
+                           const std::u16string& firm, const ProgramEntry& entry) {
+  AdditionPlan plan;
+  plan.replaced = true;
+  plan.section = ini.SearchPanel(model);
+  ini.Update(model);
+  const auto& labels = ini.Panel.FirmVer;
+  const auto at = std::find(labels.begin(), labels.end(), firm);
+  if (plan.section.empty() || at == labels.end()) {
+    return Refused("unknown-firm", u"Model " + Quoted(model) + u" offers no version " + Quoted(firm) + u" to replace");
+  }
+  plan.index = FirmNumber(profile, plan.section, static_cast<size_t>(at - labels.begin()));
+  for (const auto& [family, value] : {std::pair(u"SOFT", &entry.softwName), std::pair(u"VERFILE", &entry.verFile)}) {
+    const std::u16string key = Numbered(family, plan.index);
+    if (profile.ReadString(plan.section, key) != *value) plan.writes.push_back({plan.section, key, *value});
+  }
+  return {std::move(plan), {}};
+}
+
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes) {
   return ApplyEdits(bytes, EditsForWrites(bytes, writes));
 }
-
-namespace {
-
-const char16_t* EncodingName(ProfileEncoding encoding) {
-  switch (encoding) {
-    case ProfileEncoding::Ansi: return u"ANSI";
-    case ProfileEncoding::Utf8:
-    case ProfileEncoding::Utf8Bom: return u"UTF-8";
-    case ProfileEncoding::Utf16LE: return u"UTF-16";
-    case ProfileEncoding::Utf16BE: return u"UTF-16 big-endian";
-  }
-  return u"?";
-}
-
-}  // namespace
 
 ProfileReadChanges IntendedWrites(const std::vector<ProfileWrite>& writes) {
   ProfileReadChanges intended;
@@ -179,7 +270,8 @@ std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector
   if (proof.notReadBack) {
     const ProfileWrite& w = writes[*proof.notReadBack];
     const std::u16string got = proof.readBack.value_or(u"");
-    std::u16string why = Bracket(w.section) + u" " + w.key + u" would read back as " + Q(got) + u", not " + Q(w.value);
+    std::u16string why =
+        Bracket(w.section) + u" " + w.key + u" would read back as " + Quoted(got) + u", not " + Quoted(w.value);
     const bool ascii = std::all_of(w.value.begin(), w.value.end(), [](char16_t c) { return c < 0x80; });
     if (!ascii && proof.after == ProfileEncoding::Ansi) {
       return why +

@@ -22,6 +22,11 @@ struct AdditionPlan {
   std::vector<ProfileWrite> writes;  // in the order they are made
   // Sections after a gap that the new section closes: the launcher's search reaches them from now on.
   std::vector<std::u16string> reachedNow;
+  // Placed before the version `before`: its FIRM, SOFT and VERFILE numbers from `index` up to
+  // `freed` (the first free number, exclusive) move one up first. -1: nothing moves.
+  std::u16string before;
+  int freed = -1;
+  bool replaced = false;  // an existing version's SOFT and VERFILE rewritten (only those that differ)
 };
 
 struct PlanResult {
@@ -32,8 +37,18 @@ struct PlanResult {
 // Decides with the launcher's own reading: `ini` (a TIni on the catalogue) lists the models and
 // finds the model's section and lists; `profile` (the same file) answers the keys around them.
 // `folder` is named in the refusals that panelcheck explains further.
+// `before`: a label of the model that the new version goes before ("": at the end).
 PlanResult PlanAddition(TIni& ini, const ProfileFile& profile, const std::u16string& model, const std::u16string& firm,
-                        const ProgramEntry& entry, const std::u16string& folder);
+                        const ProgramEntry& entry, const std::u16string& folder, const std::u16string& before = {});
+
+// Version `firm` of `model` (it must be there) gets the program's SOFT and VERFILE where they differ.
+PlanResult PlanReplacement(TIni& ini, const ProfileFile& profile, const std::u16string& model,
+                           const std::u16string& firm, const ProgramEntry& entry);
+
+// The plan's change to `profile` (its bytes): the edits, and what they change in the reads for the
+// writer's proof. With a move (--before) the numbers from the new version's up to the free one move
+// one up first, only their digits rewritten. nullopt when a line to renumber cannot be rewritten so.
+std::optional<ProfileChange> AdditionChange(const ProfileFile& profile, const AdditionPlan& plan);
 
 // The content after the writes, each made by the catalogue writer's rules in turn.
 std::vector<std::byte> ApplyWrites(std::span<const std::byte> bytes, const std::vector<ProfileWrite>& writes);

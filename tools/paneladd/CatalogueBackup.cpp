@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/Hash.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/Ini.h"
@@ -16,6 +17,7 @@
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/LineDiff.h"
 #include "tools/paneladd/PanelAdd.h"
+#include "tools/paneladd/ProgramCopy.h"
 
 // The order of a write: the catalogue first, so that a write that fails changes nothing at all
 // (an earlier write stays undoable); then the backup and the record. Until the new record is in
@@ -30,6 +32,49 @@ namespace {
 constexpr char16_t kWritten[] = u"written=";
 constexpr char16_t kBackup[] = u"backup=";
 constexpr char16_t kNone[] = u"none";
+// One line per program a replace moved into retired/: its name in UTF-16 units, four hex digits
+// each, so that the record stays ASCII whatever the name. A record without such lines (all those
+// written before replaces existed) moves nothing.
+constexpr char16_t kRetired[] = u"retired=";
+
+std::u16string RetiredLines(const std::vector<std::u16string>& names) {
+  static constexpr char16_t kHex[] = u"0123456789abcdef";
+  std::u16string lines;
+  for (const auto& name : names) {
+    lines += kRetired;
+    for (const char16_t c : name) {
+      for (int shift = 12; shift >= 0; shift -= 4) lines += kHex[(c >> shift) & 0xF];
+    }
+    lines += u"\r\n";
+  }
+  return lines;
+}
+
+// The names of the retired= lines of `record`; false when one is damaged.
+bool RetiredNames(std::u16string_view record, std::vector<std::u16string>& names) {
+  for (size_t at = 0; at < record.size();) {
+    size_t end = record.find_first_of(u"\r\n", at);
+    if (end == std::u16string_view::npos) end = record.size();
+    std::u16string_view line = record.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(kRetired)) continue;
+    line.remove_prefix(std::u16string_view(kRetired).size());
+    if (line.empty() || line.size() % 4 != 0) return false;
+    std::u16string name;
+    for (size_t i = 0; i < line.size(); i += 4) {
+      unsigned unit = 0;
+      for (size_t j = i; j < i + 4; ++j) {
+        const char16_t c = line[j];
+        const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
+        if (digit < 0) return false;
+        unit = unit * 16 + static_cast<unsigned>(digit);
+      }
+      name += static_cast<char16_t>(unit);
+    }
+    names.push_back(std::move(name));
+  }
+  return true;
+}
 
 std::vector<std::byte> Ascii(std::u16string_view text) {
   std::vector<std::byte> bytes;
@@ -61,25 +106,23 @@ std::u16string BackupPath(const std::u16string& catalogue) { return catalogue + 
 std::u16string UndoRecordPath(const std::u16string& catalogue) { return catalogue + u".undo"; }
 
 std::u16string Fingerprint(std::span<const std::byte> bytes) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
-  for (std::byte b : bytes) {
-    hash ^= std::to_integer<uint64_t>(b);
-    hash *= 0x100000001b3ULL;
-  }
+  Fnv1a64 fnv;
+  for (std::byte b : bytes) fnv.Add(std::to_integer<uint64_t>(b));
+  uint64_t hash = fnv.Value();
   std::u16string hex(16, u'0');
   for (size_t i = 16; i-- > 0; hash >>= 4) hex[i] = u"0123456789abcdef"[hash & 0xF];
   return ToU16Unsigned(bytes.size()) + u":" + hex;
 }
 
 std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                           std::span<const std::byte> updated) {
+                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired) {
   const std::u16string record = UndoRecordPath(catalogue);
   try {
     if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
     const std::u16string text =
         u"; paneladd --undo puts back the catalogue as it was before paneladd's last write\r\n" +
         std::u16string(kWritten) + Fingerprint(updated) + u"\r\n" + kBackup +
-        (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n";
+        (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n" + RetiredLines(retired);
     profile_platform::ReplaceFileContents(record, Ascii(text));
   } catch (const PlatformError& e) {
     try {
@@ -92,12 +135,11 @@ std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<
   return {};
 }
 
-bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
+bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
                     const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun,
                     std::vector<std::byte>* kept) {
-  const auto stop = [&](AddResult result, std::string code, std::u16string message) {
-    outcome.result = result;
-    outcome.problem = {std::move(code), std::move(message)};
+  const auto stop = [&](ChangeResult result, std::string code, std::u16string message) {
+    Stop(outcome, result, std::move(code), std::move(message));
     return false;
   };
   ProfileContent last;
@@ -111,38 +153,50 @@ bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const Prof
       written = turn.Write(decide, remember);
     }
   } catch (const PlatformError& e) {
-    return stop(AddResult::Error, "catalogue-unwritable", e.Message());
+    return stop(ChangeResult::Error, "catalogue-unwritable", e.Message());
   }
   switch (written.status) {
     case ProfileWriteStatus::Written:
     case ProfileWriteStatus::Rehearsed: break;
     case ProfileWriteStatus::Declined: return false;
     case ProfileWriteStatus::Busy:
-      return stop(AddResult::Error, "catalogue-busy",
+      return stop(ChangeResult::Error, "catalogue-busy",
                   outcome.catalogue +
                       u": another program is writing the catalogue; nothing was written: run paneladd again when it "
                       u"is done");
     case ProfileWriteStatus::KeptChanging:
       return stop(
-          AddResult::Error, "catalogue-changed",
+          ChangeResult::Error, "catalogue-changed",
           outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
-    case ProfileWriteStatus::Unreadable: return stop(AddResult::Error, "catalogue-unreadable", written.message);
+    case ProfileWriteStatus::Unreadable: return stop(ChangeResult::Error, "catalogue-unreadable", written.message);
     case ProfileWriteStatus::LinkToNothing:
-      return stop(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
+      return stop(ChangeResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
     case ProfileWriteStatus::NotProved: {
       Refusal why = notProved(written.proof);
-      return stop(AddResult::Refused, std::move(why.code), std::move(why.message));
+      return stop(ChangeResult::Refused, std::move(why.code), std::move(why.message));
     }
-    case ProfileWriteStatus::TooLarge: return stop(AddResult::Refused, "catalogue-too-large", written.message);
+    case ProfileWriteStatus::TooLarge: return stop(ChangeResult::Refused, "catalogue-too-large", written.message);
   }
   const std::span<const std::byte> before = last.value_or(std::span<const std::byte>());
   outcome.newCatalogue = written.created;
   outcome.diff = CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
   if (written.status == ProfileWriteStatus::Rehearsed) return true;
   outcome.written = true;
-  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written);
+  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written, outcome.retired);
   if (kept != nullptr) *kept = std::move(written.written);
   return true;
+}
+
+std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
+                            std::span<const std::byte> written) {
+  try {
+    PutBack(outcome.catalogue, before, written);
+    outcome.written = false;
+    return u"the catalogue has its old content again";
+  } catch (const PlatformError& e) {
+    return u"the catalogue could not be given its old content back (" + e.Message() +
+           u"): it names the program, take the new lines out by hand";
+  }
 }
 
 std::u16string LinkToNothing(const std::u16string& catalogue) {
@@ -192,19 +246,17 @@ void PutBack(const std::u16string& catalogue, const std::optional<std::span<cons
           now);
 }
 
-AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
-  AddOutcome outcome;
-  const auto stop = [&](AddResult result, std::string code, std::u16string message) {
-    outcome.result = result;
-    outcome.problem = {std::move(code), std::move(message)};
-    return outcome;
+ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {
+  ChangeOutcome outcome;
+  const auto stop = [&](ChangeResult result, std::string code, std::u16string message) {
+    return Stop(outcome, result, std::move(code), std::move(message));
   };
   std::error_code error;
   outcome.folder = AbsolutePath(folderArgument);
   FolderHost host(outcome.folder);
   outcome.catalogue = CataloguePath(host);
   if (!fs::is_directory(FileSystemPath(outcome.folder), error))
-    return stop(AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
+    return stop(ChangeResult::Error, "folder-missing", u"No folder " + outcome.folder);
 
   const std::u16string recordPath = UndoRecordPath(outcome.catalogue);
   const std::u16string backupPath = BackupPath(outcome.catalogue);
@@ -214,10 +266,10 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
     record = profile_platform::ReadWholeFile(recordPath);
     current = profile_platform::ReadWholeFile(outcome.catalogue);
   } catch (const PlatformError& e) {
-    return stop(AddResult::Error, "catalogue-unreadable", e.Message());
+    return stop(ChangeResult::Error, "catalogue-unreadable", e.Message());
   }
   if (!record) {
-    return stop(AddResult::Refused, "nothing-to-undo",
+    return stop(ChangeResult::Refused, "nothing-to-undo",
                 u"Nothing to undo: there is no " + recordPath +
                     u", so no paneladd write is known to have left the catalogue as it is (an undo, a write whose "
                     u"record could not be kept, or none at all)");
@@ -226,13 +278,14 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   for (std::byte b : *record) text += static_cast<char16_t>(std::to_integer<unsigned>(b));
   const std::u16string written = RecordValue(text, kWritten);
   const std::u16string backup = RecordValue(text, kBackup);
-  if (written.empty() || backup.empty()) {
-    return stop(AddResult::Refused, "undo-record-damaged",
+  std::vector<std::u16string> retired;
+  if (written.empty() || backup.empty() || !RetiredNames(text, retired)) {
+    return stop(ChangeResult::Refused, "undo-record-damaged",
                 recordPath + u" is not as paneladd writes it; restore " + backupPath + u" by hand if you need it");
   }
   const std::u16string now = current ? Fingerprint(*current) : std::u16string(u"missing");
   if (now != written) {
-    return stop(AddResult::Refused, "changed-since",
+    return stop(ChangeResult::Refused, "changed-since",
                 outcome.catalogue +
                     u" changed since paneladd wrote it (another program, a hand edit or a copy): putting back the "
                     u"old content would lose that change. " +
@@ -245,10 +298,10 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
     try {
       previous = profile_platform::ReadWholeFile(backupPath);
     } catch (const PlatformError& e) {
-      return stop(AddResult::Error, "backup-unreadable", e.Message());
+      return stop(ChangeResult::Error, "backup-unreadable", e.Message());
     }
     if (!previous || Fingerprint(*previous) != backup) {
-      return stop(AddResult::Refused, "backup-changed",
+      return stop(ChangeResult::Refused, "backup-changed",
                   backupPath + (previous ? u" changed" : u" was removed") +
                       u" since paneladd kept it there: it is not the catalogue as it was before the write, so "
                       u"nothing was put back");
@@ -257,14 +310,21 @@ AddOutcome UndoLastWrite(const std::u16string& folderArgument) {
   outcome.diff =
       CatalogueDiff(*current, previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>(),
                     ToUtf8(outcome.catalogue));
+  // The programs a replace moved out go back first: if they cannot, nothing is put back.
+  if (const std::u16string why = MoveBackFromRetired(outcome.folder, retired); !why.empty()) {
+    return stop(ChangeResult::Refused, "retired-not-back",
+                why + u"; nothing was put back: move it back into panels by hand, or out of its way");
+  }
   const bool noCatalogueBefore = !previous;
   try {
     Restore(outcome.catalogue, std::move(previous), *current);
   } catch (const PlatformError& e) {
-    return stop(AddResult::Error, "catalogue-unwritable", e.Message());
+    MoveIntoRetired(outcome.folder, retired);
+    return stop(ChangeResult::Error, "catalogue-unwritable", e.Message());
   }
+  outcome.retired = std::move(retired);
   outcome.written = true;
   outcome.newCatalogue = noCatalogueBefore;
-  outcome.result = AddResult::Undone;
+  outcome.result = ChangeResult::Undone;
   return outcome;
 }

@@ -19,10 +19,11 @@ std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.un
 // After a write of `updated` over the catalogue whose content was `before` (nullopt: there was
 // none): keeps `before` as Panel.ini.bak and the record. "" or, when they could not be kept, why
 // (the old record is removed then, so that --undo refuses).
+// `retired`: the programs the write moves from panels into FOLDER/retired, which --undo moves back.
 std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                           std::span<const std::byte> updated);
+                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired = {});
 
-struct AddOutcome;
+struct ChangeOutcome;
 
 // The catalogue writer's one pipeline (ProfileWriteTurn::Write) on `outcome`'s catalogue, with
 // paneladd's reading of it (`read`) and decision (`decide`, which sets `outcome`'s result and
@@ -31,9 +32,14 @@ struct AddOutcome;
 // meanwhile as often as the pipeline tries, refused by its proof (`notProved` words it) or by
 // the system. `dryRun`: every step but the replace. `written`, if given, receives the content
 // written.
-bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
+bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
                     const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun = false,
                     std::vector<std::byte>* written = nullptr);
+
+// After a write of `written` whose programs could not be put in place: PutBack of `before`, told
+// as the end of the message ("the catalogue has its old content again", or why not).
+std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
+                            std::span<const std::byte> written);
 
 // Why paneladd does not write a catalogue that is a link to nothing, with what to do.
 std::u16string LinkToNothing(const std::u16string& catalogue);

@@ -33,7 +33,7 @@ struct RemovalResult {
 // Decides with the launcher's reading of `bytes` through `ini` (a TIni reading that content):
 // the model as "Choose Model" lists it, its section as the search finds it, the version as
 // "Vers." lists it. Lines go whole; numbers are moved down by rewriting their digits only, so
-// every other byte stays. `folder` is named in refusals that panelcheck explains further. The
-// writer proves the result: the launcher reads it as before, less the version.
+// every other byte stays. A model whose entries are wrong is panelcheck's to explain (ModelRules.h).
+// The writer proves the result: the launcher reads it as before, less the version.
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
-                          const std::u16string& firm, const std::u16string& folder);
+                          const std::u16string& firm);

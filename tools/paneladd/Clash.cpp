@@ -1,4 +1,5 @@
 #include "tools/paneladd/Clash.h"
+#include "tools/common/Quoted.h"
 
 #include "base/Text.h"
 #include "launcher/ProgramSearch.h"
@@ -9,28 +10,25 @@
 // versions; what separates them is a FileVersion that differs within its first five characters
 // or a FileDescription that does not begin the other's.
 
-namespace {
-
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-
-}  // namespace
+namespace {}  // namespace
 
 std::u16string ExplainClash(const std::u16string& firstName, const TEXEVersionData& first,
                             const std::u16string& secondName, const TEXEVersionData& second,
                             const std::u16string& softwName, const std::u16string& verFile, bool bothServe) {
   std::u16string text;
   if (first.FileVersion == second.FileVersion) {
-    text = u"Both have FileVersion " + Q(first.FileVersion);
+    text = u"Both have FileVersion " + Quoted(first.FileVersion);
   } else {
-    text = firstName + u" has FileVersion " + Q(first.FileVersion) + u" and " + secondName + u" " +
-           Q(second.FileVersion) + u": the launcher compares only the first " + ToU16Unsigned(kComparedVersionLength) +
-           u" characters with VERFILE " + Q(verFile) + u", so it cannot tell them apart";
+    text = firstName + u" has FileVersion " + Quoted(first.FileVersion) + u" and " + secondName + u" " +
+           Quoted(second.FileVersion) + u": the launcher compares only the first " +
+           ToU16Unsigned(kComparedVersionLength) + u" characters with VERFILE " + Quoted(verFile) +
+           u", so it cannot tell them apart";
   }
   if (first.FileDescription == second.FileDescription) {
-    text += u", and both have FileDescription " + Q(first.FileDescription) + u".";
+    text += u", and both have FileDescription " + Quoted(first.FileDescription) + u".";
   } else {
-    text += u", and the FileDescription of " + firstName + u", " + Q(first.FileDescription) + u", begins SOFT " +
-            Q(softwName) + u", which is all the name test asks.";
+    text += u", and the FileDescription of " + firstName + u", " + Quoted(first.FileDescription) + u", begins SOFT " +
+            Quoted(softwName) + u", which is all the name test asks.";
   }
   text += u" They can be told apart only when one of them gets a FileVersion that differs within its first " +
           ToU16Unsigned(kComparedVersionLength) + u" characters, or a FileDescription that does not begin the other's.";

@@ -1,4 +1,5 @@
 #include "tools/paneladd/PanelAdd.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "tools/paneladd/CatalogueBackup.h"
 #include "tools/paneladd/Clash.h"
 #include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/ModelRules.h"
+#include "tools/paneladd/ProgramCopy.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
 // Writers of the catalogue take turns (ProfileWriteLock): a run holds the catalogue from its first
@@ -37,16 +40,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-
-AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
-  outcome.result = result;
-  outcome.problem = {std::move(code), std::move(message)};
-  return outcome;
-}
-
-std::u16string Absolute(const std::u16string& path) { return AbsolutePath(path); }
-
 // Why a model or a version label given on the command line is no text, or "": a byte that is not
 // UTF-8 reaches us as a lone surrogate, which no encoding of the catalogue may hold.
 std::u16string NotText(std::u16string_view option, std::u16string_view text) {
@@ -58,7 +51,7 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
       continue;
     }
     if (!high && (c < 0xDC00 || c > 0xDFFF)) continue;
-    std::u16string why = std::u16string(option) + u" " + Q(text) + u" is not valid text";
+    std::u16string why = std::u16string(option) + u" " + Quoted(text) + u" is not valid text";
     if (const int byte = EscapedNameByte(c); byte >= 0) {
       static constexpr char16_t kHex[] = u"0123456789ABCDEF";
       why += u": the byte \\x";
@@ -73,13 +66,6 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
   return {};
 }
 
-bool SameContent(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
-}
-
 // The catalogue of a folder given on the command line, as every writer of it names it.
 std::u16string CatalogueOf(const std::u16string& folder) {
   FolderHost host(Absolute(folder));
@@ -90,43 +76,9 @@ bool Contains(const std::vector<std::u16string>& names, const std::u16string& na
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// Puts the program into panels, and takes it out again (with a panels folder it made) unless the
-// copy is kept.
-class ProgramCopy {
- public:
-  ProgramCopy(fs::path from, fs::path to) : from_(std::move(from)), to_(std::move(to)) {}
-  ~ProgramCopy() {
-    if (committed_) return;
-    std::error_code ignored;
-    if (copied_) fs::remove(to_, ignored);
-    if (madeFolder_) fs::remove(to_.parent_path(), ignored);
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
-
-  // "" on success, else the system's reason.
-  std::u16string Make() {
-    std::error_code error;
-    if (!fs::is_directory(to_.parent_path(), error)) {
-      madeFolder_ = fs::create_directory(to_.parent_path(), error);
-      if (error) return FromUtf8(error.message());
-    }
-    copied_ = fs::copy_file(from_, to_, fs::copy_options::none, error);
-    return error ? FromUtf8(error.message()) : std::u16string();
-  }
-  void Commit() { committed_ = true; }
-
- private:
-  fs::path from_;
-  fs::path to_;
-  bool copied_ = false;
-  bool madeFolder_ = false;
-  bool committed_ = false;
-};
-
 // What panelcheck says afterwards, narrowed to the model: its row of the table, and the findings
 // about the model, its section or the program added.
-CheckReport Narrowed(CheckReport report, const AddOutcome& outcome) {
+CheckReport Narrowed(CheckReport report, const ChangeOutcome& outcome) {
   std::erase_if(report.models, [&](const ModelReport& m) { return m.name != outcome.model; });
   std::erase_if(report.findings, [&](const Finding& f) {
     return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName;
@@ -156,7 +108,7 @@ std::u16string ServedNow(const CheckReport& report, const std::u16string& progra
   for (const auto& m : report.models) {
     for (const auto& v : m.versions) {
       if (v.status == VersionStatus::Found && v.program == program) {
-        return program + u" is the program the launcher starts for " + Q(m.name + u" " + v.label) + u" now.";
+        return program + u" is the program the launcher starts for " + Quoted(m.name + u" " + v.label) + u" now.";
       }
     }
   }
@@ -176,18 +128,23 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
   if (model == before.models.end()) {
     const auto near = NearestNames(request.model, models);
     std::u16string nearList;
-    for (const auto& n : near) nearList += (nearList.empty() ? u"" : u", ") + Q(n);
+    for (const auto& n : near) nearList += (nearList.empty() ? u"" : u", ") + Quoted(n);
     if (!near.empty() && NameKey(near.front()) == NameKey(request.model)) {
-      return {"similar-model", u"The catalogue offers model " + Q(near.front()) + u", which differs from " +
-                                   Q(request.model) +
+      return {"similar-model", u"The catalogue offers model " + Quoted(near.front()) + u", which differs from " +
+                                   Quoted(request.model) +
                                    u" only in case or blanks: the launcher would offer both. To add a version to it, "
                                    u"give --model " +
-                                   Q(near.front())};
+                                   Quoted(near.front())};
+    }
+    if (request.replace) {
+      return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
+                                   (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
+                                   u" Model names are compared exactly, case counts"};
     }
     if (!request.newModel) {
-      return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
+      return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
                                    (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
-                                   u" Model names are compared exactly, case counts. To add " + Q(request.model) +
+                                   u" Model names are compared exactly, case counts. To add " + Quoted(request.model) +
                                    u" as a new model, add --new-model"};
     }
     return {};
@@ -195,20 +152,33 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
   for (const auto& v : model->versions) {
     if (v.label != request.firm) {
       if (NameKey(v.label) == NameKey(request.firm)) {
-        return {"similar-firm", u"Model " + Q(request.model) + u" offers version " + Q(v.label) +
-                                    u", which differs from " + Q(request.firm) +
+        return {"similar-firm", u"Model " + Quoted(request.model) + u" offers version " + Quoted(v.label) +
+                                    u", which differs from " + Quoted(request.firm) +
                                     u" only in case or blanks: the list would show both. Choose another label, or "
                                     u"give --firm " +
-                                    Q(v.label) + u" if you meant that version"};
+                                    Quoted(v.label) + u" if you meant that version"};
       }
       continue;
     }
     if (inPanels && v.softwName && *v.softwName == entry.softwName && v.verFile && *v.verFile == entry.verFile &&
         v.status == VersionStatus::Found && (v.program == program || request.force)) {
-      return {"already-there", u"Model " + Q(request.model) + u" already offers version " + Q(request.firm) + u" in [" +
-                                   model->section + u"] with SOFT " + Q(entry.softwName) + u" and VERFILE " +
-                                   Q(entry.verFile) + u", and the launcher starts " + v.program +
-                                   u" for it: nothing to add"};
+      return {"already-there", u"Model " + Quoted(request.model) + u" already offers version " + Quoted(request.firm) +
+                                   u" in [" + model->section + u"] with SOFT " + Quoted(entry.softwName) +
+                                   u" and VERFILE " + Quoted(entry.verFile) + u", and the launcher starts " +
+                                   v.program + u" for it: nothing to add"};
+    }
+  }
+  return {};
+}
+
+// The program the launcher starts for another version than `model` `firm`, as "model label", or "".
+std::u16string OtherVersionServed(const CheckReport& report, const std::u16string& program, const std::u16string& model,
+                                  const std::u16string& firm) {
+  for (const auto& m : report.models) {
+    for (const auto& v : m.versions) {
+      if (v.status == VersionStatus::Found && v.program == program && !(m.name == model && v.label == firm)) {
+        return m.name + u" " + v.label;
+      }
     }
   }
   return {};
@@ -218,12 +188,18 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
 // next needs or stops the attempt with its outcome's result and problem set.
 class Addition {
  public:
-  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing)
-      : request_(request), versionInfo_(versionInfo), listing_(listing), catalogue_path_(CatalogueOf(request.folder)) {}
+  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+           const FolderState* state = nullptr, std::vector<std::byte>* decided = nullptr)
+      : request_(request),
+        versionInfo_(versionInfo),
+        listing_(listing),
+        state_(state),
+        decided_(decided),
+        catalogue_path_(CatalogueOf(request.folder)) {}
 
   // Decides on the catalogue as the check reads it, and writes through the catalogue writer's
   // pipeline, which decides again when a program that takes no lock changed the file meanwhile.
-  AddOutcome Run() {
+  ChangeOutcome Run() {
     bool decided = false;
     const ProfileReader read = [&]() -> ProfileContent {
       Reset();
@@ -231,15 +207,22 @@ class Addition {
                 CheckShadowing() && CheckTakeOver();
       return original_;
     };
+    // A plan's row: decided on the plan's folder, written with the whole plan.
+    if (decided_ != nullptr) {
+      read();
+      if (decided) {
+        outcome_.result = ChangeResult::DryRun;
+        *decided_ = std::move(updated_);
+      }
+      return std::move(outcome_);
+    }
     const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
       if (!decided) return std::nullopt;
+      // Decided on these very bytes (`read` gave them).
+      if (current) return std::move(change_);
       ProfileChange change;
-      if (current) {
-        change.edits = EditsForWrites(*current, outcome_.plan->writes);
-      } else {
-        change.edits.push_back({0, 0, ApplyWrites(catalogue_.Bytes(), outcome_.plan->writes)});  // a new catalogue
-      }
-      change.intended = IntendedWrites(outcome_.plan->writes);
+      change.edits.push_back({0, 0, updated_});  // a new catalogue
+      change.intended = std::move(change_.intended);
       return change;
     };
     const auto notProved = [&](const ProfileReadsProof& proof) {
@@ -250,17 +233,17 @@ class Addition {
     // The catalogue first: a read-only or locked one stops everything before panels is touched.
     if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
     if (request_.dryRun) {
-      outcome_.result = AddResult::DryRun;
+      outcome_.result = ChangeResult::DryRun;
       return std::move(outcome_);
     }
-    if (CopyProgram()) Prove();
+    if (RetirePrograms() && CopyProgram()) Prove();
     return std::move(outcome_);
   }
 
  private:
   // Everything an attempt found out, forgotten before the next.
   void Reset() {
-    outcome_ = AddOutcome();
+    outcome_ = ChangeOutcome();
     outcome_.model = request_.model;
     outcome_.firm = request_.firm;
     outcome_.catalogue = catalogue_path_;
@@ -269,9 +252,11 @@ class Addition {
     catalogue_ = ProfileFile();
     original_.reset();
     listed_.clear();
+    change_ = ProfileChange();
+    std::vector<std::byte>().swap(updated_);
   }
 
-  bool StopWith(AddResult result, std::string code, std::u16string message) {
+  bool StopWith(ChangeResult result, std::string code, std::u16string message) {
     Stop(outcome_, result, std::move(code), std::move(message));
     return false;
   }
@@ -282,7 +267,7 @@ class Addition {
     outcome_.source = Absolute(request_.program);
     for (const auto& [option, text] : {std::pair(u"--model", &request_.model), std::pair(u"--firm", &request_.firm)}) {
       if (const std::u16string why = NotText(option, *text); !why.empty()) {
-        return StopWith(AddResult::Refused, "not-text", why);
+        return StopWith(ChangeResult::Refused, "not-text", why);
       }
     }
     return true;
@@ -290,7 +275,9 @@ class Addition {
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
   bool ReadFolder() {
-    before_ = CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
+    before_ = state_ != nullptr && state_->catalogue
+                  ? CheckCatalogueContent(request_.folder, *state_->catalogue, versionInfo_, listing_, &catalogue_)
+                  : CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
     outcome_.folder = before_.folder;
     outcome_.catalogue = before_.catalogue;
     outcome_.panels = before_.panels;
@@ -299,15 +286,15 @@ class Addition {
       if (f.code == "catalogue-missing") {
         // A link to nothing is never replaced, not even by a new catalogue.
         if (profile_platform::IsLinkToNothing(outcome_.catalogue)) {
-          return StopWith(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
+          return StopWith(ChangeResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
         }
         noCatalogue_ = true;
         if (request_.newModel) continue;
         return StopWith(
-            AddResult::Refused, f.code,
+            ChangeResult::Refused, f.code,
             f.message + u". To start one with this program as the first version of a new model, add --new-model");
       }
-      return StopWith(AddResult::Error, f.code, f.message);
+      return StopWith(ChangeResult::Error, f.code, f.message);
     }
     return true;
   }
@@ -318,10 +305,10 @@ class Addition {
     source_ = FileSystemPath(outcome_.source);
     if (!fs::is_regular_file(source_, error)) {
       if (error && error != std::errc::no_such_file_or_directory) {
-        return StopWith(AddResult::Error, "program-missing",
+        return StopWith(ChangeResult::Error, "program-missing",
                         u"Cannot reach the program " + outcome_.source + u": " + FromUtf8(error.message()));
       }
-      return StopWith(AddResult::Error, "program-missing", u"No program " + outcome_.source);
+      return StopWith(ChangeResult::Error, "program-missing", u"No program " + outcome_.source);
     }
     outcome_.programName = FromFileSystemPath(source_.filename());
     for (const auto& p : before_.programs) listed_.push_back(p.name);
@@ -329,8 +316,16 @@ class Addition {
     if (noCatalogue_ && fs::is_directory(FileSystemPath(outcome_.panels), error)) {
       listed_ = listing_.ListExecutables(outcome_.panels);
     }
+    // Copies an earlier row of a plan makes, into a panels folder still to be made.
+    if (state_ != nullptr && !before_.panelsListed) {
+      for (const auto& copy : state_->copies) {
+        if (!Contains(listed_, copy.first)) listed_.push_back(copy.first);
+      }
+      std::sort(listed_.begin(), listed_.end(),
+                [](const std::u16string& a, const std::u16string& b) { return CompareOrdinalIgnoreCase(a, b) < 0; });
+    }
     if (!IsProgramName(outcome_.programName)) {
-      return StopWith(AddResult::Refused, "not-a-program-name",
+      return StopWith(ChangeResult::Refused, "not-a-program-name",
                       outcome_.programName + u": the launcher only considers files whose name ends in \".exe\"");
     }
     return true;
@@ -343,29 +338,38 @@ class Addition {
     if (!request_.copy) {
       outcome_.programPath = outcome_.source;
       if (!fs::equivalent(source_.parent_path(), FileSystemPath(outcome_.panels), error)) {
-        return StopWith(AddResult::Refused, "not-in-panels",
+        return StopWith(ChangeResult::Refused, "not-in-panels",
                         outcome_.source + u" is not in " + outcome_.panels +
                             u", the only folder the launcher starts programs from: add --copy to copy it there");
       }
       if (!Contains(listed_, name)) {
-        return StopWith(AddResult::Refused, "not-listed",
+        return StopWith(ChangeResult::Refused, "not-listed",
                         name + u" is in panels, but the launcher does not list it (a hidden or system file)");
       }
       return true;
     }
     outcome_.programPath = JoinPath(outcome_.panels, name);
     const fs::path target = FileSystemPath(outcome_.programPath);
+    // An earlier row of the plan copies a program there.
+    if (const std::u16string* planned = state_ != nullptr ? state_->CopyOf(name) : nullptr) {
+      if (fs::equivalent(source_, FileSystemPath(*planned), error) || SameContent(source_, FileSystemPath(*planned))) {
+        return true;
+      }
+      return StopWith(ChangeResult::Refused, "different-file-in-panels",
+                      outcome_.programPath + u" is to be copied from " + *planned + u", which differs from " +
+                          outcome_.source + u": paneladd does not overwrite it; rename one of them first");
+    }
     if (!fs::exists(target, error)) {
       outcome_.copy = true;
       return true;
     }
     if (!fs::equivalent(source_, target, error) && !SameContent(source_, target)) {
-      return StopWith(AddResult::Refused, "different-file-in-panels",
+      return StopWith(ChangeResult::Refused, "different-file-in-panels",
                       outcome_.programPath + u" exists and differs from " + outcome_.source +
                           u": paneladd does not overwrite it; remove or rename one of them first");
     }
     if (!Contains(listed_, name)) {
-      return StopWith(AddResult::Refused, "not-listed",
+      return StopWith(ChangeResult::Refused, "not-listed",
                       outcome_.programPath + u" is there, but the launcher does not list it (a hidden or system file)");
     }
     return true;
@@ -375,12 +379,12 @@ class Addition {
   // the user says so; a label that differs from one of the model's only in case or blanks is a typo.
   bool ReadEntry() {
     ProgramReading reading = ReadProgramEntry(versionInfo_, outcome_.source, outcome_.programName);
-    if (!reading.entry) return StopWith(AddResult::Refused, reading.refusal.code, reading.refusal.message);
+    if (!reading.entry) return StopWith(ChangeResult::Refused, reading.refusal.code, reading.refusal.message);
     outcome_.entry = std::move(reading.entry);
     const Refusal why =
         CheckNames(before_, request_, *outcome_.entry, outcome_.programName, Contains(listed_, outcome_.programName));
     if (why.code.empty()) return true;
-    return StopWith(why.code == "already-there" ? AddResult::Already : AddResult::Refused, why.code, why.message);
+    return StopWith(why.code == "already-there" ? ChangeResult::Already : ChangeResult::Refused, why.code, why.message);
   }
 
   // Where the entry goes, and the new content, made from the catalogue as the check read it. A
@@ -394,19 +398,54 @@ class Addition {
       catalogue_ = ProfileFile::Parse(kUtf8Mark);
       outcome_.newCatalogue = true;
     } else {
-      return StopWith(AddResult::Refused, "catalogue-missing",
+      return StopWith(ChangeResult::Refused, "catalogue-missing",
                       u"No catalogue: " + outcome_.catalogue + u" does not exist. To start one, add --new-model");
     }
     {
       FolderHost host(outcome_.folder);
       TIni ini(outcome_.catalogue, host, versionInfo_);
       ini.ReadFrom(catalogue_);  // the bytes read above, not the file again for every question
-      PlanResult planned =
-          PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry, outcome_.folder);
-      if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
+      PlanResult planned = request_.replace
+                               ? PlanReplacement(ini, catalogue_, request_.model, request_.firm, *outcome_.entry)
+                               : PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry,
+                                              outcome_.folder, request_.before);
+      if (!planned.plan) return StopWith(ChangeResult::Refused, planned.refusal.code, planned.refusal.message);
       outcome_.plan = std::move(planned.plan);
     }
+    const std::span<const std::byte> bytes = catalogue_.Bytes();
+    const AdditionPlan& plan = *outcome_.plan;
+    auto change = AdditionChange(catalogue_, plan);
+    if (!change) {
+      return StopWith(
+          ChangeResult::Refused, "not-storable",
+          u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
+    }
+    change_ = std::move(*change);
+    updated_ = ApplyEdits(bytes, change_.edits);
+    // The writer proves it again before the replace; a plan's rows are proved here, one by one.
+    if (const std::u16string why = AdditionRefusal(ProveReads(bytes, updated_, change_.intended), plan.writes);
+        !why.empty()) {
+      return StopWith(ChangeResult::Refused, "not-storable",
+                      why + u"; the launcher could never pick the program by it");
+    }
+    if (const Refusal why = CheckResult(); !why.code.empty()) {
+      return StopWith(ChangeResult::Refused, why.code, why.message);
+    }
     return true;
+  }
+
+  // panelcheck's findings about the model, before and after (a number the launcher never reads,
+  // such as FIRM100, is one of them).
+  Refusal CheckResult() {
+    const std::u16string& section = outcome_.plan->section;
+    std::vector<Finding> before;
+    if (!outcome_.newCatalogue) {
+      before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
+    }
+    const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
+    return JudgeChange(before,
+                       ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
+                       outcome_.catalogue, outcome_.folder, u"add");
   }
 
   // The launcher's own search for the new pair: the programs that come before this one by name
@@ -420,17 +459,41 @@ class Addition {
       if (other == name) break;
       if (inPanels || CompareOrdinalIgnoreCase(other, name) <= 0) earlier.push_back(other);
     }
-    const SearchOutcome search =
-        SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    SearchOutcome search = SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    // A replace moves the program that served the version out of the way, if it would still be
+    // started, and if no other version needs it.
+    const VersionReport* was = request_.replace ? FindVersion(before_, request_.model, request_.firm) : nullptr;
+    if (search.hit && was != nullptr && was->status == VersionStatus::Found && earlier[*search.hit] == was->program) {
+      const std::u16string& old = was->program;
+      if (const std::u16string other = OtherVersionServed(before_, old, request_.model, request_.firm);
+          !other.empty()) {
+        return StopWith(ChangeResult::Refused, "still-serves",
+                        old + u", which the launcher starts for " + Quoted(request_.model + u" " + request_.firm) +
+                            u" now, would still be started for it instead of " + name +
+                            u" (it comes first by name and passes all three tests), and it is the program of " +
+                            Quoted(other) + u" too: paneladd does not move it out of panels. Rebuild " + name +
+                            u" with a FileVersion of its own, or rename it to come before " + old + u" by name");
+      }
+      std::error_code error;
+      if (fs::exists(FileSystemPath(JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old)), error)) {
+        return StopWith(ChangeResult::Refused, "retired-exists",
+                        JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old) +
+                            u" exists already: paneladd does not overwrite it; move it away first");
+      }
+      outcome_.retired.push_back(old);
+      earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(*search.hit));
+      search = SearchProgram(versionInfo_, outcome_.panels, earlier, entry.softwName, entry.verFile, false);
+    }
     if (!search.hit) return true;
     outcome_.shadowedBy = earlier[*search.hit];
     if (request_.force) return true;
     const std::u16string& shadow = outcome_.shadowedBy;
     const TEXEVersionData& d = search.examined[*search.hit].data;
     const std::u16string served = ServedNow(before_, shadow);
-    return StopWith(AddResult::Refused, "shadowed",
-                    shadow + u" would be started for model " + Q(request_.model) + u" version " + Q(request_.firm) +
-                        u" instead of " + name + u": it comes first by name and passes all three tests too. " +
+    return StopWith(ChangeResult::Refused, "shadowed",
+                    shadow + u" would be started for model " + Quoted(request_.model) + u" version " +
+                        Quoted(request_.firm) + u" instead of " + name +
+                        u": it comes first by name and passes all three tests too. " +
                         ExplainClash(shadow, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
                         (served.empty() ? u" No version needs " + shadow + u": remove it from panels, or"
                                         : u" " + served + u" To keep both versions, rebuild one of them; or") +
@@ -446,6 +509,7 @@ class Addition {
     for (const auto& m : before_.models) {
       for (const auto& v : m.versions) {
         if (v.status != VersionStatus::Found || CompareOrdinalIgnoreCase(name, v.program) >= 0) continue;
+        if (request_.replace && m.name == request_.model && v.label == request_.firm) continue;  // its own
         if (FirstFailedTest(entry.data, *v.softwName, *v.verFile) == CandidateTest::Passed) {
           outcome_.takenOver.emplace_back(m.name + u" " + v.label, v.program);
           if (firstTaken == nullptr) firstTaken = &v;
@@ -455,7 +519,7 @@ class Addition {
     if (firstTaken == nullptr || request_.force) return true;
     std::u16string list;
     for (const auto& [version, program] : outcome_.takenOver) {
-      list += (list.empty() ? u"" : u", ") + Q(version) + u" (now " + program + u")";
+      list += (list.empty() ? u"" : u", ") + Quoted(version) + u" (now " + program + u")";
     }
     // Renaming the new program helps only when the one it displaces does not pass its entry.
     const std::u16string& replaced = firstTaken->program;
@@ -468,9 +532,18 @@ class Addition {
           ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
           u" To keep both versions, rebuild one of them; or add --force to add it anyway";
     }
-    return StopWith(AddResult::Refused, "takes-over",
+    return StopWith(ChangeResult::Refused, "takes-over",
                     name + u" would be started instead of the program the launcher starts now for " + list +
                         u": it comes first by name and passes all three tests for them." + advice);
+  }
+
+  // After the catalogue, the program a replace moves out of panels. If it cannot be moved, the
+  // catalogue gets its old content back.
+  bool RetirePrograms() {
+    if (outcome_.retired.empty()) return true;
+    const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
+    if (why.empty()) return true;
+    return StopWith(ChangeResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, original_, written_));
   }
 
   // After the catalogue, the program. If it cannot be put there, the catalogue gets its old
@@ -492,16 +565,10 @@ class Addition {
       copy.Commit();
       return true;
     }
-    std::u16string restored = u"the catalogue has its old content again";
-    try {
-      PutBack(outcome_.catalogue, original_, written_);
-      outcome_.written = false;
-    } catch (const PlatformError& e) {
-      restored = u"the catalogue could not be given its old content back (" + e.Message() +
-                 u"): it names the program, remove the new lines by hand";
-    }
-    return StopWith(AddResult::Error, "copy-failed",
-                    u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " + restored);
+    MoveBackFromRetired(outcome_.folder, outcome_.retired);
+    return StopWith(ChangeResult::Error, "copy-failed",
+                    u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " +
+                        PutBackAfter(outcome_, original_, written_));
   }
 
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now.
@@ -514,19 +581,21 @@ class Addition {
     const VersionReport* added = FindVersion(*outcome_.after, request_.model, request_.firm);
     const std::u16string expected = outcome_.shadowedBy.empty() ? outcome_.programName : outcome_.shadowedBy;
     if (added == nullptr || added->status != VersionStatus::Found || added->program != expected) {
-      StopWith(AddResult::Error, "not-found-after-writing",
+      StopWith(ChangeResult::Error, "not-found-after-writing",
                u"The catalogue was written, but the launcher does not start " + expected + u" for model " +
-                   Q(request_.model) + u" version " + Q(request_.firm) +
+                   Quoted(request_.model) + u" version " + Quoted(request_.firm) +
                    u" (something else changed the folder meanwhile?)");
       return;
     }
-    outcome_.result = AddResult::Added;
+    outcome_.result = request_.replace ? ChangeResult::Replaced : ChangeResult::Added;
   }
 
   const AddRequest& request_;
   VersionSource& versionInfo_;
   FolderListing& listing_;
-  AddOutcome outcome_;
+  const FolderState* state_;         // a plan's folder, or nullptr: the folder as it is
+  std::vector<std::byte>* decided_;  // a plan's: the new content, nothing written
+  ChangeOutcome outcome_;
 
   CheckReport before_;
   bool noCatalogue_ = false;
@@ -535,22 +604,29 @@ class Addition {
   fs::path source_;
   std::vector<std::u16string> listed_;  // the programs the launcher lists in panels
   std::u16string catalogue_path_;       // the file the writers take turns at
-  std::vector<std::byte> written_;      // the catalogue's new content
+  ProfileChange change_;                // decided on `catalogue_`'s bytes
+  std::vector<std::byte> updated_;      // the content the change gives
+  std::vector<std::byte> written_;      // the catalogue's new content, once written
 };
 
-AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+ChangeOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   return Addition(request, versionInfo, listing).Run();
 }
 
 }  // namespace
 
-AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
+ChangeOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                             const FolderState& state, std::vector<std::byte>& updated) {
+  return Addition(request, versionInfo, listing, &state, &updated).Run();
+}
+
+ChangeOutcome WithWriteLock(const std::u16string& folder, const std::function<ChangeOutcome()>& work) {
   // The writes made by `work` share this turn (ProfileWriteTurn).
   const ProfileWriteTurn turn(CatalogueOf(folder));
   if (turn.Busy()) {
-    AddOutcome outcome;
+    ChangeOutcome outcome;
     outcome.catalogue = turn.Path();
-    return Stop(outcome, AddResult::Error, "catalogue-busy",
+    return Stop(outcome, ChangeResult::Error, "catalogue-busy",
                 outcome.catalogue +
                     u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
                     u"done");
@@ -563,23 +639,31 @@ AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOu
   return work();
 }
 
-AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+ChangeOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   if (request.dryRun) return AddOnce(request, versionInfo, listing);
-  AddOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
+  ChangeOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
   outcome.model = request.model;
   outcome.firm = request.firm;
   return outcome;
 }
 
-int ExitCode(const AddOutcome& outcome) {
+ChangeOutcome& Stop(ChangeOutcome& outcome, ChangeResult result, std::string code, std::u16string message) {
+  outcome.result = result;
+  outcome.problem = {std::move(code), std::move(message)};
+  return outcome;
+}
+
+int ExitCode(const ChangeOutcome& outcome) {
   switch (outcome.result) {
-    case AddResult::Added:
-    case AddResult::DryRun:
-    case AddResult::Already:
-    case AddResult::Removed:
-    case AddResult::Undone: return 0;
-    case AddResult::Refused: return 1;
-    case AddResult::Error: return 2;
+    case ChangeResult::Added:
+    case ChangeResult::Replaced:
+    case ChangeResult::DryRun:
+    case ChangeResult::Already:
+    case ChangeResult::Removed:
+    case ChangeResult::Undone:
+    case ChangeResult::Applied: return 0;
+    case ChangeResult::Refused: return 1;
+    case ChangeResult::Error: return 2;
   }
   return 2;
 }

@@ -7,6 +7,8 @@
 #include "launcher/FolderListing.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueRemoval.h"
+#include "tools/paneladd/PlanFile.h"
+#include "tools/paneladd/PlannedFolder.h"
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"
 #include "tools/panelcheck/CheckReport.h"
@@ -21,16 +23,31 @@ struct AddRequest {
   std::u16string program;  // the .exe to add
   std::u16string model;
   std::u16string firm;
+  std::u16string before;  // a label of the model the new version goes before ("": at the end)
+  bool replace = false;   // version `firm` is there: it starts `program` from now on
   bool copy = false;      // copy the program into panels/ first
   bool dryRun = false;    // decide and show, change nothing
   bool force = false;     // write even when another program would be picked for the new version
   bool newModel = false;  // the model may be new to the catalogue (and the catalogue itself)
 };
 
-enum class AddResult { Added, DryRun, Already, Removed, Undone, Refused, Error };
+// What a paneladd command (an addition, a replace, a removal, an undo, a plan) did or would do.
+enum class ChangeResult { Added, Replaced, DryRun, Already, Removed, Undone, Applied, Refused, Error };
 
-struct AddOutcome {
-  AddResult result = AddResult::Error;
+// One row of a plan, as it was decided.
+struct RowOutcome {
+  size_t row = 0;
+  PlanAction action = PlanAction::Add;
+  std::u16string model;
+  std::u16string firm;
+  std::u16string program;  // its name in panels (add)
+  bool copy = false;       // it is copied into panels
+  ChangeResult result = ChangeResult::Error;
+  Refusal problem;
+};
+
+struct ChangeOutcome {
+  ChangeResult result = ChangeResult::Error;
   Refusal problem;  // why, when Refused (the catalogue or the program) or Error (I/O)
 
   std::u16string folder;  // absolute
@@ -57,15 +74,28 @@ struct AddOutcome {
   std::u16string shadowedBy;
   std::vector<std::pair<std::u16string, std::u16string>> takenOver;
 
+  // --replace: the program that served the version and would still be started for it instead,
+  // moved (with --dry-run: to be moved) from panels into FOLDER/retired; --undo: moved back.
+  std::vector<std::u16string> retired;
+
   // After writing: the folder as panelcheck reads it, narrowed to the model.
   std::optional<CheckReport> after;
+
+  // A plan: the file, and each row's outcome in the plan's order.
+  std::u16string planFile;
+  std::vector<RowOutcome> rows;
 };
 
-AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
+ChangeOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
+
+// An addition decided on `state`, a plan's folder (`versionInfo` and `listing` see its copies),
+// with nothing written: result DryRun when it would be made, `updated` then holding the content.
+ChangeOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                             const FolderState& state, std::vector<std::byte>& updated);
 
 // Runs `work` holding the write lock of FOLDER's catalogue, so that no other writer of ours reads
 // or writes it meanwhile; "catalogue-busy" when another keeps it past the wait.
-AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work);
+ChangeOutcome WithWriteLock(const std::u16string& folder, const std::function<ChangeOutcome()>& work);
 
 // Takes version `firm` out of model `model` (and the model with its last version).
 struct RemoveRequest {
@@ -74,11 +104,29 @@ struct RemoveRequest {
   std::u16string firm;
   bool dryRun = false;
 };
-AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing);
+ChangeOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing);
+// A removal decided on `content` (the catalogue as a plan's rows before leave it), nothing written:
+// result DryRun when it would be made, `updated` then holding the new content.
+ChangeOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                            const std::vector<std::byte>& content, std::vector<std::byte>& updated);
+
+// Applies a plan of changes (PlanFile.h) to FOLDER's catalogue: each row decided on the catalogue as
+// the rows before leave it; any row refused, nothing written; otherwise one write, one backup.
+struct PlanRequest {
+  std::u16string folder;
+  std::u16string plan;  // the file, or "-": standard input
+  bool copy = false;
+  bool dryRun = false;
+  bool newModel = false;
+};
+ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing);
 
 // Puts back the catalogue paneladd's last write replaced, if nothing changed it since.
-AddOutcome UndoLastWrite(const std::u16string& folder);
+ChangeOutcome UndoLastWrite(const std::u16string& folder);
+
+// `outcome` with its result and problem set: why it stops.
+ChangeOutcome& Stop(ChangeOutcome& outcome, ChangeResult result, std::string code, std::u16string message);
 
 // 0 added, already there, removed or undone (or, with --dry-run, would be); 1 refused; 2 a file
 // that cannot be read or written.
-int ExitCode(const AddOutcome& outcome);
+int ExitCode(const ChangeOutcome& outcome);

@@ -1,4 +1,5 @@
 #include "tools/paneladd/ProgramEntry.h"
+#include "tools/common/Quoted.h"
 
 #include <variant>
 
@@ -7,8 +8,6 @@
 #include "versioninfo/VersionReading.h"
 
 namespace {
-
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
 ProgramReading Refused(std::string code, std::u16string message) {
   return {std::nullopt, {std::move(code), std::move(message)}};
@@ -38,8 +37,8 @@ ProgramReading ReadProgramEntry(VersionSource& versionInfo, const std::u16string
   entry.softwName = d.FileDescription;
   entry.verFile = std::u16string_view(d.FileVersion).substr(0, kComparedVersionLength);
   if (FirstFailedTest(d, entry.softwName, entry.verFile) == CandidateTest::Maker) {
-    return Refused("no-maker", name + u": CompanyName " + Q(d.CompanyName) + u" and LegalCopyright " +
-                                   Q(d.LegalCopyright) + u": neither is \"" + kMakerName + u"\" or \"" +
+    return Refused("no-maker", name + u": CompanyName " + Quoted(d.CompanyName) + u" and LegalCopyright " +
+                                   Quoted(d.LegalCopyright) + u": neither is \"" + kMakerName + u"\" or \"" +
                                    kMakerNameJoined + u"\", so the launcher never picks it");
   }
   // The catalogue reads an empty value as a missing one: the version's lists would stop short.

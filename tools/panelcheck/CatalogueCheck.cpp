@@ -1,4 +1,5 @@
 #include "tools/panelcheck/CatalogueCheck.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,8 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
 Finding& Add(CheckReport& report, Severity severity, std::string code, std::u16string message) {
   Finding finding;
@@ -149,11 +148,11 @@ std::u16string Difference(const ProgramInfo& started, const ProgramInfo& shadowe
   const auto& a = started.data;
   const auto& b = shadowed.data;
   if (a.FileVersion != b.FileVersion) {
-    return u"FileVersion " + Q(b.FileVersion) + u" against " + Q(a.FileVersion) +
+    return u"FileVersion " + Quoted(b.FileVersion) + u" against " + Quoted(a.FileVersion) +
            u": the launcher compares only the first five characters";
   }
   if (a.FileDescription != b.FileDescription) {
-    return u"FileDescription " + Q(b.FileDescription) + u" against " + Q(a.FileDescription) +
+    return u"FileDescription " + Quoted(b.FileDescription) + u" against " + Quoted(a.FileDescription) +
            u": the launcher asks only that the software name begins with it";
   }
   return {};
@@ -173,8 +172,8 @@ void Shadowed(CheckReport& report, const ModelReport& model, const VersionReport
     if (difference.empty()) difference = Difference(started, report.programs[c]);
   }
   const bool one = names.size() == 1;
-  std::u16string message = u"Model " + Q(model.name) + u" version " + Q(version.label) + u": the launcher starts " +
-                           started.name + u", the first by name; " + ShortList(names) +
+  std::u16string message = u"Model " + Quoted(model.name) + u" version " + Quoted(version.label) +
+                           u": the launcher starts " + started.name + u", the first by name; " + ShortList(names) +
                            (one ? u" passes the same tests and is" : u" pass the same tests and are") +
                            u" never started for it";
   if (one && !difference.empty()) message += u" (" + difference + u")";
@@ -245,10 +244,10 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
           servedBy[version.program].push_back(name + u" " + version.label);
         } else {
           version.status = VersionStatus::NotFound;
-          auto& f =
-              Add(report, Severity::CatalogueError, "version-without-program",
-                  u"Model " + Q(name) + u" version " + Q(version.label) + u": no program in panels has software name " +
-                      Q(*version.softwName) + u" and file version " + Q(*version.verFile));
+          auto& f = Add(report, Severity::CatalogueError, "version-without-program",
+                        u"Model " + Quoted(name) + u" version " + Quoted(version.label) +
+                            u": no program in panels has software name " + Quoted(*version.softwName) +
+                            u" and file version " + Quoted(*version.verFile));
           f.model = name;
           f.version = version.label;
           f.section = model.section;
@@ -266,7 +265,7 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
   for (const auto& [program, versions] : servedBy) {
     if (versions.size() < 2) continue;
     std::vector<std::u16string> quoted;
-    for (const auto& v : versions) quoted.push_back(Q(v));
+    for (const auto& v : versions) quoted.push_back(Quoted(v));
     if (several.empty()) example = program + u" for " + ShortList(quoted);
     several.push_back(program);
   }
@@ -318,10 +317,39 @@ void UnusedPrograms(CheckReport& report) {
       u" have no version block: the launcher never starts them");
 }
 
+// Every finding about a key or section the launcher reads has that line.
+void FillLines(std::vector<Finding>& findings, const CatalogueLines& lines) {
+  for (auto& f : findings) {
+    if (f.line != 0 || f.section.empty()) continue;
+    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
+  }
+}
+
 }  // namespace
 
-CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing,
-                           ProfileFile* read) {
+std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFile& profile,
+                                  VersionSource& versionInfo) {
+  FolderHost host(AbsoluteFolder(folder));
+  const std::vector<ProfileSection> layout = profile.Sections(LauncherReadsSection);
+  const CatalogueLines lines(layout);
+  std::vector<ModelSection> sections;
+  {
+    TIni ini(CataloguePath(host), host, versionInfo);
+    ini.ReadFrom(profile);
+    ini.GetSys();
+    const auto models = ini.Panel.Model;
+    for (const auto& model : models) sections.push_back({model, ini.SearchPanel(model)});
+  }
+  std::vector<Finding> findings;
+  LintCatalogue(profile, layout, lines, sections, findings);
+  FillLines(findings, lines);
+  return findings;
+}
+
+namespace {
+
+CheckReport Check(const std::u16string& folderArgument, const std::span<const std::byte>* content,
+                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read) {
   CheckReport report;
   report.folder = AbsoluteFolder(folderArgument);
   FolderHost host(report.folder);
@@ -342,26 +370,30 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     Add(report, Severity::Error, "folder-missing", std::move(message));
     return report;
   }
-  const fs::path cataloguePath = FileSystemPath(report.catalogue);
-  const auto catalogueStatus = fs::status(cataloguePath, error);
-  if (error && catalogueStatus.type() != fs::file_type::not_found) {
-    report.stopped = true;
-    Add(report, Severity::Error, "folder-unreadable",
-        u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
-    return report;
-  }
-  if (!fs::exists(catalogueStatus)) {
-    Add(report, Severity::Error, "catalogue-missing",
-        u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
-    return report;
-  }
   ProfileFile profile;
-  try {
-    if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
-    profile = LoadProfile(report.catalogue);
-  } catch (const PlatformError& e) {
-    Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
-    return report;
+  if (content != nullptr) {
+    profile = ProfileFile::Parse(*content);
+  } else {
+    const fs::path cataloguePath = FileSystemPath(report.catalogue);
+    const auto catalogueStatus = fs::status(cataloguePath, error);
+    if (error && catalogueStatus.type() != fs::file_type::not_found) {
+      report.stopped = true;
+      Add(report, Severity::Error, "folder-unreadable",
+          u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
+      return report;
+    }
+    if (!fs::exists(catalogueStatus)) {
+      Add(report, Severity::Error, "catalogue-missing",
+          u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
+      return report;
+    }
+    try {
+      if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
+      profile = LoadProfile(report.catalogue);
+    } catch (const PlatformError& e) {
+      Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
+      return report;
+    }
   }
   report.catalogueRead = true;
   // The keys of the sections the launcher reads; of the others, only where they are.
@@ -374,21 +406,19 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   std::vector<ModelSection> sections;
   {
     TIni ini(report.catalogue, host, versionInfo);
+    // Content not written yet is no missing file.
+    if (content != nullptr) host.messages.clear();
     ini.ReadFrom(profile);  // the catalogue as loaded above, once for the whole check
     ini.GetSys();
     SearchVersions(report, ini, profile, lines, sections);
   }
   if (report.panelsListed) UnusedPrograms(report);
   for (const auto& message : host.messages) {
-    Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Q(message));
+    Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Quoted(message));
   }
   LintCatalogue(profile, layout, lines, sections, report.findings);
   LintLabelWidths(report.models, report.findings);
-  // Every finding about a key or section the launcher reads has that line.
-  for (auto& f : report.findings) {
-    if (f.line != 0 || f.section.empty()) continue;
-    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
-  }
+  FillLines(report.findings, lines);
   // Errors first, then warnings; each by line, and of one line what the catalogue says before
   // what follows from it for the versions and the programs. Findings without a line come last.
   const auto category = [](const Finding& f) {
@@ -409,6 +439,18 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
                    [&](const Finding& a, const Finding& b) { return order(a) < order(b); });
   if (read != nullptr) *read = std::move(profile);
   return report;
+}
+
+}  // namespace
+
+CheckReport CheckCatalogue(const std::u16string& folder, VersionSource& versionInfo, FolderListing& listing,
+                           ProfileFile* read) {
+  return Check(folder, nullptr, versionInfo, listing, read);
+}
+
+CheckReport CheckCatalogueContent(const std::u16string& folder, std::span<const std::byte> content,
+                                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read) {
+  return Check(folder, &content, versionInfo, listing, read);
 }
 
 size_t CheckReport::Count(Severity severity) const {

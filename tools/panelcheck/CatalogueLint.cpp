@@ -1,7 +1,9 @@
 #include "tools/panelcheck/CatalogueLint.h"
+#include "tools/common/Quoted.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 
 #include "base/Text.h"
@@ -31,7 +33,6 @@ Numbered ParseNumbered(std::u16string_view name, std::u16string_view family) {
   return {Numbered::Valid, number};
 }
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Pan(int k) { return u"PAN" + ToU16(k); }
 
@@ -40,7 +41,7 @@ std::u16string DidYouMean(std::u16string_view name, const std::vector<std::u16st
                           bool quoted = false) {
   std::vector<std::u16string> near;
   for (auto& candidate : NearestNames(name, candidates)) {
-    if (!EqualsIgnoreCase(candidate, name)) near.push_back(quoted ? Q(candidate) : std::move(candidate));
+    if (!EqualsIgnoreCase(candidate, name)) near.push_back(quoted ? Quoted(candidate) : std::move(candidate));
   }
   if (near.empty()) return {};
   std::u16string out = u"; did you mean ";
@@ -142,7 +143,7 @@ class Linter {
     std::set<std::u16string> seen;
     for (const auto& entry : section.entries) {
       if (!entry.hasEquals) {
-        auto& f = Warn("no-equals", u"The line " + Q(entry.key) + u" in " + Bracket(section.name) +
+        auto& f = Warn("no-equals", u"The line " + Quoted(entry.key) + u" in " + Bracket(section.name) +
                                         u" has no \"=\" and is never read");
         f.section = section.name;
         f.key = entry.key;
@@ -197,7 +198,7 @@ class Linter {
   void Reachability() {
     for (int k = firstEmpty_ + 1; k < MAX_MODEL; ++k) {
       if (mods_[k].empty()) continue;
-      auto& f = Warn("pan-gap", Bracket(Pan(k)) + u" (MOD " + Q(mods_[k]) +
+      auto& f = Warn("pan-gap", Bracket(Pan(k)) + u" (MOD " + Quoted(mods_[k]) +
                                     u") is never reached: the search for a model stops at " + Pan(firstEmpty_) +
                                     u", which has no MOD");
       f.section = Pan(k);
@@ -207,8 +208,8 @@ class Linter {
     for (int k = 1; k < firstEmpty_; ++k) {
       for (int j = 0; j < k; ++j) {
         if (mods_[j] != mods_[k]) continue;
-        auto& f = Warn("duplicate-mod", Bracket(Pan(k)) + u" repeats MOD " + Q(mods_[k]) + u" of " + Bracket(Pan(j)) +
-                                            u"; the launcher always uses " + Pan(j));
+        auto& f = Warn("duplicate-mod", Bracket(Pan(k)) + u" repeats MOD " + Quoted(mods_[k]) + u" of " +
+                                            Bracket(Pan(j)) + u"; the launcher always uses " + Pan(j));
         f.section = Pan(k);
         f.model = mods_[k];
         f.line = lines_.Key(Pan(k), u"MOD");
@@ -247,10 +248,11 @@ class Linter {
     }
     // One shift in a list pairs every later label with the next number's values: one finding,
     // at the first label, stands for them all.
-    Finding* mispaired = nullptr;
+    // An index, not a pointer: later findings may move the vector.
+    std::optional<size_t> mispaired;
     for (size_t i = 0; i < firm.size(); ++i) {
       const auto key = u"FIRM" + ToU16(firm[i].number);
-      const auto label = key + u" " + Q(firm[i].text);
+      const auto label = key + u" " + Quoted(firm[i].text);
       const auto pair = PairAt(firm, soft, verfile, i);
       Finding* f = nullptr;
       if (!pair.Complete()) {
@@ -261,15 +263,15 @@ class Linter {
         const Value& pairedSoft = *pair.softwName;
         const Value& pairedVerFile = *pair.verFile;
         if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
-        if (mispaired != nullptr) {
-          mispaired->names.push_back(key);
+        if (mispaired) {
+          findings_[*mispaired].names.push_back(key);
           continue;
         }
         f = &Fault("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(pairedSoft.number) +
-                                    u" " + Q(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) + u" " +
-                                    Q(pairedVerFile.text));
+                                    u" " + Quoted(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) +
+                                    u" " + Quoted(pairedVerFile.text));
         f->names.push_back(key);
-        mispaired = f;
+        mispaired = findings_.size() - 1;
       }
       f->section = section;
       f->model = mods_[k];
@@ -277,15 +279,16 @@ class Linter {
       f->key = key;
       f->line = lines_.Key(section, key);
     }
-    if (mispaired != nullptr && mispaired->names.size() > 1) {
-      const std::vector<std::u16string> later(mispaired->names.begin() + 1, mispaired->names.end());
-      mispaired->message +=
+    if (mispaired && findings_[*mispaired].names.size() > 1) {
+      Finding& first = findings_[*mispaired];
+      const std::vector<std::u16string> later(first.names.begin() + 1, first.names.end());
+      first.message +=
           u"; " + ShortList(later) + (later.size() == 1 ? u" is" : u" are") + u" paired with other numbers' values too";
     }
     for (const auto& value : verfile) {
       if (value.text.size() <= kComparedVersionLength) continue;
       const auto key = u"VERFILE" + ToU16(value.number);
-      auto& f = Fault("verfile-too-long", Bracket(section) + u" " + key + u" " + Q(value.text) +
+      auto& f = Fault("verfile-too-long", Bracket(section) + u" " + key + u" " + Quoted(value.text) +
                                               u" is longer than five characters: only the first five characters of a "
                                               u"program's FileVersion are compared, so no program ever matches");
       f.section = section;
@@ -304,7 +307,7 @@ class Linter {
     for (size_t i = 0; i < models_.size(); ++i) {
       const auto& [model, found] = models_[i];
       if (!named.insert(model).second) {
-        auto& f = Warn("duplicate-model", u"Model " + Q(model) + u" is listed twice in [MODEL]");
+        auto& f = Warn("duplicate-model", u"Model " + Quoted(model) + u" is listed twice in [MODEL]");
         f.model = model;
         f.line = ModelLine(i);
         continue;
@@ -325,11 +328,11 @@ class Linter {
       if (sameButCase && withoutSection.count(sameButCase->model)) continue;  // said for the model already
       Finding* f = nullptr;
       if (sameButCase) {
-        f = &Warn("model-case-mismatch", Bracket(Pan(k)) + u" has MOD " + Q(mods_[k]) +
-                                             u", which differs only in case from model " + Q(sameButCase->model) +
+        f = &Warn("model-case-mismatch", Bracket(Pan(k)) + u" has MOD " + Quoted(mods_[k]) +
+                                             u", which differs only in case from model " + Quoted(sameButCase->model) +
                                              u"; the names are compared exactly, so it is never offered");
       } else {
-        f = &Warn("section-not-offered", Bracket(Pan(k)) + u" describes " + Q(mods_[k]) +
+        f = &Warn("section-not-offered", Bracket(Pan(k)) + u" describes " + Quoted(mods_[k]) +
                                              u", which [MODEL] does not list: the launcher never offers it" +
                                              DidYouMean(mods_[k], orphans, true));
       }
@@ -344,15 +347,15 @@ class Linter {
     Finding* f = nullptr;
     for (int k = firstEmpty_ + 1; k < MAX_MODEL && f == nullptr; ++k) {
       if (mods_[k] != model) continue;
-      f = &Fault("model-without-section", u"Model " + Q(model) + u" is described by " + Bracket(Pan(k)) +
+      f = &Fault("model-without-section", u"Model " + Quoted(model) + u" is described by " + Bracket(Pan(k)) +
                                               u", which the launcher never reaches (it stops at " + Pan(firstEmpty_) +
                                               u"); the model is offered with no versions");
       f->section = Pan(k);
     }
     for (int k = 0; k < firstEmpty_ && f == nullptr; ++k) {
       if (!EqualsIgnoreCase(mods_[k], model)) continue;
-      f = &Fault("model-case-mismatch", u"Model " + Q(model) + u" has no section: " + Bracket(Pan(k)) + u" has MOD " +
-                                            Q(mods_[k]) +
+      f = &Fault("model-case-mismatch", u"Model " + Quoted(model) + u" has no section: " + Bracket(Pan(k)) +
+                                            u" has MOD " + Quoted(mods_[k]) +
                                             u", which differs only in case, and the names are compared exactly");
       f->section = Pan(k);
     }
@@ -363,7 +366,7 @@ class Linter {
           described.push_back(mods_[k]);
         }
       }
-      f = &Fault("model-without-section", u"No section has MOD " + Q(model) +
+      f = &Fault("model-without-section", u"No section has MOD " + Quoted(model) +
                                               u": the launcher offers the model with no versions" +
                                               DidYouMean(model, described, true));
     }

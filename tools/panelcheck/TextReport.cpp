@@ -28,7 +28,6 @@ size_t Width(std::string_view utf8) {
   return n;
 }
 
-std::string Q(std::u16string_view text) { return "\"" + Printable(text) + "\""; }
 // Table cells go without quotes; an empty value still has to show.
 std::string V(std::u16string_view text) { return text.empty() ? "\"\"" : Printable(text); }
 
@@ -85,13 +84,15 @@ class Writer {
 std::string Explain(const ProgramInfo& c, CandidateTest result, const VersionReport& v) {
   switch (result) {
     case CandidateTest::Maker:
-      return "CompanyName " + Q(c.data.CompanyName) + ", LegalCopyright " + Q(c.data.LegalCopyright) +
-             ": neither is \"Korvel Ostrane\" or \"KorvelOstrane\"";
+      return "CompanyName " + QuotedPrintable(c.data.CompanyName) + ", LegalCopyright " +
+             QuotedPrintable(c.data.LegalCopyright) + ": neither is \"Korvel Ostrane\" or \"KorvelOstrane\"";
     case CandidateTest::Name:
-      return "FileDescription " + Q(c.data.FileDescription) + " does not begin " + Q(v.softwName.value_or(u""));
+      return "FileDescription " + QuotedPrintable(c.data.FileDescription) + " does not begin " +
+             QuotedPrintable(v.softwName.value_or(u""));
     case CandidateTest::Version:
-      return "FileVersion " + Q(c.data.FileVersion) + " begins " +
-             Q(std::u16string_view(c.data.FileVersion).substr(0, 5)) + ", not " + Q(v.verFile.value_or(u""));
+      return "FileVersion " + QuotedPrintable(c.data.FileVersion) + " begins " +
+             QuotedPrintable(std::u16string_view(c.data.FileVersion).substr(0, 5)) + ", not " +
+             QuotedPrintable(v.verFile.value_or(u""));
     case CandidateTest::Unreadable: return "cannot be read: " + Printable(c.error);
     case CandidateTest::Passed: return "passes too, but " + Printable(v.program) + " comes first by name";
   }

@@ -1,0 +1,3 @@
+#include "tools/common/Quoted.h"
+
+std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
