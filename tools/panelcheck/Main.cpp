@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/Console.h"
+#include "tools/common/Printable.h"
 #include "tools/common/ToolMain.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 #include "tools/panelcheck/ReportWriters.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: panelcheck [--quiet | --json] [FOLDER]\n"
+    "Usage: panelcheck [--quiet | --json | --csv] [FOLDER]\n"
     "\n"
     "Explains the launcher's catalogue: for every model and version of FOLDER/Panel.ini, the\n"
     "program of FOLDER/panels that the launcher would start, why every other program is passed\n"
@@ -25,6 +26,8 @@ constexpr char kUsage[] =
     "\n"
     "  --quiet    the summary alone\n"
     "  --json     one JSON document instead of the text\n"
+    "  --csv      the site as a table for a spreadsheet instead: one row per version and\n"
+    "             one per program no version starts (UTF-8, RFC 4180)\n"
     "  --help     this text\n"
     "  --version  the version of panelcheck\n"
     "\n"
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
   return RunTool("panelcheck", argc, argv, kCouldNotCheck, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
     bool quiet = false;
+    bool csv = false;
     std::u16string folder;
     bool folderGiven = false;
     ArgumentReader reader(arguments);
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
         json = true;
       } else if (reader.IsOption() && argument == u"--quiet") {
         quiet = true;
+      } else if (reader.IsOption() && argument == u"--csv") {
+        csv = true;
       } else if (reader.IsOption()) {
         return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kCouldNotCheck);
       } else if (folderGiven) {
@@ -70,8 +76,8 @@ int main(int argc, char** argv) {
         folderGiven = true;
       }
     }
-    if (json && quiet) {
-      return UsageError("panelcheck", "--quiet and --json do not go together", kCouldNotCheck);
+    if (int{json} + int{quiet} + int{csv} > 1) {
+      return UsageError("panelcheck", "--quiet, --json and --csv do not go together", kCouldNotCheck);
     }
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
@@ -79,9 +85,15 @@ int main(int argc, char** argv) {
     const auto report = CheckCatalogue(folder, PlatformVersionSource(), listing);
     if (json) {
       JsonReport(report, WriteStdout);
+    } else if (csv) {
+      CsvReport(report, WriteStdout);
+      // The table has no room for why it is empty.
+      for (const auto& f : report.findings) {
+        if (f.severity == Severity::Error) WriteStderr("panelcheck: " + Printable(f.message) + "\n");
+      }
     } else {
       TextParts parts;
-      if (quiet) parts.programs = parts.models = parts.passedOver = false;
+      if (quiet) parts.programs = parts.models = parts.passedOver = parts.accepted = false;
       TextReport(report, ColourWanted(), WriteStdout, parts);
     }
     return report.ExitCode();
