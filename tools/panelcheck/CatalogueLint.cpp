@@ -287,7 +287,8 @@ class Linter {
     }
     // One shift in a list pairs every later label with the next number's values: one finding,
     // at the first label, stands for them all. It names the key that is missing first.
-    Finding* mispaired = nullptr;
+    // By index: the findings added after it may move it.
+    size_t mispaired = SIZE_MAX;
     for (size_t i = 0; i < firm.size(); ++i) {
       const auto key = u"FIRM" + ToU16(firm[i].number);
       const auto label = key + u" " + Q(firm[i].text);
@@ -307,8 +308,8 @@ class Linter {
         const Value& pairedSoft = *pair.softwName;
         const Value& pairedVerFile = *pair.verFile;
         if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
-        if (mispaired != nullptr) {
-          mispaired->names.push_back(key);
+        if (mispaired != SIZE_MAX) {
+          findings_[mispaired].names.push_back(key);
           continue;
         }
         const auto cause = gapAt(std::max({firm[i].number, pairedSoft.number, pairedVerFile.number}), line);
@@ -318,7 +319,7 @@ class Linter {
         f = &Fault("mispaired", cause.empty() ? Bracket(section) + u" " + label + u" is paired" + with
                                               : cause + u"the launcher pairs " + label + with);
         f->names.push_back(key);
-        mispaired = f;
+        mispaired = findings_.size() - 1;
       }
       f->section = section;
       f->model = mods_[k];
@@ -326,9 +327,10 @@ class Linter {
       f->key = key;
       f->line = line;
     }
-    if (mispaired != nullptr && mispaired->names.size() > 1) {
-      const std::vector<std::u16string> later(mispaired->names.begin() + 1, mispaired->names.end());
-      mispaired->message +=
+    if (mispaired != SIZE_MAX && findings_[mispaired].names.size() > 1) {
+      Finding& first = findings_[mispaired];
+      const std::vector<std::u16string> later(first.names.begin() + 1, first.names.end());
+      first.message +=
           u"; " + ShortList(later) + (later.size() == 1 ? u" is" : u" are") + u" paired with other numbers' values too";
     }
     for (const auto& value : verfile) {

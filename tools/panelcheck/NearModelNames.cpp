@@ -10,10 +10,10 @@ namespace {
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
-std::u16string WithoutDigits(std::u16string_view name) {
+std::u16string Digits(std::u16string_view name) {
   std::u16string out;
-  for (const char16_t c : NameKey(name)) {
-    if (c < u'0' || c > u'9') out += c;
+  for (const char16_t c : name) {
+    if (c >= u'0' && c <= u'9') out += c;
   }
   return out;
 }
@@ -31,7 +31,7 @@ void NearModelNames(const std::vector<ModelSection>& models, const std::vector<s
       const std::u16string& earlier = models[i].model;
       if (earlier == later) break;  // listed twice: duplicate-model
       const bool sameKey = NameKey(earlier) == NameKey(later);
-      if (!sameKey && WithoutDigits(earlier) == WithoutDigits(later)) continue;
+      if (Digits(earlier) != Digits(later)) continue;  // numbered apart on purpose
       if (NearestNames(later, std::span(&earlier, 1)).empty()) continue;
       Finding f;
       f.code = "near-model-names";
