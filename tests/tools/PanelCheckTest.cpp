@@ -846,4 +846,95 @@ TEST_P(PanelCheckSite, SummaryNamesEveryMistakeWithItsLineFirst) {
 INSTANTIATE_TEST_SUITE_P(GeneratedSites, PanelCheckSite, testing::ValuesIn(kSites),
                          [](const testing::TestParamInfo<SiteCase>& param) { return param.param.name; });
 
+// A site as an installer leaves it (sites/planted.ini): each mistake is named within the first
+// 20 lines with its line in the catalogue. Mended (sites/mended.ini), the program it serves two
+// labels with on purpose, accepted there, leaves it clean.
+class PlantedSite {
+ public:
+  explicit PlantedSite(const std::string& name, const std::string& ini) : folder_(name) {
+    std::ifstream in(fs::path(PANELCHECK_SITES) / ini, std::ios::binary);
+    text_.assign(std::istreambuf_iterator<char>(in), {});
+    folder_.Write("Panel.ini", text_);
+  }
+  const Folder& Site() const { return folder_; }
+  const std::string& Text() const { return text_; }
+  // The line of the catalogue that reads `line`.
+  size_t LineOf(const std::string& line) const {
+    std::istringstream in(text_);
+    size_t n = 0;
+    for (std::string read; std::getline(in, read);) {
+      ++n;
+      if (read == line) return n;
+    }
+    throw std::runtime_error("no line " + line);
+  }
+
+ private:
+  Folder folder_;
+  std::string text_;
+};
+
+std::vector<std::string> FirstLines(const std::string& text, size_t count) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line) && lines.size() < count;) lines.push_back(line);
+  return lines;
+}
+
+TEST(PanelCheckPlantedSite, NamesEachMistakeAtItsLineAndTheMendedSiteIsClean) {
+  PlantedSite planted("planted", "planted.ini");
+  for (const char* program : {"cfg21", "cfg30", "cfg30b", "short", "padded"}) {
+    planted.Site().Program(program, std::string(program) + ".exe");
+  }
+  planted.Site().Program("short", "short_copy.exe");
+  const ToolRun run = RunPanelCheck(planted.Site().Path(), "");
+  EXPECT_EQ(run.status, 2);
+  const auto lines = FirstLines(run.out, 20);
+  std::string first;
+  for (const auto& line : lines) first += line + "\n";
+  for (const Shown& shown : {
+           Shown{"near-model-names", "SYS3=TuchLine 7", "Models \"TouchLine 7\" (line 5) and \"TuchLine 7\" (line 8) are a typo apart"},
+           Shown{"program-shadowed", "FIRM1=3.0b", "version \"3.0b\": the launcher starts cfg30.exe, the first by name; cfg30b.exe passes"},
+           Shown{"mispaired", "FIRM1=V6.0", "[PAN2] SOFT1 is missing: the launcher pairs FIRM1 \"V6.0\" with SOFT2"},
+           Shown{"program-shadowed", "FIRM0=V7.1", "add the program already there: paneladd \""},
+       }) {
+    SCOPED_TRACE(shown.code);
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("  " + shown.code + "  ") != std::string::npos && line.find(shown.says) != std::string::npos;
+    });
+    ASSERT_NE(at, lines.end()) << first;
+    EXPECT_EQ(at->rfind("  line " + std::to_string(planted.LineOf(shown.line)) + " ", 0), 0u) << *at;
+  }
+  EXPECT_THAT(first, testing::HasSubstr("\nVersions  8 offered: 5 start their program, 2 may start another program, 1 start nothing\n"));
+  EXPECT_THAT(first, testing::HasSubstr("\n4 errors, 4 warnings, 1 accepted: exit status 2\n"));
+  // The accepted alias right after the summary, at the line its comment stands above.
+  EXPECT_THAT(run.out, testing::HasSubstr("\nAccepted (1)\n  line " + std::to_string(planted.LineOf("FIRM1=V2.1 EU")) +
+                                              "  program-several-versions  cfg21.exe is the program"));
+
+  // The same catalogue saved as UTF-16 without a byte-order mark.
+  PlantedSite utf16("planted-utf16", "planted.ini");
+  std::string wide;
+  for (const char c : utf16.Text()) wide += std::string{c, '\0'};
+  utf16.Site().Write("Panel.ini", wide);
+  utf16.Site().Program("cfg21", "cfg21.exe");
+  const ToolRun saved = RunPanelCheck(utf16.Site().Path(), "");
+  EXPECT_EQ(saved.status, 2);
+  std::string utf16First;
+  for (const auto& line : FirstLines(saved.out, 20)) utf16First += line + "\n";
+  EXPECT_THAT(utf16First, testing::HasSubstr("  utf16-without-bom  The catalogue is saved as UTF-16 (little-endian) without a byte-order mark"));
+
+  PlantedSite mended("mended", "mended.ini");
+  for (const char* program : {"cfg21", "cfg30", "short", "padded"}) {
+    mended.Site().Program(program, std::string(program) + ".exe");
+  }
+  const ToolRun clean = RunPanelCheck(mended.Site().Path(), "--quiet");
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_THAT(clean.out, testing::HasSubstr("\n0 errors, 0 warnings, 1 accepted: exit status 0\n"));
+  // Without its allow comment the alias is a warning again.
+  std::string withoutAllow = mended.Text();
+  withoutAllow.erase(withoutAllow.find("; panelcheck: allow"), std::string("; panelcheck: allow program-several-versions\n").size());
+  mended.Site().Write("Panel.ini", withoutAllow);
+  EXPECT_EQ(RunPanelCheck(mended.Site().Path(), "--quiet").status, 1);
+}
+
 }  // namespace
