@@ -329,6 +329,24 @@ const std::vector<Case> kCases = {
        EXPECT_NE(message.find("only the first 5 characters"), std::string::npos) << message;
        EXPECT_EQ(message.find("Rename"), std::string::npos) << message;
      }},
+    // An identical copy under a new label: the advice is the program already there, with the
+    // command, whether the copy would come after it by name or before it.
+    {"IdenticalCopyAdvisesTheProgramThere", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30", "cfg30copy.exe", false}},
+     "Alpha", "2.0 EU", "--copy", 1, "shadowed", std::nullopt, "", [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       const std::string folder = answer["folder"].Str();
+       EXPECT_EQ(message.rfind("cfg30copy.exe is an identical copy of cfg30.exe, which is in panels already", 0), 0u) << message;
+       EXPECT_NE(message.find("add the program already there: paneladd \"" + folder + "\" \"" + folder +
+                              "/panels/cfg30.exe\" --model \"Alpha\" --firm \"2.0 EU\""), std::string::npos) << message;
+       EXPECT_EQ(message.find("rebuild"), std::string::npos) << message;
+     }},
+    {"IdenticalCopyFirstByNameAdvisesTheProgramThere", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30", "a30.exe", false}},
+     "Alpha", "2.0 EU", "--copy", 1, "takes-over", std::nullopt, "", [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       EXPECT_NE(message.find("a30.exe is an identical copy of cfg30.exe, which is in panels already"), std::string::npos) << message;
+       EXPECT_NE(message.find("/panels/cfg30.exe\" --model \"Alpha\" --firm \"2.0 EU\""), std::string::npos) << message;
+       EXPECT_EQ(message.find("rebuild"), std::string::npos) << message;
+     }},
 };
 // clang-format on
 

@@ -893,8 +893,10 @@ TEST(PanelCheckPlantedSite, NamesEachMistakeAtItsLineAndTheMendedSiteIsClean) {
   std::string first;
   for (const auto& line : lines) first += line + "\n";
   for (const Shown& shown : {
-           Shown{"near-model-names", "SYS3=TuchLine 7", "Models \"TouchLine 7\" (line 5) and \"TuchLine 7\" (line 8) are a typo apart"},
-           Shown{"program-shadowed", "FIRM1=3.0b", "version \"3.0b\": the launcher starts cfg30.exe, the first by name; cfg30b.exe passes"},
+           Shown{"near-model-names", "SYS3=TuchLine 7",
+                 "Models \"TouchLine 7\" (line 5) and \"TuchLine 7\" (line 8) are a typo apart"},
+           Shown{"program-shadowed", "FIRM1=3.0b",
+                 "version \"3.0b\": the launcher starts cfg30.exe, the first by name; cfg30b.exe passes"},
            Shown{"mispaired", "FIRM1=V6.0", "[PAN2] SOFT1 is missing: the launcher pairs FIRM1 \"V6.0\" with SOFT2"},
            Shown{"program-shadowed", "FIRM0=V7.1", "add the program already there: paneladd \""},
        }) {
@@ -905,11 +907,13 @@ TEST(PanelCheckPlantedSite, NamesEachMistakeAtItsLineAndTheMendedSiteIsClean) {
     ASSERT_NE(at, lines.end()) << first;
     EXPECT_EQ(at->rfind("  line " + std::to_string(planted.LineOf(shown.line)) + " ", 0), 0u) << *at;
   }
-  EXPECT_THAT(first, testing::HasSubstr("\nVersions  8 offered: 5 start their program, 2 may start another program, 1 start nothing\n"));
+  EXPECT_THAT(first,
+              testing::HasSubstr(
+                  "\nVersions  8 offered: 5 start their program, 2 may start another program, 1 start nothing\n"));
   EXPECT_THAT(first, testing::HasSubstr("\n4 errors, 4 warnings, 1 accepted: exit status 2\n"));
   // The accepted alias right after the summary, at the line its comment stands above.
   EXPECT_THAT(run.out, testing::HasSubstr("\nAccepted (1)\n  line " + std::to_string(planted.LineOf("FIRM1=V2.1 EU")) +
-                                              "  program-several-versions  cfg21.exe is the program"));
+                                          "  program-several-versions  cfg21.exe is the program"));
 
   // The same catalogue saved as UTF-16 without a byte-order mark.
   PlantedSite utf16("planted-utf16", "planted.ini");
@@ -921,7 +925,9 @@ TEST(PanelCheckPlantedSite, NamesEachMistakeAtItsLineAndTheMendedSiteIsClean) {
   EXPECT_EQ(saved.status, 2);
   std::string utf16First;
   for (const auto& line : FirstLines(saved.out, 20)) utf16First += line + "\n";
-  EXPECT_THAT(utf16First, testing::HasSubstr("  utf16-without-bom  The catalogue is saved as UTF-16 (little-endian) without a byte-order mark"));
+  EXPECT_THAT(utf16First,
+              testing::HasSubstr(
+                  "  utf16-without-bom  The catalogue is saved as UTF-16 (little-endian) without a byte-order mark"));
 
   PlantedSite mended("mended", "mended.ini");
   for (const char* program : {"cfg21", "cfg30", "short", "padded"}) {
@@ -932,7 +938,8 @@ TEST(PanelCheckPlantedSite, NamesEachMistakeAtItsLineAndTheMendedSiteIsClean) {
   EXPECT_THAT(clean.out, testing::HasSubstr("\n0 errors, 0 warnings, 1 accepted: exit status 0\n"));
   // Without its allow comment the alias is a warning again.
   std::string withoutAllow = mended.Text();
-  withoutAllow.erase(withoutAllow.find("; panelcheck: allow"), std::string("; panelcheck: allow program-several-versions\n").size());
+  withoutAllow.erase(withoutAllow.find("; panelcheck: allow"),
+                     std::string("; panelcheck: allow program-several-versions\n").size());
   mended.Site().Write("Panel.ini", withoutAllow);
   EXPECT_EQ(RunPanelCheck(mended.Site().Path(), "--quiet").status, 1);
 }

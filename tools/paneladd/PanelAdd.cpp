@@ -160,6 +160,17 @@ std::u16string ServedNow(const CheckReport& report, const std::u16string& progra
   return {};
 }
 
+// A program that is a copy of one in panels needs no place of its own: the one there serves the new
+// label too. Rebuilding is nothing an installer can do; this is.
+std::u16string AddTheOneThere(const AddOutcome& outcome, const std::u16string& copy, const std::u16string& there) {
+  return copy + u" is an identical copy of " + there +
+         u", which is in panels already: the launcher cannot tell the two apart, and does not need to. To offer it "
+         u"as version " +
+         Q(outcome.firm) + u" of " + Q(outcome.model) + u", add the program already there: paneladd " +
+         Q(outcome.folder) + u" " + Q(JoinPath(outcome.panels, there)) + u" --model " + Q(outcome.model) + u" --firm " +
+         Q(outcome.firm);
+}
+
 // The model and label against the catalogue's names: a model it does not offer needs --new-model
 // (and must not differ from one it offers only in case or blanks), a label must not differ from
 // one of the model's only in case or blanks, and exactly the entry that is there already, with the
@@ -399,6 +410,9 @@ class Addition {
     const std::u16string& shadow = outcome_.shadowedBy;
     const TEXEVersionData& d = search.examined[*search.hit].data;
     const std::u16string served = ServedNow(before_, shadow);
+    if (SameContent(FileSystemPath(JoinPath(outcome_.panels, shadow)), source_)) {
+      return StopWith(AddResult::Refused, "shadowed", AddTheOneThere(outcome_, name, shadow));
+    }
     return StopWith(AddResult::Refused, "shadowed",
                     shadow + u" would be started for model " + Q(request_.model) + u" version " + Q(request_.firm) +
                         u" instead of " + name + u": it comes first by name and passes all three tests too. " +
@@ -433,7 +447,10 @@ class Addition {
     const ProgramInfo* other = FindProgram(before_, replaced);
     std::u16string advice =
         u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
-    if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
+    if (SameContent(FileSystemPath(JoinPath(outcome_.panels, replaced)), source_)) {
+      advice = u" " + AddTheOneThere(outcome_, name, replaced);
+    } else if (other != nullptr &&
+               FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
       advice =
           u" " +
           ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +
