@@ -78,16 +78,20 @@ def main():
         if status not in {row[6] for row in rows}:
             fail(f"broken demo: no row '{status}'")
 
-    # A name with a comma, quotes and a letter outside ASCII, in a catalogue saved as UTF-8.
+    # A name with a comma, quotes and a letter outside ASCII, in a catalogue saved as UTF-8; and a
+    # copy of a program, which the launcher never starts: a row of its own.
     site = pathlib.Path(work)
     shutil.rmtree(site, ignore_errors=True)
     shutil.copytree(demo, site)
+    shutil.copy(site / "panels" / "kp500_studio.exe", site / "panels" / "kp500_studio_copy.exe")
     name = 'Touch, "Ω" Line 7'
     ini = (site / "Panel.ini").read_text(encoding="utf-8").replace("TouchLine 7", name)
     (site / "Panel.ini").write_text(ini, encoding="utf-8-sig", newline="\r\n")
     rows = check(panelcheck, str(site))
     if [row[0] for row in rows[:2]] != [name, name]:
         fail(f"quoted name read back as {[row[0] for row in rows[:2]]}")
+    if [",,,kp500_studio_copy.exe,3.0.2.0,KP500 Studio,shadowed".split(",")] != [r for r in rows if r[6] == "shadowed"]:
+        fail(f"no row for the copy: {rows}")
     print("panelcheck --csv: every version and program accounted for")
 
 

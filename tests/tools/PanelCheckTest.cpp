@@ -424,17 +424,19 @@ const std::vector<Case> kCases = {
      "FIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
      kUsual, 0, {"program-unused"},
      [](const Json& r) { EXPECT_TRUE(FindingOf(r, "program-unused")["accepted"].boolean); }},
-    // An allow that accepts nothing: not directly above its finding, or a code that is not there.
+    // An allow that accepts nothing: not directly above its finding, a code that is not there, or
+    // inside a section for a finding without a line.
     {"AllowThatAcceptsNothing",
-     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\n; panelcheck: allow version-without-program, pan-gap\n\n"
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\n; panelcheck: allow version-without-program, pan-gap program-unused\n\n"
      "FIRM0=1.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
      kCfg21, 2, {"allow-unused", "program-unused", "version-without-program"},
      [](const Json& r) {
        const auto& f = FindingOf(r, "allow-unused");
        EXPECT_EQ(Line(f).number, 5);
        EXPECT_EQ(f["severity"].Str(), "warning");
-       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("accepts nothing for version-without-program and pan-gap: no such finding points at line 6"));
+       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("accepts nothing for version-without-program, pan-gap and program-unused: no such finding points at line 6"));
        EXPECT_FALSE(FindingOf(r, "version-without-program")["accepted"].boolean);
+       EXPECT_FALSE(FindingOf(r, "program-unused")["accepted"].boolean);
      }},
     // Saved as UTF-16 without a byte-order mark (the test writes kOneVersion so): the launcher
     // reads no model. With the mark it reads as meant.
