@@ -82,9 +82,12 @@ expect("exit status of --csv" "${status}" 2)
 file(READ ${WORK}/site.csv csv HEX)
 string(SUBSTRING "${csv}" 0 6 mark)
 expect("byte-order mark" "${mark}" efbbbf)
-file(READ ${WORK}/site.csv report OFFSET 3)
+string(SUBSTRING "${csv}" 6 -1 csv)
+# Compared as bytes: CR LF as written, not the C runtime's CR CR LF.
 string(CONCAT rows
   "model,label,line,program,FileVersion,FileDescription,status\r\nAlpha,1.0,5,cfg21.exe,2.1.05.7,Configurator,starts\r\n"
   "Alpha,2.0,8,,,,starts nothing\r\n,,,acme.exe,2.1.05.7,Configurator,another maker\r\n,,,notrans.exe,,,cannot be read\r\n")
-expect("CSV" "${report}" "${rows}")
+string(HEX "${rows}" expected)
+set(report "${csv}")
+expect("CSV bytes" "${csv}" "${expected}")
 message(STATUS "panelcheck under wine: as expected")

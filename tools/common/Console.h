@@ -12,3 +12,6 @@ bool StdoutIsColourTerminal();
 // Writes UTF-8 text to standard output or standard error, so that a console shows it right.
 void WriteStdout(std::string_view utf8);
 void WriteStderr(std::string_view utf8);
+// The same for a file format with line ends of its own (CR LF in CSV): a file or pipe gets the
+// bytes as they are, without the C runtime's text-mode line ends on Windows.
+void WriteStdoutBytes(std::string_view bytes);

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     if (json) {
       JsonReport(report, WriteStdout);
     } else if (csv) {
-      CsvReport(report, WriteStdout);
+      CsvReport(report, WriteStdoutBytes);
       // The table has no room for why it is empty.
       for (const auto& f : report.findings) {
         if (f.severity == Severity::Error) WriteStderr("panelcheck: " + Printable(f.message) + "\n");
