@@ -5,6 +5,7 @@
 // elsewhere; CodePages.h converts ANSI text.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +21,10 @@ std::optional<std::vector<std::byte>> ReadWholeFile(const std::u16string& path);
 
 // An existing file that is not a folder.
 bool IsExistingFile(const std::u16string& path);
+
+// A symbolic link (or another link the system follows) whose target does not exist: a write
+// would replace the link by a file, so none is made.
+bool IsLinkToNothing(const std::u16string& path);
 
 // Writes `bytes` to a new temporary file in the folder of `path` (a short name of its own, so a
 // long file name leaves room for it), then puts it in place of `path` in one step, so that `path`
@@ -40,11 +45,13 @@ bool ReplaceFileContentsIfUnchanged(const std::u16string& path, std::span<const 
 std::u16string OverReadLimit(const std::u16string& path, size_t size);
 
 // Writers of one file take turns: each holds this from before its read to after its replace.
-// On POSIX it is flock() on the file, on Windows LockFileEx() on a byte far past the end of the
-// file (readers are not affected either way); a writer that gets the lock on a file another
-// writer has just replaced lets go and locks the new file. A missing file has nothing to lock (its
-// creation is exclusive instead), and a file that cannot be opened is left to the read that
-// follows to report.
+// On POSIX it is flock() on the file (a writer that gets the lock on a file another writer has
+// just replaced lets go and locks the new file; a missing file has nothing to lock, its creation
+// is exclusive instead, and a file that cannot be opened is left to the read that follows to
+// report). On Windows it is LockFileEx() on the lock file "<path>.lock" beside it, made when
+// missing and never deleted, which no replace takes away; a lock file that cannot be made is the
+// write's refusal (PlatformError). Readers are not affected either way. Only a file system
+// without locks lets a writer go on without one (WithoutLocks).
 class ProfileWriteLock {
  public:
   // Waits up to `wait` while another writer holds the file.
@@ -55,12 +62,25 @@ class ProfileWriteLock {
 
   // True when another writer held the file for the whole wait: nothing may be written.
   bool Busy() const { return busy_; }
+  // The file system has no locks: nothing is held.
+  bool WithoutLocks() const { return noLocks_; }
 
  private:
   struct Held;
+  // One try, without waiting (per system), and the wait around it (the same on every system).
+  enum class Try { Taken, Busy, Again, NothingToLock, NoLocks };
+  static Try TryOnce(const std::u16string& path, std::unique_ptr<Held>& held);
+  void Wait(std::chrono::milliseconds wait, const std::function<Try()>& tryOnce);
+
   std::unique_ptr<Held> held_;
   bool busy_ = false;
+  bool noLocks_ = false;
 };
+
+// The replace itself, one per system (ReplaceFileContents and ReplaceFileContentsIfUnchanged
+// call it): `before` unset means no check. The size limit is checked by the callers.
+bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
+                const std::optional<std::optional<std::span<const std::byte>>>& before);
 
 // How long a writer waits for another: long enough for a write to a catalogue of hundreds of
 // megabytes.

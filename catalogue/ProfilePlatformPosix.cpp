@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "base/HandlesPosix.h"
 #include "base/PlatformError.h"
@@ -76,10 +75,11 @@ bool IsExistingFile(const std::u16string& path) {
   return ::stat(ToFileSystemName(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::u16string OverReadLimit(const std::u16string& path, size_t size) {
-  if (size <= kMaxProfileBytes) return {};
-  return u"Unable to write to " + path + u": the result would be " + ToU16Unsigned(size) +
-         u" bytes, over the 536870912 bytes (512 MB) the launcher reads; nothing was written";
+bool IsLinkToNothing(const std::u16string& path) {
+  const std::string name = ToFileSystemName(path);
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return ::stat(name.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 namespace {
@@ -193,10 +193,10 @@ bool CreateExclusively(const std::string& temp, const std::string& name) {
   return ::rename(temp.c_str(), name.c_str()) == 0;
 }
 
-// The replace; `before` unset: no check.
-bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
-             const std::optional<std::optional<std::span<const std::byte>>>& before) {
-  if (const std::u16string why = OverReadLimit(path, bytes.size()); !why.empty()) throw PlatformError(why);
+}  // namespace
+
+bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
+                const std::optional<std::optional<std::span<const std::byte>>>& before) {
   std::string name = ToFileSystemName(path);
   // A symbolic link is written through: the file it names gets the content, the link stays.
   struct stat link {};
@@ -289,45 +289,31 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
   return true;
 }
 
-}  // namespace
-
-void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
-  Replace(path, bytes, std::nullopt);
-}
-
-bool ReplaceFileContentsIfUnchanged(const std::u16string& path, std::span<const std::byte> bytes,
-                                    const std::optional<std::span<const std::byte>>& before) {
-  return Replace(path, bytes, before);
-}
-
 struct ProfileWriteLock::Held {
   UniqueFileDescriptor fd;
 };
 
-ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
+ProfileWriteLock::Try ProfileWriteLock::TryOnce(const std::u16string& path, std::unique_ptr<Held>& held) {
   const std::string name = ToFileSystemName(path);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (true) {
-    UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.Get() < 0) return;  // missing, or not ours to read: the read says which
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
-      // The writer before us may have replaced the file while we waited on the old one.
-      struct stat locked {};
-      struct stat current {};
-      if (::fstat(fd.Get(), &locked) == 0 && ::stat(name.c_str(), &current) == 0 && locked.st_dev == current.st_dev &&
-          locked.st_ino == current.st_ino) {
-        held_ = std::make_unique<Held>(Held{std::move(fd)});
-        return;
-      }
-      continue;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) return;  // a file system without locks
-    if (std::chrono::steady_clock::now() >= deadline) {
-      busy_ = true;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  UniqueFileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.Get() < 0) return Try::NothingToLock;  // missing, or not ours to read: the read says which
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) return Try::Again;
+    return errno == EWOULDBLOCK ? Try::Busy : Try::NoLocks;
   }
+  // The writer before us may have replaced the file while we waited on the old one.
+  struct stat locked {};
+  struct stat current {};
+  if (::fstat(fd.Get(), &locked) != 0 || ::stat(name.c_str(), &current) != 0 || locked.st_dev != current.st_dev ||
+      locked.st_ino != current.st_ino) {
+    return Try::Again;
+  }
+  held = std::make_unique<Held>(Held{std::move(fd)});
+  return Try::Taken;
+}
+
+ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
+  Wait(wait, [&] { return TryOnce(path, held_); });
 }
 
 ProfileWriteLock::~ProfileWriteLock() = default;  // closing the file lets go of the lock

@@ -54,10 +54,23 @@ bool IsExistingFile(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::u16string OverReadLimit(const std::u16string& path, size_t size) {
-  if (size <= kMaxProfileBytes) return {};
-  return u"Unable to write to " + path + u": the result would be " + ToU16Unsigned(size) +
-         u" bytes, over the 536870912 bytes (512 MB) the launcher reads; nothing was written";
+namespace {
+
+UniqueFileHandle OpenShared(const std::wstring& name, DWORD access) {
+  return UniqueFileHandle(CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+bool IsLinkToNothing(const std::u16string& path) {
+  const std::wstring name = ToWide(path);
+  // The attributes are the link's own; the open follows it.
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  if (OpenShared(name, FILE_READ_ATTRIBUTES)) return false;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 namespace {
@@ -148,11 +161,6 @@ std::optional<FileIdentity> IdentityOf(HANDLE file) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-UniqueFileHandle OpenShared(const std::wstring& name, DWORD access) {
-  return UniqueFileHandle(CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 // Whether `target` is still the file `identity` and holds exactly `expected`, read in pieces so
 // that a large file costs no second copy in memory.
 bool StillHolds(const std::wstring& target, const std::optional<FileIdentity>& identity,
@@ -174,10 +182,60 @@ bool StillHolds(const std::wstring& target, const std::optional<FileIdentity>& i
   }
 }
 
-// The replace; `before` unset: no check.
-bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
-             const std::optional<std::optional<std::span<const std::byte>>>& before) {
-  if (const std::u16string why = OverReadLimit(path, bytes.size()); !why.empty()) throw PlatformError(why);
+// What a replace carries from the old file to the new one, as ReplaceFileW would: the hidden,
+// system and archive attributes, the creation time and the security descriptor (the owner only
+// where the user may give it).
+struct Carried {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  FILETIME created{};
+  std::vector<std::byte> security;  // self-relative; empty when it could not be read
+  bool ownerToo = false;            // `security` holds the owner and group as well
+};
+
+constexpr DWORD kCarriedAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+Carried CarriedFrom(HANDLE file, const std::wstring& target) {
+  Carried carried;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(file, &info)) {
+    carried.attributes = info.dwFileAttributes & kCarriedAttributes;
+    if (carried.attributes == 0) carried.attributes = FILE_ATTRIBUTE_NORMAL;
+    carried.created = info.ftCreationTime;
+  }
+  for (const bool ownerToo : {true, false}) {
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION | (ownerToo ? OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION : 0);
+    DWORD needed = 0;
+    GetFileSecurityW(target.c_str(), what, nullptr, 0, &needed);
+    if (needed == 0) continue;
+    carried.security.resize(needed);
+    if (GetFileSecurityW(target.c_str(), what, carried.security.data(), needed, &needed)) {
+      carried.ownerToo = ownerToo;
+      return carried;
+    }
+    carried.security.clear();
+  }
+  return carried;
+}
+
+// The access rules on the new file; its owner too when the system lets us give it.
+bool CarrySecurity(const std::wstring& temp, Carried& carried) {
+  if (carried.security.empty()) return true;
+  auto* descriptor = static_cast<PSECURITY_DESCRIPTOR>(carried.security.data());
+  if (carried.ownerToo &&
+      SetFileSecurityW(temp.c_str(),
+                       DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                       descriptor)) {
+    return true;
+  }
+  return SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor) != FALSE;
+}
+
+}  // namespace
+
+bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
+                const std::optional<std::optional<std::span<const std::byte>>>& before) {
   const std::wstring name = ToWide(path);
   // Whether the file may be written is the system's answer to an open for writing (a read-only
   // attribute, an ACL, a folder of that name all refuse it). The open follows links, so the file
@@ -185,6 +243,7 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
   std::wstring target = name;
   bool existed = false;
   std::optional<FileIdentity> identity;
+  Carried carried;
   {
     const UniqueFileHandle existing = OpenShared(name, GENERIC_WRITE);
     if (existing) {
@@ -194,8 +253,11 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
       existed = true;
       target = FinalPath(existing.Get(), name);
       identity = IdentityOf(existing.Get());
+      carried = CarriedFrom(existing.Get(), target);
     } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
       ThrowUnwritable(path, error);  // no access, a folder, the folder missing...
+    } else if (IsLinkToNothing(path)) {
+      throw PlatformError(u"Unable to write to " + path + u": it is a link to nothing");
     }
   }
   if (before && existed != before->has_value()) return false;
@@ -208,7 +270,7 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
   UniqueFileHandle file;
   for (int attempt = 0; attempt < 100 && !file; ++attempt) {
     temp = folder + kTempMark + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
-    file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.Reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, carried.attributes, nullptr));
     if (!file && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (!file) ThrowUnwritable(path, GetLastError());
@@ -220,11 +282,16 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
     written = WriteFile(file.Get(), bytes.data() + done, chunk, &put, nullptr) && put == chunk;
     done += put;
   }
+  if (written && existed) written = SetFileTime(file.Get(), &carried.created, nullptr, nullptr) != FALSE;
   written = written && FlushFileBuffers(file.Get());
   DWORD error = written ? ERROR_SUCCESS : GetLastError();
   // Closed here, not by the owner: a close that fails means the bytes may not be on the disk.
   const bool closed = CloseHandle(file.Release()) != FALSE;
   if (!closed && error == ERROR_SUCCESS) error = GetLastError();
+  if (written && closed && existed && !CarrySecurity(temp, carried)) {
+    written = false;
+    error = GetLastError();
+  }
   if (!written || !closed) {
     DeleteFileW(temp.c_str());
     ThrowUnwritable(path, error);
@@ -235,13 +302,11 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
     DeleteFileW(temp.c_str());
     return false;
   }
-  // ReplaceFileW keeps what the old file is besides its content: attributes, ACL, owner, creation
-  // time, alternate streams. A new file is moved in place, through to the disk, and only if no
-  // file of that name has appeared since.
-  const bool replaced =
-      existed ? ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-              : MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!replaced) {
+  // One rename, so that the name always leads to the old file or the new one (ReplaceFileW leaves
+  // a moment without it). A new file is moved in place only if no file of that name has appeared
+  // since.
+  const DWORD how = MOVEFILE_WRITE_THROUGH | (existed ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!MoveFileExW(temp.c_str(), target.c_str(), how)) {
     error = GetLastError();
     DeleteFileW(temp.c_str());
     if (!existed && before && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) return false;
@@ -250,26 +315,12 @@ bool Replace(const std::u16string& path, std::span<const std::byte> bytes,
   return true;
 }
 
-}  // namespace
-
-void ReplaceFileContents(const std::u16string& path, std::span<const std::byte> bytes) {
-  Replace(path, bytes, std::nullopt);
-}
-
-bool ReplaceFileContentsIfUnchanged(const std::u16string& path, std::span<const std::byte> bytes,
-                                    const std::optional<std::span<const std::byte>>& before) {
-  return Replace(path, bytes, before);
-}
-
-// A byte far past the end of any catalogue: locking it keeps other writers' locks out, while
-// reads and writes of the content (which a lock on Windows would block) are not touched.
-constexpr DWORD kLockOffsetHigh = 0x40000000;
-
+// The lock file beside the catalogue: its first byte is locked. The replace never touches it, so
+// every writer locks the same object, whatever happened to the catalogue meanwhile.
 struct ProfileWriteLock::Held {
   UniqueFileHandle file;
   ~Held() {
     OVERLAPPED at{};
-    at.OffsetHigh = kLockOffsetHigh;
     UnlockFileEx(file.Get(), 0, 1, 0, &at);
   }
   explicit Held(UniqueFileHandle&& f) : file(std::move(f)) {}
@@ -279,32 +330,29 @@ struct ProfileWriteLock::Held {
   Held& operator=(Held&&) = delete;
 };
 
-ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
-  const std::wstring name = ToWide(path);
-  const auto deadline = std::chrono::steady_clock::now() + wait;
-  while (true) {
-    UniqueFileHandle file = OpenShared(name, GENERIC_READ);
-    if (!file) return;  // missing, or not ours to read: the read says which
-    OVERLAPPED at{};
-    at.OffsetHigh = kLockOffsetHigh;
-    if (LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-      // The writer before us may have replaced the file while we waited on the old one.
-      const UniqueFileHandle current = OpenShared(name, FILE_READ_ATTRIBUTES);
-      const auto locked = IdentityOf(file.Get());
-      if (current && locked && IdentityOf(current.Get()) == locked) {
-        held_ = std::make_unique<Held>(std::move(file));
-        return;
-      }
-      UnlockFileEx(file.Get(), 0, 1, 0, &at);
-      continue;
-    }
-    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return;  // no locks there
-    if (std::chrono::steady_clock::now() >= deadline) {
-      busy_ = true;
-      return;
-    }
-    Sleep(5);
+ProfileWriteLock::Try ProfileWriteLock::TryOnce(const std::u16string& path, std::unique_ptr<Held>& held) {
+  const std::u16string lockPath = path + u".lock";
+  UniqueFileHandle file(CreateFileW(ToWide(lockPath).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    // No folder: nothing can be written there, and the write says so.
+    if (error == ERROR_PATH_NOT_FOUND) return Try::NothingToLock;
+    throw PlatformError(u"Unable to write to " + path + u": the lock file " + lockPath +
+                        u" that writers take turns by cannot be opened: " + SystemMessage(error));
   }
+  OVERLAPPED at{};
+  if (LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    held = std::make_unique<Held>(std::move(file));
+    return Try::Taken;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Try::Busy : Try::NoLocks;
+}
+
+ProfileWriteLock::ProfileWriteLock(const std::u16string& path, std::chrono::milliseconds wait) {
+  Wait(wait, [&] { return TryOnce(path, held_); });
 }
 
 ProfileWriteLock::~ProfileWriteLock() = default;

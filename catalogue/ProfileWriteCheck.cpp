@@ -1,11 +1,10 @@
-// The writer's guard: which entries can be written at all, and whether new content reads as the
-// old one does apart from the entry written.
-#include <map>
-#include <optional>
+// The writer's guard: which entries can be written at all, and the words for a write that fails
+// the proof (ProveReads).
 
 #include "base/Text.h"
 #include "catalogue/ProfileFile.h"
 #include "catalogue/ProfileLines.h"
+#include "catalogue/ProfileReads.h"
 #include "catalogue/ProfileWriter.h"
 
 namespace {
@@ -15,28 +14,6 @@ bool HasBreakOrNul(std::u16string_view text) {
 }
 bool EdgeIsBlank(std::u16string_view text) {
   return !text.empty() && (profile::IsBlank(text.front()) || profile::IsBlank(text.back()));
-}
-
-// The reads a profile answers: for the first section of each name, the first entry of each key
-// (nullopt for a line without '='); names folded as reads compare them.
-using ReadMap = std::map<std::u16string, std::map<std::u16string, std::optional<std::u16string>>>;
-
-std::u16string Folded(std::u16string_view name) {
-  std::u16string out(name);
-  for (char16_t& c : out) c = ToUpperOrdinal(c);
-  return out;
-}
-
-ReadMap Reads(const ProfileFile& profile) {
-  ReadMap reads;
-  for (const ProfileSection& section : profile.Sections()) {
-    auto [it, added] = reads.try_emplace(Folded(section.name));
-    if (!added) continue;  // a later section of the same name is never read
-    for (const ProfileEntry& e : section.entries) {
-      it->second.try_emplace(Folded(e.key), e.hasEquals ? std::optional(e.value) : std::nullopt);
-    }
-  }
-  return reads;
 }
 
 const char16_t* EncodingName(ProfileEncoding e) {
@@ -68,26 +45,27 @@ std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_v
   return {};
 }
 
-std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<const std::byte> after,
-                                  std::u16string_view section, std::u16string_view key, std::u16string_view value) {
-  const ProfileFile old = ProfileFile::Parse(before);
-  const ProfileFile updated = ProfileFile::Parse(after);
-  // What a read of the value gives wherever it is stored without loss: blanks around it and one
-  // pair of quotes go, as for every value.
-  const std::u16string expected = ProfileFile::ParseText(u"[s]\n k=" + std::u16string(value)).ReadString(u"s", u"k");
-  const bool readsBack = updated.ReadView(section, key) == expected;
-  ReadMap reads = Reads(old);
-  reads[Folded(profile::StripSpaces(section))][Folded(profile::StripSpaces(key))] = expected;
-  if (readsBack && Reads(updated) == reads) return {};
-  // Why, in the terms of the file. (A file without a byte-order mark that merely loses its last
-  // character outside ASCII is found ANSI afterwards, but reads the same: no reason to refuse.)
-  const ProfileEncoding oldEncoding = before.empty() ? ProfileEncoding::Ansi : old.Encoding();
-  if (updated.Encoding() != oldEncoding) {
-    return std::u16string(u"the file would be read as ") + EncodingName(updated.Encoding()) + u" instead of " +
-           EncodingName(oldEncoding) + u", and its other entries would read differently";
+std::u16string ReadOfValue(std::u16string_view value) {
+  return ProfileFile::ParseText(u"[s]\n k=" + std::u16string(value)).ReadString(u"s", u"k");
+}
+
+std::u16string ProofRefusal(const ProfileReadsProof& proof) {
+  // (A file without a byte-order mark that merely loses its last character outside ASCII is found
+  // ANSI afterwards, but reads the same: the proof passes, no reason to refuse.)
+  if (proof.after != proof.before) {
+    return std::u16string(u"the file would be read as ") + EncodingName(proof.after) + u" instead of " +
+           EncodingName(proof.before) + u", and its other entries would read differently";
   }
-  if (!readsBack) {
-    return std::u16string(u"the file's encoding (") + EncodingName(updated.Encoding()) + u") cannot hold the value";
+  if (proof.notReadBack) {
+    return std::u16string(u"the file's encoding (") + EncodingName(proof.after) + u") cannot hold the value";
   }
   return u"the write would change how another entry of the file reads";
+}
+
+std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<const std::byte> after,
+                                  std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  ProfileReadChanges intended;
+  intended.entries.push_back({std::u16string(section), std::u16string(key), ReadOfValue(value)});
+  const ProfileReadsProof proof = ProveReads(before, after, intended);
+  return proof.same ? std::u16string() : ProofRefusal(proof);
 }

@@ -6,7 +6,7 @@
 #include "base/Text.h"
 #include "catalogue/ProfileEncoding.h"
 #include "catalogue/ProfileLines.h"
-#include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileWritePath.h"
 
 using namespace profile;
 
@@ -114,34 +114,16 @@ void WriteProfileEntry(const std::u16string& path, std::u16string_view section, 
   if (const std::u16string why = RefusedProfileEntry(section, key, value); !why.empty()) {
     throw PlatformError(u"Unable to write to " + path + u": " + why);
   }
-  const profile_platform::ProfileWriteLock lock(path, profile_platform::kProfileLockWait);
-  if (lock.Busy()) {
-    throw PlatformError(u"Unable to write to " + path +
-                        u": another program is writing the catalogue; nothing was written, try again when it is done");
+  const ProfileReadChange expected{std::u16string(section), std::u16string(key), ReadOfValue(value)};
+  const ProfileWriteResult result = WriteProfile(path, [&](const ProfileContent& current) {
+    ProfileChange change;
+    change.edits.push_back(PlanProfileUpdate(current.value_or(std::span<const std::byte>()), section, key, value));
+    change.intended.entries.push_back(expected);
+    return std::optional(std::move(change));
+  });
+  if (result.status == ProfileWriteStatus::Written) return;
+  if (result.status == ProfileWriteStatus::NotProved) {
+    throw PlatformError(u"Unable to write to " + path + u": " + ProofRefusal(result.proof) + u"; nothing was written");
   }
-  // Only a program that takes no lock can change the file between the read and the replace; the
-  // entry is then written into what that program left, as a later write would be.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    std::optional<std::vector<std::byte>> current;
-    try {
-      current = profile_platform::ReadWholeFile(path);
-    } catch (const PlatformError&) {
-      throw PlatformError(
-          u"Unable to write to " + path + u": " +
-          (profile_platform::IsExistingFile(path) ? u"it cannot be read" : u"it is a folder, not a file"));
-    }
-    const std::span<const std::byte> before =
-        current ? std::span<const std::byte>(*current) : std::span<const std::byte>();
-    const std::vector<std::byte> updated = UpdateProfileBytes(before, section, key, value);
-    if (const std::u16string why = CheckProfileUpdate(before, updated, section, key, value); !why.empty()) {
-      throw PlatformError(u"Unable to write to " + path + u": " + why + u"; nothing was written");
-    }
-    if (const std::u16string why = profile_platform::OverReadLimit(path, updated.size()); !why.empty()) {
-      throw PlatformError(why);
-    }
-    const auto expected = current ? std::optional(before) : std::nullopt;
-    if (profile_platform::ReplaceFileContentsIfUnchanged(path, updated, expected)) return;
-  }
-  throw PlatformError(u"Unable to write to " + path +
-                      u": another program keeps changing it; nothing was written, try again when it is done");
+  throw PlatformError(result.message);
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/ProfileReads.h"
+
 // Writes `key`=`value` into `section` of the profile at `path` as WritePrivateProfileStringW does,
 // with the promises of docs/catalogue.md ("Writing the catalogue"):
 // an existing key gets its value replaced in place (its line keeps the key as written there), a
@@ -17,9 +19,9 @@
 // written reads back: an entry that would break that (a line break or NUL in the value, ']' in a
 // section name, '=' in a key or a key beginning with '[' or ';', a value the file's encoding
 // cannot hold, a write that would flip a file without a byte-order mark between UTF-8 and ANSI)
-// is refused and nothing changes. The new content goes to a temporary file beside it that then
-// replaces the file (see ReplaceFileContents). Throws PlatformError("Unable to write to <path>")
-// when the platform refuses, and "Unable to write to <path>: <why>" when the entry is refused.
+// is refused and nothing changes. The write goes through WriteProfile (ProfileWritePath.h). Throws
+// PlatformError("Unable to write to <path>") when the platform refuses, and "Unable to write to <path>: <why>" when the
+// entry is refused.
 void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
                        std::u16string_view value);
 
@@ -41,9 +43,17 @@ ProfileEdit PlanProfileUpdate(std::span<const std::byte> bytes, std::u16string_v
 // Why an entry cannot be written to any profile, or "" when it can.
 std::u16string RefusedProfileEntry(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
+// What a read of `value` gives wherever it is stored without loss: the blanks around it and one
+// pair of quotes go, as for every value.
+std::u16string ReadOfValue(std::u16string_view value);
+
+// Why a write that failed ProveReads is refused, in the file's terms: its encoding would change,
+// the value would not read back, or another entry would read differently.
+std::u16string ProofRefusal(const ProfileReadsProof& proof);
+
 // Why the content `after` (UpdateProfileBytes of `before`) must not replace `before`, or "": the
-// value written must read back as any read of it gives it (blanks around it and one pair of
-// quotes removed), and every other entry must read as before, which also rules out an encoding
-// of the file that changes with the write.
+// value written must read back as any read of it gives it (ReadOfValue), and every other entry
+// must read as before (ProveReads), which also rules out an encoding of the file that changes
+// with the write.
 std::u16string CheckProfileUpdate(std::span<const std::byte> before, std::span<const std::byte> after,
                                   std::u16string_view section, std::u16string_view key, std::u16string_view value);

@@ -217,6 +217,25 @@ const std::string kShadowForced = kAlpha + "FIRM1=3.0\r\nSOFT1=Configurator\r\nV
 
 const std::vector<Program> kBoth{{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}};
 
+// At the launcher's limits: Alpha's version at number 99; a hundred sections PAN0 to PAN99, each
+// with its model; a hundred models SYS0 to SYS99.
+const std::string kAtNumber99 =
+    "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM99=1.0\r\nSOFT99=Configurator\r\nVERFILE99=2.1.0\r\n";
+std::string HundredSections() {
+  std::string text = "[MODEL]\r\n";
+  for (int k = 0; k < 100; ++k) text += "SYS" + std::to_string(k) + "=M" + std::to_string(k) + "\r\n";
+  for (int k = 0; k < 100; ++k) {
+    text += "[PAN" + std::to_string(k) + "]\r\nMOD=M" + std::to_string(k) +
+            "\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
+  }
+  return text;
+}
+std::string HundredModels() {
+  std::string text = "[MODEL]\r\n";
+  for (int k = 0; k < 100; ++k) text += "SYS" + std::to_string(k) + "=M" + std::to_string(k) + "\r\n";
+  return text + "[PAN0]\r\nMOD=M0\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
+}
+
 // One row per case: clang-format would put each field of a row on its own line.
 // clang-format off
 const std::vector<Case> kCases = {
@@ -236,7 +255,11 @@ const std::vector<Case> kCases = {
      kAlphaGap + "FIRM3=2.0\r\nSOFT3=Configurator\r\nVERFILE3=3.0.0\r\n", "cfg30.exe"},
     {"SectionBeyondAGapRefused", kGap, kBoth, "Gamma", "4.0", "", 1, "section-unreachable", std::nullopt, ""},
     {"UnevenListsRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nFIRM1=1.1\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
-     kBoth, "Alpha", "2.0", "", 1, "uneven-lists", std::nullopt, ""},
+     kBoth, "Alpha", "2.0", "", 1, "version-unpaired", std::nullopt, ""},
+    // The launcher reads no FIRM100, PAN100 or SYS100.
+    {"SectionFullRefused", kAtNumber99, kBoth, "Alpha", "2.0", "", 1, "section-full", std::nullopt, ""},
+    {"NoFreeSectionRefused", HundredSections(), kBoth, "Beta", "1.0", "--new-model", 1, "no-free-section", std::nullopt, ""},
+    {"ModelListFullRefused", HundredModels(), kBoth, "Beta", "1.0", "--new-model", 1, "model-list-full", std::nullopt, ""},
     {"DuplicateFirmRefused", kAlpha, kBoth, "Alpha", "1.0", "", 1, "duplicate-firm", std::nullopt, "cfg21.exe"},
     {"ModelCaseMismatchRefused", "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n",
      kBoth, "Alpha", "2.0", "", 1, "model-case-mismatch", std::nullopt, ""},
@@ -585,6 +608,9 @@ const std::vector<RemoveCase> kRemoveCases = {
      "FIRM2=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n", "Alpha", "2.0", 1, "mispaired", std::nullopt},
     // A second [PAN2] is never read; renumbering would bring it to light.
     {"DuplicateSectionRefused", kThree + "[PAN2]\r\nMOD=Hidden\r\n", "Beta", "1.0", 1, "duplicate-section", std::nullopt},
+    // Taking out the version that has no values mends the model; another is refused while it stays.
+    {"RemovingTheBrokenVersionMendsTheModel", kAlpha + "FIRM1=1.1\r\n", "Alpha", "1.1", 0, "", kAlpha},
+    {"RemovalThatMendsNothingRefused", kAlpha + "FIRM1=1.1\r\n", "Alpha", "1.0", 1, "version-unpaired", std::nullopt},
     {"DuplicateKeyRefused", Replaced(kThree, "VERFILE2=7.1\r\n", "VERFILE2=7.1\r\nFIRM2=hidden\r\n"), "Alpha", "1.0", 1,
      "duplicate-key", std::nullopt},
 };
@@ -620,6 +646,48 @@ TEST_P(PanelRemove, TakesOutTheVersionAndChangesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogues, PanelRemove, testing::ValuesIn(kRemoveCases),
                          [](const testing::TestParamInfo<RemoveCase>& param) { return param.param.name; });
+
+// A model whose entries are wrong is refused with panelcheck's own finding: its code, its words and
+// its line.
+TEST(PanelAddRules, BrokenModelRefusedInPanelchecksWords) {
+  const struct {
+    std::string name;
+    std::string catalogue;
+    std::string code;
+  } cases[] = {
+      {"unpaired", kAlpha + "FIRM1=1.1\r\n", "version-unpaired"},
+      // FIRM0 takes SOFT1 and VERFILE1, FIRM1 has none left.
+      {"mispaired",
+       "[MODEL]\r\nSYS0=Alpha\r\n[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nFIRM1=1.1\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0\r\n",
+       "mispaired"},
+      {"too-long", Replaced(kAlpha, "VERFILE0=2.1.0", "VERFILE0=2.1.05"), "verfile-too-long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder("rules-" + c.name);
+    folder.WriteCatalogue(c.catalogue);
+    folder.Program("cfg21", "cfg21.exe", true);
+    folder.Program("cfg30", "cfg30.exe", true);
+    const ToolRun check = RunShell(ShellQuote(PANELCHECK_EXE) + " --json " + ShellQuote(folder.Launcher().string()));
+    Json report;
+    ASSERT_NO_THROW(report = ParseJson(check.out)) << check.out;
+    const Json* finding = nullptr;
+    for (const auto& f : report["findings"].array) {
+      if (f["code"].Str() == c.code) finding = &f;
+    }
+    ASSERT_NE(finding, nullptr) << check.out;
+
+    const std::string before = ReadBytes(folder.Catalogue());
+    const ToolRun add = RunPanelAdd(folder.Run(ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) +
+                                               " --model Alpha --firm 2.0 --json"));
+    Json answer;
+    ASSERT_NO_FATAL_FAILURE(ExpectAnswer(add, 1, c.code, answer));
+    const std::string expected = "Line " + std::to_string(static_cast<long long>((*finding)["line"].number)) + " of " +
+                                 folder.Catalogue().string() + ": " + (*finding)["message"].Str() + "; ";
+    EXPECT_EQ(answer["message"].Str().substr(0, expected.size()), expected);
+    EXPECT_EQ(ReadBytes(folder.Catalogue()), before);
+  }
+}
 
 // --undo after a write: the catalogue as it was before, when nothing changed it since; otherwise
 // refused with the reason, and nothing changes.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,3 +16,5 @@ void WriteStderr(std::string_view utf8);
 // The same for a file format with line ends of its own (CR LF in CSV): a file or pipe gets the
 // bytes as they are, without the C runtime's text-mode line ends on Windows.
 void WriteStdoutBytes(std::string_view bytes);
+// Standard input to its end, byte for byte. Throws PlatformError when it cannot be read.
+std::vector<std::byte> ReadStdinBytes();

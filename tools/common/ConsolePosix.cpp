@@ -1,7 +1,10 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "base/PlatformError.h"
 #include "base/Text.h"
 #include "tools/common/Console.h"
 
@@ -24,4 +27,18 @@ void WriteStdoutBytes(std::string_view bytes) { WriteStdout(bytes); }
 void WriteStderr(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);
+}
+
+std::vector<std::byte> ReadStdinBytes() {
+  std::vector<std::byte> bytes;
+  std::byte buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got == 0) return bytes;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw PlatformError(u"Unable to read standard input: " + FromUtf8(std::strerror(errno)));
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
 }

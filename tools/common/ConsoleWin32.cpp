@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "base/HandlesWin32.h"
+#include "base/PlatformError.h"
+#include "base/SystemMessageWin32.h"
 #include "base/Text.h"
 #include "base/TextWin32.h"
 #include "tools/common/Console.h"
@@ -64,5 +66,22 @@ void WriteStdoutBytes(std::string_view bytes) {
     const auto size = static_cast<DWORD>(std::min<size_t>(bytes.size(), DWORD{1} << 30));
     if (!WriteFile(handle, bytes.data(), size, &written, nullptr) || written == 0) return;
     bytes.remove_prefix(written);
+  }
+}
+
+std::vector<std::byte> ReadStdinBytes() {
+  std::vector<std::byte> bytes;
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) return bytes;
+  std::byte buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
+      // The writing end of a pipe closed: the end of the input.
+      if (GetLastError() == ERROR_BROKEN_PIPE) return bytes;
+      throw PlatformError(u"Unable to read standard input: " + SystemMessage(GetLastError()));
+    }
+    if (got == 0) return bytes;
+    bytes.insert(bytes.end(), buffer, buffer + got);
   }
 }

@@ -1,6 +1,8 @@
 #include "tools/paneladd/AddReport.h"
 
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "base/Text.h"
 #include "launcher/ProgramSearch.h"
@@ -117,11 +119,91 @@ std::string UndoTextReport(const AddOutcome& o) {
   return out;
 }
 
+std::string Plural(size_t n, const char* one, const char* several) {
+  return std::to_string(n) + " " + (n == 1 ? one : several);
+}
+
+// "added 12 versions to 3 models, removed 1 version from 1 model": what a command or a plan changed
+// or, with --dry-run, what it would change ("add 12 versions...").
+std::string Told(const AddOutcome& o) {
+  size_t added = 0;
+  size_t removed = 0;
+  std::set<std::u16string> addedTo;
+  std::set<std::u16string> removedFrom;
+  const auto count = [&](PlanAction action, const std::u16string& model) {
+    if (action == PlanAction::Remove) {
+      ++removed;
+      removedFrom.insert(model);
+    } else {
+      ++added;
+      addedTo.insert(model);
+    }
+  };
+  if (!o.planFile.empty()) {
+    for (const auto& row : o.rows) {
+      if (row.result == AddResult::DryRun) count(row.action, row.model);
+    }
+  } else {
+    count(o.removal ? PlanAction::Remove : PlanAction::Add, o.model);
+  }
+  const bool dry = o.result == AddResult::DryRun;
+  std::string out;
+  if (added > 0) {
+    out += (dry ? "add " : "added ") + Plural(added, "version", "versions") + " to " +
+           Plural(addedTo.size(), "model", "models");
+  }
+  if (removed > 0) {
+    out += (out.empty() ? "" : ", ") + std::string(dry ? "remove " : "removed ") +
+           Plural(removed, "version", "versions") + " from " + Plural(removedFrom.size(), "model", "models");
+  }
+  return out;
+}
+
+std::string PlanTextReport(const AddOutcome& o, bool colour) {
+  std::string out = "Plan       " + U(o.planFile) + " (" + Plural(o.rows.size(), "row", "rows") + ")\n";
+  out += "Catalogue  " + U(o.catalogue) +
+         (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
+  for (const auto& row : o.rows) {
+    std::string line = "  row " + std::to_string(row.row) + "  " +
+                       (row.action == PlanAction::Remove ? "remove " : "add    ") + Q(row.model) + " " + Q(row.firm);
+    if (row.action != PlanAction::Remove && !row.program.empty()) {
+      line +=
+          ": " + U(row.program) + (row.copy ? (o.result == AddResult::DryRun ? " (to be copied)" : " (copied)") : "");
+    }
+    if (row.result == AddResult::Already) line += " (there already)";
+    out += line + "\n";
+  }
+  if (!o.diff.empty()) out += "\n" + PrintableLines(o.diff);
+  out += ModelTable(o, colour);
+  out += "\n";
+  if (o.result == AddResult::DryRun) {
+    out += "Dry run: nothing was changed. Without --dry-run, the plan would " + Told(o) + ".\n";
+  } else {
+    out += "Applied: " + Told(o) + ".\n";
+    if (o.newCatalogue) out += "Created " + U(o.catalogue) + ".\n";
+    out += UndoNote(o);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string QuietLine(const AddOutcome& o) {
+  switch (o.result) {
+    case AddResult::Already: return U(o.problem.message) + "; nothing was changed\n";
+    case AddResult::Undone: return "undone: the catalogue is as it was before paneladd's last write\n";
+    case AddResult::DryRun: return "dry run: would " + Told(o) + "; nothing was changed\n";
+    default: break;
+  }
+  std::string line = Told(o);
+  if (!o.undoNotKept.empty()) return line + "; paneladd --undo cannot undo this write: " + U(o.undoNotKept) + "\n";
+  return line + "; undo with paneladd " + U(o.folder) + " --undo\n";
+}
 
 std::string AddTextReport(const AddOutcome& o, bool colour) {
   if (o.result == AddResult::Already) return U(o.problem.message) + ".\nNothing was changed.\n";
   if (o.result == AddResult::Undone) return UndoTextReport(o);
+  if (!o.planFile.empty()) return PlanTextReport(o, colour);
   if (o.removal) return RemovalTextReport(o, colour);
   std::string out;
   std::string program = U(o.programPath);
@@ -141,6 +223,14 @@ std::string AddTextReport(const AddOutcome& o, bool colour) {
   out += ModelTable(o, colour);
 
   std::string notes;
+  if (o.plan && o.plan->freed >= 0) {
+    const std::string from = std::to_string(o.plan->index);
+    const std::string to = std::to_string(o.plan->freed - 1);
+    notes +=
+        "Note: " + Q(o.firm) + " goes before " + Q(o.plan->before) + ": [" + U(o.plan->section) + "] FIRM" + from +
+        (from == to ? ", with its SOFT and VERFILE, moves" : " to FIRM" + to + ", with their SOFT and VERFILE, move") +
+        " one number up.\n";
+  }
   if (o.plan) {
     for (const auto& section : o.plan->reachedNow) {
       notes += "Note: [" + U(o.plan->section) + "] closes a gap: the launcher's search reaches [" + U(section) +
@@ -179,6 +269,7 @@ const char* ResultName(AddResult result) {
     case AddResult::Already: return "already";
     case AddResult::Removed: return "removed";
     case AddResult::Undone: return "undone";
+    case AddResult::Applied: return "applied";
     case AddResult::Refused: return "refused";
     case AddResult::Error: return "error";
   }
@@ -244,8 +335,9 @@ std::string AddJsonReport(const AddOutcome& o) {
     w.BeginArray();
     for (const auto& section : o.plan->reachedNow) w.String(section);
     w.EndArray();
+    w.FieldOrNull("before", o.plan->before);
   } else {
-    for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow"}) {
+    for (const char* key : {"section", "index", "newModel", "newSection", "lines", "reachedNow", "before"}) {
       w.Key(key);
       w.Null();
     }
@@ -299,6 +391,38 @@ std::string AddJsonReport(const AddOutcome& o) {
     w.EndObject();
   }
   w.EndArray();
+  w.Key("plan");
+  if (o.planFile.empty()) {
+    w.Null();
+  } else {
+    w.BeginObject();
+    w.FieldOrNull("file", o.planFile);
+    w.Key("rows");
+    w.BeginArray();
+    for (const auto& row : o.rows) {
+      w.BeginObject();
+      w.Key("row");
+      w.Number(static_cast<long long>(row.row));
+      w.Key("action");
+      w.Text(row.action == PlanAction::Remove ? "remove" : row.action == PlanAction::Replace ? "replace" : "add");
+      w.FieldOrNull("model", row.model);
+      w.FieldOrNull("firm", row.firm);
+      w.FieldOrNull("program", row.program);
+      flag("copy", row.copy);
+      w.Key("result");
+      w.Text(ResultName(row.result));
+      w.Key("code");
+      if (row.problem.code.empty()) {
+        w.Null();
+      } else {
+        w.Text(row.problem.code);
+      }
+      w.FieldOrNull("message", row.problem.message);
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  }
   w.Key("check");
   if (o.after) {
     w.Document(JsonReport(*o.after));

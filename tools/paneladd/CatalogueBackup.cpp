@@ -12,6 +12,7 @@
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/CatalogueAddition.h"
+#include "tools/paneladd/LineDiff.h"
 #include "tools/paneladd/PanelAdd.h"
 
 // The order of a write: the catalogue first, so that a write that fails changes nothing at all
@@ -68,11 +69,9 @@ std::u16string Fingerprint(std::span<const std::byte> bytes) {
   return ToU16Unsigned(bytes.size()) + u":" + hex;
 }
 
-bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                          std::span<const std::byte> updated, std::u16string& undoNotKept) {
+std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
+                           std::span<const std::byte> updated) {
   const std::u16string record = UndoRecordPath(catalogue);
-  if (!profile_platform::ReplaceFileContentsIfUnchanged(catalogue, updated, before)) return false;
-  undoNotKept.clear();
   try {
     if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
     const std::u16string text =
@@ -86,36 +85,87 @@ bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<s
     } catch (const PlatformError&) {
       // It describes another content of the catalogue: --undo refuses by it anyway.
     }
-    undoNotKept = e.Message();
+    return e.Message();
   }
-  return true;
+  return {};
 }
 
-bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
-                    std::span<const std::byte> updated) {
-  const auto stop = [&](std::string code, std::u16string message) {
-    outcome.result = AddResult::Error;
+bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
+                    const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun,
+                    std::vector<std::byte>* kept) {
+  const auto stop = [&](AddResult result, std::string code, std::u16string message) {
+    outcome.result = result;
     outcome.problem = {std::move(code), std::move(message)};
     return false;
   };
+  ProfileContent last;
+  const ProfileReader remember = [&] { return last = read(); };
+  ProfileWriteResult written;
   try {
-    if (!ReplaceKeepingBackup(outcome.catalogue, before, updated, outcome.undoNotKept)) {
-      return stop("catalogue-changed", outcome.catalogue +
-                                           u" changed while paneladd was working on it; nothing was written: run "
-                                           u"paneladd again");
+    if (dryRun) {
+      written = RehearseProfileWrite(outcome.catalogue, decide, remember);
+    } else {
+      ProfileWriteTurn turn(outcome.catalogue);
+      written = turn.Write(decide, remember);
     }
   } catch (const PlatformError& e) {
-    return stop("catalogue-unwritable", e.Message());
+    return stop(AddResult::Error, "catalogue-unwritable", e.Message());
   }
+  switch (written.status) {
+    case ProfileWriteStatus::Written:
+    case ProfileWriteStatus::Rehearsed: break;
+    case ProfileWriteStatus::Declined: return false;
+    case ProfileWriteStatus::Busy:
+      return stop(AddResult::Error, "catalogue-busy",
+                  outcome.catalogue +
+                      u": another program is writing the catalogue; nothing was written: run paneladd again when it "
+                      u"is done");
+    case ProfileWriteStatus::KeptChanging:
+      return stop(
+          AddResult::Error, "catalogue-changed",
+          outcome.catalogue + u" changed while paneladd was working on it; nothing was written: run paneladd again");
+    case ProfileWriteStatus::Unreadable: return stop(AddResult::Error, "catalogue-unreadable", written.message);
+    case ProfileWriteStatus::LinkToNothing:
+      return stop(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
+    case ProfileWriteStatus::NotProved: {
+      Refusal why = notProved(written.proof);
+      return stop(AddResult::Refused, std::move(why.code), std::move(why.message));
+    }
+    case ProfileWriteStatus::TooLarge: return stop(AddResult::Refused, "catalogue-too-large", written.message);
+  }
+  const std::span<const std::byte> before = last.value_or(std::span<const std::byte>());
+  outcome.newCatalogue = written.created;
+  outcome.diff = CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
+  if (written.status == ProfileWriteStatus::Rehearsed) return true;
   outcome.written = true;
+  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written);
+  if (kept != nullptr) *kept = std::move(written.written);
   return true;
+}
+
+std::u16string LinkToNothing(const std::u16string& catalogue) {
+  return catalogue +
+         u" is a symbolic link to a file that does not exist: paneladd writes through a link and never replaces one. "
+         u"Put back the file it names, or remove the link to start a new catalogue (with --new-model)";
 }
 
 void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
              std::span<const std::byte> now) {
   const auto changedMeanwhile = [&] { return PlatformError(catalogue + u": another program changed it meanwhile"); };
   if (before) {
-    if (!profile_platform::ReplaceFileContentsIfUnchanged(catalogue, *before, now)) throw changedMeanwhile();
+    // The content paneladd wrote is what the file must still hold: the pipeline compares it with
+    // the file before the replace.
+    ProfileWriteTurn turn(catalogue);
+    const ProfileWriteResult result = turn.Write(
+        [&](const ProfileContent&) {
+          ProfileChange change;
+          change.edits.push_back({0, now.size(), std::vector<std::byte>(before->begin(), before->end())});
+          change.restores = true;
+          return std::optional(std::move(change));
+        },
+        [&] { return ProfileContent(now); });
+    if (result.status == ProfileWriteStatus::KeptChanging) throw changedMeanwhile();
+    if (result.status != ProfileWriteStatus::Written) throw PlatformError(result.message);
   } else {
     const auto current = profile_platform::ReadWholeFile(catalogue);
     if (!current || !std::ranges::equal(*current, now)) throw changedMeanwhile();

@@ -1,9 +1,13 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "catalogue/ProfileWritePath.h"
+#include "tools/paneladd/Refusal.h"
 
 // What paneladd keeps so that its last write can be undone: Panel.ini.bak, the catalogue as it
 // was before (byte for byte), and Panel.ini.undo, a short record of the content written and of the
@@ -12,21 +16,27 @@
 std::u16string BackupPath(const std::u16string& catalogue);      // Panel.ini.bak
 std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.undo
 
-// Writes `updated` in place of the catalogue, whose content was `before` (nullopt: there was no
-// catalogue), keeping `before` as Panel.ini.bak. False, with nothing written, when the catalogue
-// is no longer `before` (another program changed it since). Throws PlatformError, with nothing
-// changed, when the catalogue cannot be written. `undoNotKept` gets "" or, when the catalogue was
-// written but the backup or the undo record could not be, why.
-bool ReplaceKeepingBackup(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                          std::span<const std::byte> updated, std::u16string& undoNotKept);
+// After a write of `updated` over the catalogue whose content was `before` (nullopt: there was
+// none): keeps `before` as Panel.ini.bak and the record. "" or, when they could not be kept, why
+// (the old record is removed then, so that --undo refuses).
+std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
+                           std::span<const std::byte> updated);
 
 struct AddOutcome;
 
-// ReplaceKeepingBackup on `outcome`'s catalogue, told in `outcome` (`written`, `undoNotKept`);
-// false, with its result and problem set, when nothing was written (changed meanwhile, or the
-// system refused).
-bool WriteCatalogue(AddOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
-                    std::span<const std::byte> updated);
+// The catalogue writer's one pipeline (ProfileWriteTurn::Write) on `outcome`'s catalogue, with
+// paneladd's reading of it (`read`) and decision (`decide`, which sets `outcome`'s result and
+// problem when it declines), then KeepForUndo. Told in `outcome` (`written`, `undoNotKept`,
+// `diff`); false, with its result and problem set, when nothing was written: declined, changed
+// meanwhile as often as the pipeline tries, refused by its proof (`notProved` words it) or by
+// the system. `dryRun`: every step but the replace. `written`, if given, receives the content
+// written.
+bool WriteCatalogue(AddOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
+                    const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun = false,
+                    std::vector<std::byte>* written = nullptr);
+
+// Why paneladd does not write a catalogue that is a link to nothing, with what to do.
+std::u16string LinkToNothing(const std::u16string& catalogue);
 
 // Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
 // holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.

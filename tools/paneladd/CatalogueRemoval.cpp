@@ -9,6 +9,7 @@
 #include "catalogue/ProfileFile.h"
 #include "catalogue/ProfileLines.h"
 #include "tools/common/NearestNames.h"
+#include "tools/paneladd/LineEdits.h"
 
 // The launcher pairs a section's FIRM, SOFT and VERFILE lists by position and stops its section
 // search at the first PANk without MOD. So a version goes with all three of its keys, the later
@@ -18,8 +19,9 @@
 // the launcher skips a missing SYSn.
 //
 // Every line removed or renumbered must be the one the launcher reads: a second line of such a key,
-// or a second section of such a name, would come to light. Such a catalogue is refused. The
-// result is read back as the launcher reads it and must offer exactly what it did, less the version.
+// or a second section of such a name, would come to light. Such a catalogue is refused by
+// panelcheck's rules (ModelRules.h). The writer proves the result (ProveReads): it reads as before, less the version's
+// keys and with the later numbers one down.
 
 using namespace profile;
 
@@ -28,36 +30,16 @@ namespace {
 constexpr std::array<const char16_t*, 3> kVersionFamilies = {u"FIRM", u"SOFT", u"VERFILE"};
 
 std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
-std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
 std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
 RemovalResult Refused(std::string code, std::u16string message) {
-  return {std::nullopt, {}, {std::move(code), std::move(message)}};
-}
-
-std::u16string SeePanelcheck(const std::u16string& folder) {
-  return u"; panelcheck " + folder + u" explains it: fix that first, then remove again";
+  return {std::nullopt, {}, {}, {std::move(code), std::move(message)}};
 }
 
 std::u16string Listed(const std::vector<std::u16string>& names) {
   std::u16string list;
   for (const auto& name : names) list += (list.empty() ? u"" : u", ") + Q(name);
   return list;
-}
-
-// The number of a key or section the launcher reads as `family` followed by 0..99 without leading
-// zeros (as it asks for them), or -1.
-int NumberOf(std::u16string_view name, std::u16string_view family) {
-  if (name.size() <= family.size() || name.size() > family.size() + 2) return -1;
-  if (!EqualsIgnoreCase(name.substr(0, family.size()), family)) return -1;
-  const std::u16string_view digits = name.substr(family.size());
-  if (digits.size() > 1 && digits[0] == u'0') return -1;
-  int n = 0;
-  for (char16_t c : digits) {
-    if (c < u'0' || c > u'9') return -1;
-    n = n * 10 + (c - u'0');
-  }
-  return n;
 }
 
 // What the launcher offers: each listed model (in list order) with its three lists.
@@ -77,18 +59,10 @@ LauncherView WhatTheLauncherOffers(TIni& ini, const ProfileFile& profile) {
   return view;
 }
 
-// One line's edit: taken out, or digits [from, to) of its text replaced by `digits`.
-struct LineEdit {
-  bool remove = false;
-  size_t from = 0;
-  size_t to = 0;
-  std::u16string digits;
-};
-
 }  // namespace
 
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
-                          const std::u16string& firm, const std::u16string& folder) {
+                          const std::u16string& firm) {
   // Emptied before the new content is parsed: two parsed copies of a large catalogue at once would
   // double the memory it takes.
   ProfileFile profile = ProfileFile::Parse(bytes);
@@ -114,30 +88,17 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
                                         : near.empty()   ? u"; it offers " + Listed(lists[0])
                                                          : u"; did you mean " + Listed(near) + u"?"));
   }
-  if (lists[0].size() != lists[1].size() || lists[0].size() != lists[2].size()) {
-    return Refused("uneven-lists", Bracket(plan.section) + u" (model " + Q(model) + u") has " + ToU16(lists[0].size()) +
-                                       u" FIRM, " + ToU16(lists[1].size()) + u" SOFT and " + ToU16(lists[2].size()) +
-                                       u" VERFILE values: the launcher pairs them by position, so which values go "
-                                       u"with the version is not clear" +
-                                       SeePanelcheck(folder));
-  }
   const size_t position = static_cast<size_t>(at - lists[0].begin());
 
-  // The numbers that hold the version's three values: the position-th used number of each key.
-  std::array<int, 3> numbers{-1, -1, -1};
-  for (size_t f = 0; f < kVersionFamilies.size(); ++f) {
-    size_t seen = 0;
-    for (int n = 0; n < MAX_MODEL && numbers[f] < 0; ++n) {
-      if (profile.ReadView(plan.section, Numbered(kVersionFamilies[f], n)).empty()) continue;
-      if (seen++ == position) numbers[f] = n;
+  // The number of the version's FIRM: the position-th used. Its SOFT and VERFILE have that number
+  // when the lists pair by number, which panelcheck's rules ask (ModelRules.h).
+  for (int n = 0, seen = 0; n < MAX_MODEL; ++n) {
+    if (profile.ReadView(plan.section, Numbered(u"FIRM", n)).empty()) continue;
+    if (static_cast<size_t>(seen++) == position) {
+      plan.index = n;
+      break;
     }
   }
-  if (numbers[0] != numbers[1] || numbers[0] != numbers[2]) {
-    return Refused("mispaired", Bracket(plan.section) + u" FIRM" + ToU16(numbers[0]) + u" " + Q(firm) +
-                                    u" is paired with SOFT" + ToU16(numbers[1]) + u" and VERFILE" + ToU16(numbers[2]) +
-                                    u": the version's values are at different numbers" + SeePanelcheck(folder));
-  }
-  plan.index = numbers[0];
   plan.modelRemoved = lists[0].size() == 1;
 
   // The sections that move down: those after the model's, up to where the search stops.
@@ -149,11 +110,6 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       const std::u16string name = Numbered(u"PAN", k);
       const std::u16string_view mod = profile.ReadView(name, u"MOD");
       if (mod.empty()) break;
-      if (mod == model) {
-        return Refused("duplicate-mod", Bracket(name) + u" describes model " + Q(model) + u" too; without " +
-                                            Bracket(plan.section) + u" the launcher would find it instead" +
-                                            SeePanelcheck(folder));
-      }
       sectionMoves[NameKey(name)] = k - 1;
       plan.renamed.emplace_back(name, Numbered(u"PAN", k - 1));
     }
@@ -181,17 +137,15 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
     }
     trailingComments.clear();
   };
+  // What the reads lose and where keys move to, as the lines are edited.
+  ProfileReadChanges intended;
+  std::vector<std::u16string> keysGone;
   std::u16string text;
   RawLine line;
   while (scanner.Next(line)) {
     text.clear();
     AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
     const LineInfo info = ClassifyLine(text);
-    // Digits are rewritten in the bytes: every unit before them must be one byte (or one UTF-16 unit).
-    const auto digitsAt = [&](size_t nameLength, size_t familyLength, int number) {
-      const size_t offset = static_cast<size_t>(info.name.data() - text.data());
-      return LineEdit{false, offset + familyLength, offset + nameLength, ToU16(number)};
-    };
     LineEdit edit;
     if (info.kind == LineKind::Section) {
       if (in == In::RemovedSection) keepTrailingComments();
@@ -201,24 +155,18 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       in = In::Other;
       if (seen == 0 && EqualsIgnoreCase(info.name, u"MODEL")) in = In::Model;
       if (EqualsIgnoreCase(info.name, plan.section)) in = plan.modelRemoved ? In::RemovedSection : In::ModelSection;
-      if (const auto move = sectionMoves.find(name); move != sectionMoves.end()) {
-        if (seen > 0) {
-          return Refused("duplicate-section", Bracket(info.name) + u" appears more than once; only the first is read" +
-                                                  SeePanelcheck(folder));
-        }
-        if (move->second >= 0) edit = digitsAt(info.name.size(), 3, move->second);
+      if (const auto move = sectionMoves.find(name); move != sectionMoves.end() && move->second >= 0) {
+        edit = Renumbered(text, info, 3, move->second);
       }
       if (in == In::ModelSection && seen > 0) in = In::Other;  // a later section of that name is never read
     } else if (info.kind == LineKind::Entry && in != In::Other && in != In::RemovedSection) {
       const int seen = keys[NameKey(info.name)]++;
-      bool affected = false;
       if (in == In::Model) {
         const int n = NumberOf(info.name, u"SYS");
         if (plan.modelRemoved && n >= 0 &&
             (seen > 0
                  ? std::find(plan.modelKeys.begin(), plan.modelKeys.end(), Numbered(u"SYS", n)) != plan.modelKeys.end()
                  : info.hasEquals && info.value == model)) {
-          affected = true;
           edit.remove = true;
           if (seen == 0) plan.modelKeys.push_back(Numbered(u"SYS", n));
         }
@@ -226,18 +174,15 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
         for (const char16_t* family : kVersionFamilies) {
           const int n = NumberOf(info.name, family);
           if (n < 0 || n < plan.index) continue;
-          affected = true;
           if (n == plan.index) {
             edit.remove = true;
+            if (seen == 0) keysGone.emplace_back(info.name);
           } else {
-            edit = digitsAt(info.name.size(), std::u16string_view(family).size(), n - 1);
+            edit = Renumbered(text, info, std::u16string_view(family).size(), n - 1);
+            if (seen == 0)
+              intended.keysMoved.push_back({plan.section, std::u16string(info.name), Numbered(family, n - 1)});
           }
         }
-      }
-      if (affected && seen > 0) {
-        return Refused("duplicate-key", Bracket(in == In::Model ? u"MODEL" : plan.section) + u" has " +
-                                            std::u16string(info.name) + u" more than once; only the first is read" +
-                                            SeePanelcheck(folder));
       }
     }
     if (in == In::RemovedSection) {
@@ -246,47 +191,31 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       if (info.kind == LineKind::Entry) trailingComments.clear();
     }
     if (!edit.remove && edit.digits.empty()) continue;
-    if (!edit.remove && encoding != ProfileEncoding::Utf16LE && encoding != ProfileEncoding::Utf16BE &&
-        std::any_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(edit.to),
-                    [](char16_t c) { return c >= 0x80; })) {
+    if (!DigitsRewritable(text, edit, encoding)) {
       return Refused("not-storable", u"A line to renumber has characters other than ASCII before its number: " + text);
     }
     edits.emplace_back(line, edit);
   }
   if (in == In::RemovedSection) keepTrailingComments();
 
-  // The new content: every byte outside the edited lines as it was.
+  // The edits: every byte outside the edited lines as it was.
   RemovalResult result;
-  const size_t unit = UnitSize(encoding);
-  size_t copied = 0;
-  for (const auto& [raw, edit] : edits) {
-    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin));
-    if (edit.remove) {
-      copied = raw.next;
-      continue;
-    }
-    const size_t from = raw.begin + edit.from * unit;
-    result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(raw.begin),
-                          bytes.begin() + static_cast<std::ptrdiff_t>(from));
-    AppendEncoded(edit.digits, encoding, result.content);
-    copied = raw.begin + edit.to * unit;
-  }
-  result.content.insert(result.content.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
+  result.edits = AsProfileEdits(encoding, edits);
 
-  // The proof: the launcher offers what it did, less this version (and the model with its last).
-  LauncherView expected = before;
-  for (auto& [name, entries] : expected) {
-    if (name != model) continue;
-    for (auto& list : entries) list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+  // What the launcher reads afterwards, for the proof: the version's keys gone (unless a later
+  // number moves into them) and the later ones one down, or the model's section gone with its
+  // [MODEL] entries and the sections after it one down.
+  for (const auto& gone : keysGone) {
+    const bool filled = std::any_of(intended.keysMoved.begin(), intended.keysMoved.end(),
+                                    [&](const ProfileKeyMove& m) { return EqualsIgnoreCase(m.to, gone); });
+    if (!filled) intended.entries.push_back({plan.section, gone, std::nullopt});
   }
-  if (plan.modelRemoved) std::erase_if(expected, [&](const auto& e) { return e.first == model; });
-  profile = ProfileFile();
-  const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(result.content));
-  if (WhatTheLauncherOffers(ini, after) != expected) {
-    return Refused("not-storable", u"Taking the version out would change what the launcher offers for other entries" +
-                                       SeePanelcheck(folder));
+  for (const auto& key : plan.modelKeys) intended.entries.push_back({u"MODEL", key, std::nullopt});
+  if (plan.modelRemoved) {
+    intended.sectionsRemoved.push_back(plan.section);
+    for (const auto& [from, to] : plan.renamed) intended.sectionsMoved.push_back({from, to});
   }
+  result.intended = std::move(intended);
   result.plan = std::move(plan);
   return result;
 }

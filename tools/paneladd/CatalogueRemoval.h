@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "catalogue/Ini.h"
+#include "catalogue/ProfileReads.h"
+#include "catalogue/ProfileWriter.h"
 #include "tools/paneladd/Refusal.h"
 
 // Taking a version out of the catalogue, and its model with its last version, so that the launcher
@@ -23,13 +25,15 @@ struct RemovalPlan {
 
 struct RemovalResult {
   std::optional<RemovalPlan> plan;
-  std::vector<std::byte> content;  // the catalogue afterwards
+  std::vector<ProfileEdit> edits;  // of the catalogue's bytes (ApplyEdits)
+  ProfileReadChanges intended;     // what reads differently afterwards (the writer's proof)
   Refusal refusal;                 // when there is no plan
 };
 
 // Decides with the launcher's reading of `bytes` through `ini` (a TIni reading that content):
 // the model as "Choose Model" lists it, its section as the search finds it, the version as
 // "Vers." lists it. Lines go whole; numbers are moved down by rewriting their digits only, so
-// every other byte stays. `folder` is named in refusals that panelcheck explains further.
+// every other byte stays. A model whose entries are wrong is panelcheck's to explain (ModelRules.h).
+// The writer proves the result: the launcher reads it as before, less the version.
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
-                          const std::u16string& firm, const std::u16string& folder);
+                          const std::u16string& firm);

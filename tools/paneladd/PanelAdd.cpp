@@ -12,7 +12,7 @@
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
-#include "catalogue/ProfileWriter.h"
+#include "catalogue/ProfileWritePath.h"
 #include "launcher/PortableFolderListing.h"
 #include "launcher/ProgramNames.h"
 #include "launcher/ProgramSearch.h"
@@ -21,6 +21,8 @@
 #include "tools/paneladd/CatalogueBackup.h"
 #include "tools/paneladd/Clash.h"
 #include "tools/paneladd/LineDiff.h"
+#include "tools/paneladd/ModelRules.h"
+#include "tools/paneladd/ProgramCopy.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
 // Writers of the catalogue take turns (ProfileWriteLock): a run holds the catalogue from its first
@@ -41,13 +43,6 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
   outcome.result = result;
   outcome.problem = {std::move(code), std::move(message)};
   return outcome;
-}
-
-std::u16string Absolute(const std::u16string& path) {
-  std::error_code error;
-  fs::path absolute = fs::absolute(FileSystemPath(path), error);
-  if (error) absolute = FileSystemPath(path);
-  return FromFileSystemPath(absolute.lexically_normal());
 }
 
 // Why a model or a version label given on the command line is no text, or "": a byte that is not
@@ -76,50 +71,15 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
   return {};
 }
 
-bool SameContent(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  if (fs::file_size(a, error) != fs::file_size(b, error) || error) return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
+// The catalogue of a folder given on the command line, as every writer of it names it.
+std::u16string CatalogueOf(const std::u16string& folder) {
+  FolderHost host(Absolute(folder));
+  return CataloguePath(host);
 }
 
 bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
-
-// Puts the program into panels, and takes it out again (with a panels folder it made) unless the
-// copy is kept.
-class ProgramCopy {
- public:
-  ProgramCopy(fs::path from, fs::path to) : from_(std::move(from)), to_(std::move(to)) {}
-  ~ProgramCopy() {
-    if (committed_) return;
-    std::error_code ignored;
-    if (copied_) fs::remove(to_, ignored);
-    if (madeFolder_) fs::remove(to_.parent_path(), ignored);
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
-
-  // "" on success, else the system's reason.
-  std::u16string Make() {
-    std::error_code error;
-    if (!fs::is_directory(to_.parent_path(), error)) {
-      madeFolder_ = fs::create_directory(to_.parent_path(), error);
-      if (error) return FromUtf8(error.message());
-    }
-    copied_ = fs::copy_file(from_, to_, fs::copy_options::none, error);
-    return error ? FromUtf8(error.message()) : std::u16string();
-  }
-  void Commit() { committed_ = true; }
-
- private:
-  fs::path from_;
-  fs::path to_;
-  bool copied_ = false;
-  bool madeFolder_ = false;
-  bool committed_ = false;
-};
 
 // What panelcheck says afterwards, narrowed to the model: its row of the table, and the findings
 // about the model, its section or the program added.
@@ -226,27 +186,74 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
 // next needs or stops the attempt with its outcome's result and problem set.
 class Addition {
  public:
-  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing)
-      : request_(request), versionInfo_(versionInfo), listing_(listing) {
-    outcome_.model = request.model;
-    outcome_.firm = request.firm;
-  }
+  Addition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+           const FolderState* state = nullptr, std::vector<std::byte>* decided = nullptr)
+      : request_(request),
+        versionInfo_(versionInfo),
+        listing_(listing),
+        state_(state),
+        decided_(decided),
+        catalogue_path_(CatalogueOf(request.folder)) {}
 
+  // Decides on the catalogue as the check reads it, and writes through the catalogue writer's
+  // pipeline, which decides again when a program that takes no lock changed the file meanwhile.
   AddOutcome Run() {
-    if (!CheckArguments() || !ReadFolder() || !LocateProgram() || !PlaceInPanels() || !ReadEntry() || !PlanChange() ||
-        !CheckShadowing() || !CheckTakeOver()) {
+    bool decided = false;
+    const ProfileReader read = [&]() -> ProfileContent {
+      Reset();
+      decided = CheckArguments() && ReadFolder() && LocateProgram() && PlaceInPanels() && ReadEntry() && PlanChange() &&
+                CheckShadowing() && CheckTakeOver();
+      return original_;
+    };
+    // A plan's row: decided on the plan's folder, written with the whole plan.
+    if (decided_ != nullptr) {
+      read();
+      if (decided) {
+        outcome_.result = AddResult::DryRun;
+        *decided_ = std::move(updated_);
+      }
       return std::move(outcome_);
     }
+    const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
+      if (!decided) return std::nullopt;
+      // Decided on these very bytes (`read` gave them).
+      if (current) return std::move(change_);
+      ProfileChange change;
+      change.edits.push_back({0, 0, updated_});  // a new catalogue
+      change.intended = std::move(change_.intended);
+      return change;
+    };
+    const auto notProved = [&](const ProfileReadsProof& proof) {
+      return Refusal{"not-storable", AdditionRefusal(proof, outcome_.plan->writes) +
+                                         u"; the launcher could never pick the program by it"};
+    };
+    outcome_.catalogue = catalogue_path_;
+    // The catalogue first: a read-only or locked one stops everything before panels is touched.
+    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
     if (request_.dryRun) {
       outcome_.result = AddResult::DryRun;
       return std::move(outcome_);
     }
-    // The catalogue first: a read-only or locked one stops everything before panels is touched.
-    if (WriteCatalogue(outcome_, original_, updated_) && CopyProgram()) Prove();
+    if (CopyProgram()) Prove();
     return std::move(outcome_);
   }
 
  private:
+  // Everything an attempt found out, forgotten before the next.
+  void Reset() {
+    outcome_ = AddOutcome();
+    outcome_.model = request_.model;
+    outcome_.firm = request_.firm;
+    outcome_.catalogue = catalogue_path_;
+    before_ = CheckReport();
+    noCatalogue_ = false;
+    catalogue_ = ProfileFile();
+    original_.reset();
+    listed_.clear();
+    change_ = ProfileChange();
+    std::vector<std::byte>().swap(updated_);
+  }
+
   bool StopWith(AddResult result, std::string code, std::u16string message) {
     Stop(outcome_, result, std::move(code), std::move(message));
     return false;
@@ -266,13 +273,19 @@ class Addition {
 
   // The folder as the launcher sees it: catalogue, programs and what it starts for each version.
   bool ReadFolder() {
-    before_ = CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
+    before_ = state_ != nullptr && state_->catalogue
+                  ? CheckCatalogueContent(request_.folder, *state_->catalogue, versionInfo_, listing_, &catalogue_)
+                  : CheckCatalogue(request_.folder, versionInfo_, listing_, &catalogue_);
     outcome_.folder = before_.folder;
     outcome_.catalogue = before_.catalogue;
     outcome_.panels = before_.panels;
     for (const auto& f : before_.findings) {
       if (f.severity != Severity::Error || (f.code == "panels-missing" && request_.copy)) continue;
       if (f.code == "catalogue-missing") {
+        // A link to nothing is never replaced, not even by a new catalogue.
+        if (profile_platform::IsLinkToNothing(outcome_.catalogue)) {
+          return StopWith(AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome_.catalogue));
+        }
         noCatalogue_ = true;
         if (request_.newModel) continue;
         return StopWith(
@@ -301,6 +314,14 @@ class Addition {
     if (noCatalogue_ && fs::is_directory(FileSystemPath(outcome_.panels), error)) {
       listed_ = listing_.ListExecutables(outcome_.panels);
     }
+    // Copies an earlier row of a plan makes, into a panels folder still to be made.
+    if (state_ != nullptr && !before_.panelsListed) {
+      for (const auto& copy : state_->copies) {
+        if (!Contains(listed_, copy.first)) listed_.push_back(copy.first);
+      }
+      std::sort(listed_.begin(), listed_.end(),
+                [](const std::u16string& a, const std::u16string& b) { return CompareOrdinalIgnoreCase(a, b) < 0; });
+    }
     if (!IsProgramName(outcome_.programName)) {
       return StopWith(AddResult::Refused, "not-a-program-name",
                       outcome_.programName + u": the launcher only considers files whose name ends in \".exe\"");
@@ -327,6 +348,15 @@ class Addition {
     }
     outcome_.programPath = JoinPath(outcome_.panels, name);
     const fs::path target = FileSystemPath(outcome_.programPath);
+    // An earlier row of the plan copies a program there.
+    if (const std::u16string* planned = state_ != nullptr ? state_->CopyOf(name) : nullptr) {
+      if (fs::equivalent(source_, FileSystemPath(*planned), error) || SameContent(source_, FileSystemPath(*planned))) {
+        return true;
+      }
+      return StopWith(AddResult::Refused, "different-file-in-panels",
+                      outcome_.programPath + u" is to be copied from " + *planned + u", which differs from " +
+                          outcome_.source + u": paneladd does not overwrite it; rename one of them first");
+    }
     if (!fs::exists(target, error)) {
       outcome_.copy = true;
       return true;
@@ -373,22 +403,66 @@ class Addition {
       FolderHost host(outcome_.folder);
       TIni ini(outcome_.catalogue, host, versionInfo_);
       ini.ReadFrom(catalogue_);  // the bytes read above, not the file again for every question
-      PlanResult planned =
-          PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry, outcome_.folder);
+      PlanResult planned = PlanAddition(ini, catalogue_, request_.model, request_.firm, *outcome_.entry,
+                                        outcome_.folder, request_.before);
       if (!planned.plan) return StopWith(AddResult::Refused, planned.refusal.code, planned.refusal.message);
       outcome_.plan = std::move(planned.plan);
     }
     const std::span<const std::byte> bytes = catalogue_.Bytes();
-    updated_ = ApplyWrites(bytes, outcome_.plan->writes);
-    if (const std::u16string why = CheckAddition(bytes, updated_, outcome_.plan->writes); !why.empty()) {
+    const AdditionPlan& plan = *outcome_.plan;
+    auto change = AdditionChange(catalogue_, plan);
+    if (!change) {
+      return StopWith(
+          AddResult::Refused, "not-storable",
+          u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
+    }
+    change_ = std::move(*change);
+    updated_ = ApplyEdits(bytes, change_.edits);
+    // The writer proves it again before the replace; a plan's rows are proved here, one by one.
+    if (const std::u16string why = AdditionRefusal(ProveReads(bytes, updated_, change_.intended), plan.writes);
+        !why.empty()) {
       return StopWith(AddResult::Refused, "not-storable", why + u"; the launcher could never pick the program by it");
     }
-    // A catalogue the launcher could not read is never written.
-    if (const std::u16string why = profile_platform::OverReadLimit(outcome_.catalogue, updated_.size()); !why.empty()) {
-      return StopWith(AddResult::Refused, "catalogue-too-large", why);
+    if (const Refusal why = CheckResult(); !why.code.empty()) {
+      return StopWith(AddResult::Refused, why.code, why.message);
     }
-    outcome_.diff = CatalogueDiff(bytes, updated_, ToUtf8(outcome_.catalogue));
     return true;
+  }
+
+  // The new content as the launcher reads it: the model offers the version with the program's
+  // values; and panelcheck's findings about the model, before and after.
+  Refusal CheckResult() {
+    const std::u16string& section = outcome_.plan->section;
+    std::vector<Finding> before;
+    if (!outcome_.newCatalogue) {
+      before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
+    }
+    const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
+    Refusal why =
+        JudgeChange(before, ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
+                    outcome_.catalogue, outcome_.folder, u"add");
+    if (why.code.empty() && !LauncherOffers(after)) {
+      why = {"not-storable", u"The launcher would not offer version " + Q(request_.firm) + u" of model " +
+                                 Q(request_.model) + u" with SOFT " + Q(outcome_.entry->softwName) + u" and VERFILE " +
+                                 Q(outcome_.entry->verFile) + u" from the new lines"};
+    }
+    return why;
+  }
+
+  // Whether the launcher's reader lists the model and, under it, the label paired with the entry.
+  bool LauncherOffers(const ProfileFile& profile) {
+    FolderHost host(outcome_.folder);
+    TIni ini(outcome_.catalogue, host, versionInfo_);
+    ini.ReadFrom(profile);
+    ini.GetSys();
+    const auto& models = ini.Panel.Model;
+    if (std::find(models.begin(), models.end(), request_.model) == models.end()) return false;
+    ini.Update(request_.model);
+    const TPanelini& panel = ini.Panel;
+    const auto at = std::find(panel.FirmVer.begin(), panel.FirmVer.end(), request_.firm);
+    if (at == panel.FirmVer.end()) return false;
+    const auto pair = PairAt(panel, static_cast<size_t>(at - panel.FirmVer.begin()));
+    return pair.Complete() && *pair.softwName == outcome_.entry->softwName && *pair.verFile == outcome_.entry->verFile;
   }
 
   // The launcher's own search for the new pair: the programs that come before this one by name
@@ -482,7 +556,7 @@ class Addition {
     }
     std::u16string restored = u"the catalogue has its old content again";
     try {
-      PutBack(outcome_.catalogue, original_, updated_);
+      PutBack(outcome_.catalogue, original_, written_);
       outcome_.written = false;
     } catch (const PlatformError& e) {
       restored = u"the catalogue could not be given its old content back (" + e.Message() +
@@ -497,7 +571,7 @@ class Addition {
     // Neither content is needed any more: the check reads the catalogue anew.
     original_.reset();
     catalogue_ = ProfileFile();
-    std::vector<std::byte>().swap(updated_);
+    std::vector<std::byte>().swap(written_);
     outcome_.after = Narrowed(CheckCatalogue(outcome_.folder, versionInfo_, listing_), outcome_);
     const VersionReport* added = FindVersion(*outcome_.after, request_.model, request_.firm);
     const std::u16string expected = outcome_.shadowedBy.empty() ? outcome_.programName : outcome_.shadowedBy;
@@ -514,6 +588,8 @@ class Addition {
   const AddRequest& request_;
   VersionSource& versionInfo_;
   FolderListing& listing_;
+  const FolderState* state_;         // a plan's folder, or nullptr: the folder as it is
+  std::vector<std::byte>* decided_;  // a plan's: the new content, nothing written
   AddOutcome outcome_;
 
   CheckReport before_;
@@ -522,7 +598,10 @@ class Addition {
   std::optional<std::span<const std::byte>> original_;  // those bytes, unless there was no catalogue
   fs::path source_;
   std::vector<std::u16string> listed_;  // the programs the launcher lists in panels
-  std::vector<std::byte> updated_;
+  std::u16string catalogue_path_;       // the file the writers take turns at
+  ProfileChange change_;                // decided on `catalogue_`'s bytes
+  std::vector<std::byte> updated_;      // the content the change gives
+  std::vector<std::byte> written_;      // the catalogue's new content, once written
 };
 
 AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
@@ -531,12 +610,17 @@ AddOutcome AddOnce(const AddRequest& request, VersionSource& versionInfo, Folder
 
 }  // namespace
 
+AddOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                          const FolderState& state, std::vector<std::byte>& updated) {
+  return Addition(request, versionInfo, listing, &state, &updated).Run();
+}
+
 AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOutcome()>& work) {
-  FolderHost host(Absolute(folder));
-  const profile_platform::ProfileWriteLock lock(CataloguePath(host), profile_platform::kProfileLockWait);
-  if (lock.Busy()) {
+  // The writes made by `work` share this turn (ProfileWriteTurn).
+  const ProfileWriteTurn turn(CatalogueOf(folder));
+  if (turn.Busy()) {
     AddOutcome outcome;
-    outcome.catalogue = CataloguePath(host);
+    outcome.catalogue = turn.Path();
     return Stop(outcome, AddResult::Error, "catalogue-busy",
                 outcome.catalogue +
                     u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
@@ -546,17 +630,8 @@ AddOutcome WithWriteLock(const std::u16string& folder, const std::function<AddOu
 }
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing) {
-  // A program that takes no lock changed the catalogue meanwhile: the whole decision again, on
-  // what it holds now.
-  const auto addWithRetries = [&] {
-    AddOutcome outcome = AddOnce(request, versionInfo, listing);
-    for (int attempt = 1; attempt < 3 && outcome.problem.code == "catalogue-changed"; ++attempt) {
-      outcome = AddOnce(request, versionInfo, listing);
-    }
-    return outcome;
-  };
-  if (request.dryRun) return addWithRetries();
-  AddOutcome outcome = WithWriteLock(request.folder, addWithRetries);
+  if (request.dryRun) return AddOnce(request, versionInfo, listing);
+  AddOutcome outcome = WithWriteLock(request.folder, [&] { return AddOnce(request, versionInfo, listing); });
   outcome.model = request.model;
   outcome.firm = request.firm;
   return outcome;
@@ -568,7 +643,8 @@ int ExitCode(const AddOutcome& outcome) {
     case AddResult::DryRun:
     case AddResult::Already:
     case AddResult::Removed:
-    case AddResult::Undone: return 0;
+    case AddResult::Undone:
+    case AddResult::Applied: return 0;
     case AddResult::Refused: return 1;
     case AddResult::Error: return 2;
   }

@@ -7,6 +7,8 @@
 #include "launcher/FolderListing.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueRemoval.h"
+#include "tools/paneladd/PlanFile.h"
+#include "tools/paneladd/PlannedFolder.h"
 #include "tools/paneladd/ProgramEntry.h"
 #include "tools/paneladd/Refusal.h"
 #include "tools/panelcheck/CheckReport.h"
@@ -21,13 +23,26 @@ struct AddRequest {
   std::u16string program;  // the .exe to add
   std::u16string model;
   std::u16string firm;
+  std::u16string before;  // a label of the model the new version goes before ("": at the end)
   bool copy = false;      // copy the program into panels/ first
   bool dryRun = false;    // decide and show, change nothing
   bool force = false;     // write even when another program would be picked for the new version
   bool newModel = false;  // the model may be new to the catalogue (and the catalogue itself)
 };
 
-enum class AddResult { Added, DryRun, Already, Removed, Undone, Refused, Error };
+enum class AddResult { Added, DryRun, Already, Removed, Undone, Applied, Refused, Error };
+
+// One row of a plan, as it was decided.
+struct RowOutcome {
+  size_t row = 0;
+  PlanAction action = PlanAction::Add;
+  std::u16string model;
+  std::u16string firm;
+  std::u16string program;  // its name in panels (add)
+  bool copy = false;       // it is copied into panels
+  AddResult result = AddResult::Error;
+  Refusal problem;
+};
 
 struct AddOutcome {
   AddResult result = AddResult::Error;
@@ -59,9 +74,18 @@ struct AddOutcome {
 
   // After writing: the folder as panelcheck reads it, narrowed to the model.
   std::optional<CheckReport> after;
+
+  // A plan: the file, and each row's outcome in the plan's order.
+  std::u16string planFile;
+  std::vector<RowOutcome> rows;
 };
 
 AddOutcome AddProgram(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing);
+
+// An addition decided on `state`, a plan's folder (`versionInfo` and `listing` see its copies),
+// with nothing written: result DryRun when it would be made, `updated` then holding the content.
+AddOutcome DecideAddition(const AddRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                          const FolderState& state, std::vector<std::byte>& updated);
 
 // Runs `work` holding the write lock of FOLDER's catalogue, so that no other writer of ours reads
 // or writes it meanwhile; "catalogue-busy" when another keeps it past the wait.
@@ -75,6 +99,21 @@ struct RemoveRequest {
   bool dryRun = false;
 };
 AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing);
+// A removal decided on `content` (the catalogue as a plan's rows before leave it), nothing written:
+// result DryRun when it would be made, `updated` then holding the new content.
+AddOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                         const std::vector<std::byte>& content, std::vector<std::byte>& updated);
+
+// Applies a plan of changes (PlanFile.h) to FOLDER's catalogue: each row decided on the catalogue as
+// the rows before leave it; any row refused, nothing written; otherwise one write, one backup.
+struct PlanRequest {
+  std::u16string folder;
+  std::u16string plan;  // the file, or "-": standard input
+  bool copy = false;
+  bool dryRun = false;
+  bool newModel = false;
+};
+AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing);
 
 // Puts back the catalogue paneladd's last write replaced, if nothing changed it since.
 AddOutcome UndoLastWrite(const std::u16string& folder);

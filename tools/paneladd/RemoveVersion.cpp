@@ -4,9 +4,12 @@
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileReads.h"
+#include "catalogue/ProfileWritePath.h"
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/ModelRules.h"
 #include "tools/paneladd/PanelAdd.h"
 #include "tools/panelcheck/CatalogueCheck.h"
 
@@ -21,49 +24,129 @@ AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u
   return outcome;
 }
 
+// The folder as panelcheck reads it, for the removal: false, with `outcome` stopped, when the
+// folder itself is wrong (programs do not matter to what is taken out of the catalogue).
+bool FolderReadable(AddOutcome& outcome, const CheckReport& before) {
+  outcome.folder = before.folder;
+  outcome.catalogue = before.catalogue;
+  outcome.panels = before.panels;
+  for (const auto& f : before.findings) {
+    if (f.severity != Severity::Error || f.code == "panels-missing" || f.code == "panels-unreadable") continue;
+    if (f.code == "catalogue-missing" && profile_platform::IsLinkToNothing(outcome.catalogue)) {
+      Stop(outcome, AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
+      return false;
+    }
+    Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
+    return false;
+  }
+  return true;
+}
+
+std::u16string Unprovable(const std::u16string& folder) {
+  return u"Taking the version out would change what the launcher offers for other entries; panelcheck " + folder +
+         u" explains it: fix that first, then remove again";
+}
+
+// The removal decided on `bytes`: its plan and edits in `planned`, the content they give in
+// `after`; false, with `outcome` stopped, when it is refused. The result is proved here (the
+// writer proves it again before the replace) and judged by panelcheck's rules.
+bool DecideOn(AddOutcome& outcome, const RemoveRequest& request, VersionSource& versionInfo,
+              std::span<const std::byte> bytes, RemovalResult& planned, std::vector<std::byte>& after) {
+  std::vector<Finding> rulesBefore;
+  {
+    const ProfileFile profile = ProfileFile::Parse(bytes);
+    FolderHost host(outcome.folder);
+    TIni ini(outcome.catalogue, host, versionInfo);
+    ini.ReadFrom(profile);
+    rulesBefore = ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model,
+                                ini.SearchPanel(request.model));
+  }
+  {
+    FolderHost host(outcome.folder);
+    TIni ini(outcome.catalogue, host, versionInfo);
+    planned = PlanRemoval(bytes, ini, request.model, request.firm);
+  }
+  if (!planned.plan) {
+    Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+    return false;
+  }
+  after = ApplyEdits(bytes, planned.edits);
+  if (!ProveReads(bytes, after, planned.intended).same) {
+    // What the launcher would read differently is what panelcheck explains.
+    const Refusal why = rulesBefore.empty()
+                            ? Refusal{"not-storable", Unprovable(outcome.folder)}
+                            : AsRefusal(rulesBefore.front(), outcome.catalogue, outcome.folder, u"remove");
+    Stop(outcome, AddResult::Refused, why.code, why.message);
+    return false;
+  }
+  const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(after));
+  const Refusal why = JudgeChange(
+      rulesBefore,
+      ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model, planned.plan->section),
+      outcome.catalogue, outcome.folder, u"remove");
+  if (!why.code.empty()) {
+    Stop(outcome, AddResult::Refused, why.code, why.message);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+AddOutcome DecideRemoval(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing,
+                         const std::vector<std::byte>& content, std::vector<std::byte>& updated) {
+  AddOutcome outcome;
+  outcome.model = request.model;
+  outcome.firm = request.firm;
+  if (!FolderReadable(outcome, CheckCatalogueContent(request.folder, content, versionInfo, listing))) return outcome;
+  RemovalResult planned;
+  if (!DecideOn(outcome, request, versionInfo, content, planned, updated)) return outcome;
+  outcome.removal = std::move(planned.plan);
+  outcome.result = AddResult::DryRun;
+  return outcome;
+}
 
 AddOutcome RemoveVersion(const RemoveRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   AddOutcome outcome;
   outcome.model = request.model;
   outcome.firm = request.firm;
+  if (!FolderReadable(outcome, CheckCatalogue(request.folder, versionInfo, listing))) return outcome;
 
-  const CheckReport before = CheckCatalogue(request.folder, versionInfo, listing);
-  outcome.folder = before.folder;
-  outcome.catalogue = before.catalogue;
-  outcome.panels = before.panels;
-  for (const auto& f : before.findings) {
-    // Programs do not matter to what is taken out of the catalogue.
-    if (f.severity != Severity::Error || f.code == "panels-missing" || f.code == "panels-unreadable") continue;
-    return Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
-  }
-
-  std::vector<std::byte> bytes;
-  try {
-    auto read = profile_platform::ReadWholeFile(outcome.catalogue);
-    if (!read) {
-      return Stop(outcome, AddResult::Refused, "catalogue-missing",
-                  u"No catalogue: " + outcome.catalogue + u" does not exist");
-    }
-    bytes = std::move(*read);
-  } catch (const PlatformError& e) {
-    return Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
-  }
+  // Decided on one reading of the file, and again on a new one when a program that takes no lock
+  // changed it meanwhile.
+  std::optional<std::vector<std::byte>> bytes;
   RemovalResult planned;
-  {
-    FolderHost host(outcome.folder);
-    TIni ini(outcome.catalogue, host, versionInfo);
-    planned = PlanRemoval(bytes, ini, request.model, request.firm, outcome.folder);
-  }
-  if (!planned.plan) return Stop(outcome, AddResult::Refused, planned.refusal.code, planned.refusal.message);
+  bool decided = false;
+  const ProfileReader read = [&]() -> ProfileContent {
+    decided = false;
+    try {
+      bytes = profile_platform::ReadWholeFile(outcome.catalogue);
+    } catch (const PlatformError& e) {
+      Stop(outcome, AddResult::Error, "catalogue-unreadable", e.Message());
+      return std::nullopt;
+    }
+    if (!bytes) {
+      if (!profile_platform::IsLinkToNothing(outcome.catalogue)) {
+        Stop(outcome, AddResult::Refused, "catalogue-missing",
+             u"No catalogue: " + outcome.catalogue + u" does not exist");
+      }
+      return std::nullopt;
+    }
+    std::vector<std::byte> after;
+    decided = DecideOn(outcome, request, versionInfo, *bytes, planned, after);
+    return *bytes;
+  };
+  const ProfileDecide decide = [&](const ProfileContent&) -> std::optional<ProfileChange> {
+    if (!decided) return std::nullopt;
+    return ProfileChange{std::move(planned.edits), std::move(planned.intended), false};
+  };
+  const auto notProved = [&](const ProfileReadsProof&) { return Refusal{"not-storable", Unprovable(outcome.folder)}; };
+  if (!WriteCatalogue(outcome, decide, read, notProved, request.dryRun)) return outcome;
   outcome.removal = std::move(planned.plan);
-  outcome.diff = CatalogueDiff(bytes, planned.content, ToUtf8(outcome.catalogue));
   if (request.dryRun) {
     outcome.result = AddResult::DryRun;
     return outcome;
   }
-
-  if (!WriteCatalogue(outcome, bytes, planned.content)) return outcome;
 
   // The model's table as panelcheck shows it now (none when the model went).
   CheckReport after = CheckCatalogue(outcome.folder, versionInfo, listing);

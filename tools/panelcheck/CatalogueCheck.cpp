@@ -296,10 +296,39 @@ void UnusedPrograms(CheckReport& report) {
       u" have no version block: the launcher never starts them");
 }
 
+// Every finding about a key or section the launcher reads has that line.
+void FillLines(std::vector<Finding>& findings, const CatalogueLines& lines) {
+  for (auto& f : findings) {
+    if (f.line != 0 || f.section.empty()) continue;
+    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
+  }
+}
+
 }  // namespace
 
-CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& versionInfo, FolderListing& listing,
-                           ProfileFile* read) {
+std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFile& profile,
+                                  VersionSource& versionInfo) {
+  FolderHost host(AbsoluteFolder(folder));
+  const std::vector<ProfileSection> layout = profile.Sections(LauncherReadsSection);
+  const CatalogueLines lines(layout);
+  std::vector<ModelSection> sections;
+  {
+    TIni ini(CataloguePath(host), host, versionInfo);
+    ini.ReadFrom(profile);
+    ini.GetSys();
+    const auto models = ini.Panel.Model;
+    for (const auto& model : models) sections.push_back({model, ini.SearchPanel(model)});
+  }
+  std::vector<Finding> findings;
+  LintCatalogue(profile, layout, lines, sections, findings);
+  FillLines(findings, lines);
+  return findings;
+}
+
+namespace {
+
+CheckReport Check(const std::u16string& folderArgument, const std::span<const std::byte>* content,
+                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read) {
   CheckReport report;
   report.folder = AbsoluteFolder(folderArgument);
   FolderHost host(report.folder);
@@ -320,26 +349,30 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
     Add(report, Severity::Error, "folder-missing", std::move(message));
     return report;
   }
-  const fs::path cataloguePath = FileSystemPath(report.catalogue);
-  const auto catalogueStatus = fs::status(cataloguePath, error);
-  if (error && catalogueStatus.type() != fs::file_type::not_found) {
-    report.stopped = true;
-    Add(report, Severity::Error, "folder-unreadable",
-        u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
-    return report;
-  }
-  if (!fs::exists(catalogueStatus)) {
-    Add(report, Severity::Error, "catalogue-missing",
-        u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
-    return report;
-  }
   ProfileFile profile;
-  try {
-    if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
-    profile = LoadProfile(report.catalogue);
-  } catch (const PlatformError& e) {
-    Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
-    return report;
+  if (content != nullptr) {
+    profile = ProfileFile::Parse(*content);
+  } else {
+    const fs::path cataloguePath = FileSystemPath(report.catalogue);
+    const auto catalogueStatus = fs::status(cataloguePath, error);
+    if (error && catalogueStatus.type() != fs::file_type::not_found) {
+      report.stopped = true;
+      Add(report, Severity::Error, "folder-unreadable",
+          u"The folder " + report.folder + u" cannot be read: " + FromUtf8(error.message()));
+      return report;
+    }
+    if (!fs::exists(catalogueStatus)) {
+      Add(report, Severity::Error, "catalogue-missing",
+          u"No catalogue: " + report.catalogue + u" does not exist (the launcher shows \".Ini File not found!!\")");
+      return report;
+    }
+    try {
+      if (fs::is_directory(catalogueStatus)) throw PlatformError(report.catalogue + u" is a folder");
+      profile = LoadProfile(report.catalogue);
+    } catch (const PlatformError& e) {
+      Add(report, Severity::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
+      return report;
+    }
   }
   report.catalogueRead = true;
   const std::u16string utf16 = Utf16WithoutBom(profile.Bytes());
@@ -354,6 +387,8 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   std::vector<ModelSection> sections;
   {
     TIni ini(report.catalogue, host, versionInfo);
+    // Content not written yet is no missing file.
+    if (content != nullptr) host.messages.clear();
     ini.ReadFrom(profile);  // the catalogue as loaded above, once for the whole check
     ini.GetSys();
     SearchVersions(report, ini, profile, lines, sections);
@@ -365,11 +400,7 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
   }
   // What the misread text seems to hold says nothing of what the file holds.
   if (utf16.empty()) LintCatalogue(profile, layout, lines, sections, report.findings);
-  // Every finding about a key or section the launcher reads has that line.
-  for (auto& f : report.findings) {
-    if (f.line != 0 || f.section.empty()) continue;
-    f.line = f.key.empty() ? lines.Section(f.section) : lines.Key(f.section, f.key);
-  }
+  FillLines(report.findings, lines);
   AcceptAllowed(profile, layout, report.findings);
   // Errors first, then warnings; each by line, and of one line what the catalogue says before
   // what follows from it for the versions and the programs. Findings without a line come last.
@@ -391,6 +422,18 @@ CheckReport CheckCatalogue(const std::u16string& folderArgument, VersionSource& 
                    [&](const Finding& a, const Finding& b) { return order(a) < order(b); });
   if (read != nullptr) *read = std::move(profile);
   return report;
+}
+
+}  // namespace
+
+CheckReport CheckCatalogue(const std::u16string& folder, VersionSource& versionInfo, FolderListing& listing,
+                           ProfileFile* read) {
+  return Check(folder, nullptr, versionInfo, listing, read);
+}
+
+CheckReport CheckCatalogueContent(const std::u16string& folder, std::span<const std::byte> content,
+                                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read) {
+  return Check(folder, &content, versionInfo, listing, read);
 }
 
 size_t CheckReport::Count(Severity severity) const {

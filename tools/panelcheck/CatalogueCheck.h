@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "catalogue/ProfileFile.h"
 #include "launcher/FolderListing.h"
@@ -12,3 +15,11 @@
 // so that a caller who goes on with it reads the file once.
 CheckReport CheckCatalogue(const std::u16string& folder, VersionSource& versionInfo, FolderListing& listing,
                            ProfileFile* read = nullptr);
+// The same with the catalogue's content `content` in place of the file's: what a writer would leave.
+CheckReport CheckCatalogueContent(const std::u16string& folder, std::span<const std::byte> content,
+                                  VersionSource& versionInfo, FolderListing& listing, ProfileFile* read = nullptr);
+
+// The findings about the catalogue text `profile` alone (the launcher folder `folder`'s, as it is
+// or as a writer would leave it), each with its line, as CheckCatalogue reports them: so a writer
+// judges its change by panelcheck's own rules and words.
+std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFile& profile, VersionSource& versionInfo);

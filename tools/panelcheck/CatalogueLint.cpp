@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "base/Text.h"
@@ -287,8 +288,8 @@ class Linter {
     }
     // One shift in a list pairs every later label with the next number's values: one finding,
     // at the first label, stands for them all. It names the key that is missing first.
-    // By index: the findings added after it may move it.
-    size_t mispaired = SIZE_MAX;
+    // An index, not a pointer: later findings may move the vector.
+    std::optional<size_t> mispaired;
     for (size_t i = 0; i < firm.size(); ++i) {
       const auto key = u"FIRM" + ToU16(firm[i].number);
       const auto label = key + u" " + Q(firm[i].text);
@@ -308,8 +309,8 @@ class Linter {
         const Value& pairedSoft = *pair.softwName;
         const Value& pairedVerFile = *pair.verFile;
         if (pairedSoft.number == firm[i].number && pairedVerFile.number == firm[i].number) continue;
-        if (mispaired != SIZE_MAX) {
-          findings_[mispaired].names.push_back(key);
+        if (mispaired) {
+          findings_[*mispaired].names.push_back(key);
           continue;
         }
         const auto cause = gapAt(std::max({firm[i].number, pairedSoft.number, pairedVerFile.number}), line);
@@ -327,8 +328,8 @@ class Linter {
       f->key = key;
       f->line = line;
     }
-    if (mispaired != SIZE_MAX && findings_[mispaired].names.size() > 1) {
-      Finding& first = findings_[mispaired];
+    if (mispaired && findings_[*mispaired].names.size() > 1) {
+      Finding& first = findings_[*mispaired];
       const std::vector<std::u16string> later(first.names.begin() + 1, first.names.end());
       first.message +=
           u"; " + ShortList(later) + (later.size() == 1 ? u" is" : u" are") + u" paired with other numbers' values too";

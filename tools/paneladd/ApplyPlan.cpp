@@ -1,0 +1,297 @@
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "base/PlatformError.h"
+#include "base/Text.h"
+#include "catalogue/ProfilePlatform.h"
+#include "catalogue/ProfileWritePath.h"
+#include "launcher/PortableFolderListing.h"
+#include "launcher/ProgramSearch.h"
+#include "tools/common/Console.h"
+#include "tools/common/FolderHost.h"
+#include "tools/paneladd/CatalogueAddition.h"
+#include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/PanelAdd.h"
+#include "tools/paneladd/ProgramCopy.h"
+#include "tools/panelcheck/CatalogueCheck.h"
+
+// A plan is decided row by row on the catalogue's content in memory, each row by the rules and in
+// the words of the single command, and written as one change: one replace of the catalogue, one
+// backup and undo record, then the programs copied into panels.
+
+namespace fs = std::filesystem;
+
+namespace {
+
+AddOutcome& Stop(AddOutcome& outcome, AddResult result, std::string code, std::u16string message) {
+  outcome.result = result;
+  outcome.problem = {std::move(code), std::move(message)};
+  return outcome;
+}
+
+// Every refusal, one line each with the row it is about.
+void StopWithRows(AddOutcome& outcome, const std::vector<std::pair<size_t, Refusal>>& problems, bool error) {
+  std::u16string message;
+  for (const auto& [row, why] : problems) {
+    if (!message.empty()) message += u"\n";
+    message += (row == 0 ? outcome.planFile : u"row " + ToU16Unsigned(row)) + u": " + why.message;
+  }
+  Stop(outcome, error ? AddResult::Error : AddResult::Refused,
+       problems.size() == 1 ? problems.front().second.code : "plan-refused", message);
+}
+
+// A program's path as the plan gives it, taken from the plan's folder.
+std::u16string ProgramPath(const std::u16string& base, const std::u16string& program) {
+  const fs::path path = FileSystemPath(program);
+  return path.is_absolute() ? program : FromFileSystemPath((FileSystemPath(base) / path).lexically_normal());
+}
+
+std::u16string Key(const std::u16string& model, const std::u16string& firm) { return model + u'\n' + firm; }
+
+const VersionReport* Offered(const CheckReport& report, const std::u16string& model, const std::u16string& firm) {
+  for (const auto& m : report.models) {
+    if (m.name != model) continue;
+    for (const auto& v : m.versions) {
+      if (v.label == firm) return &v;
+    }
+  }
+  return nullptr;
+}
+
+class Plan {
+ public:
+  Plan(const PlanRequest& request, const std::vector<PlanRow>& rows, std::u16string base, VersionSource& versionInfo,
+       FolderListing& listing)
+      : request_(request), rows_(rows), base_(std::move(base)), versionInfo_(versionInfo), listing_(listing) {}
+
+  // Decided on the catalogue as read, and written through the catalogue writer's pipeline, which
+  // decides the whole plan again when a program that takes no lock changed the file meanwhile.
+  AddOutcome Run(const AddOutcome& start) {
+    bool decided = false;
+    const ProfileReader read = [&]() -> ProfileContent {
+      outcome_ = start;
+      state_ = FolderState();
+      expected_.clear();
+      touched_.clear();
+      decided = ReadCatalogue() && DecideRows();
+      return original_ ? ProfileContent(*original_) : std::nullopt;
+    };
+    const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
+      if (!decided) return std::nullopt;
+      if (state_.copies.empty() && original_ == state_.catalogue) {
+        Stop(outcome_, AddResult::Already, "already-there",
+             u"Every row is in the catalogue already: nothing to change");
+        return std::nullopt;
+      }
+      ProfileChange change;
+      change.edits.push_back({0, current ? current->size() : 0, *state_.catalogue});
+      // Each row's change was proved as it was decided, on the content the rows before left.
+      change.restores = true;
+      return change;
+    };
+    const auto notProved = [](const ProfileReadsProof&) { return Refusal{}; };
+    outcome_ = start;  // the catalogue the write takes its turn at
+    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
+    if (request_.dryRun) {
+      outcome_.result = AddResult::DryRun;
+      return std::move(outcome_);
+    }
+    if (CopyPrograms()) Prove();
+    return std::move(outcome_);
+  }
+
+ private:
+  bool ReadCatalogue() {
+    try {
+      original_ = profile_platform::ReadWholeFile(outcome_.catalogue);
+    } catch (const PlatformError& e) {
+      Stop(outcome_, AddResult::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
+      return false;
+    }
+    state_.catalogue = original_;
+    return true;
+  }
+
+  // Each row on the folder as the rows before leave it. A refused row changes nothing; the rows
+  // after it are still decided, so that every refusal is told at once.
+  bool DecideRows() {
+    PlannedListing listing(listing_, state_);
+    PlannedVersions versions(versionInfo_, outcome_.panels, state_);
+    std::vector<std::pair<size_t, Refusal>> problems;
+    bool error = false;
+    for (const PlanRow& row : rows_) {
+      RowOutcome decided;
+      decided.row = row.row;
+      decided.action = row.action;
+      decided.model = row.model;
+      decided.firm = row.label;
+      AddOutcome o;
+      std::vector<std::byte> updated;
+      if (row.action == PlanAction::Replace) {
+        Stop(o, AddResult::Refused, "not-supported",
+             u"a plan row takes no action replace yet: take the version out in one row and add it in another");
+      } else if (row.action == PlanAction::Add) {
+        AddRequest add;
+        add.folder = outcome_.folder;
+        add.program = ProgramPath(base_, row.program);
+        add.model = row.model;
+        add.firm = row.label;
+        add.before = row.before;
+        add.copy = request_.copy;
+        add.newModel = request_.newModel;
+        o = DecideAddition(add, versions, listing, state_, updated);
+        decided.program = o.programName;
+        decided.copy = o.copy;
+        if (o.result == AddResult::DryRun) {
+          state_.catalogue = std::move(updated);
+          if (o.copy) state_.copies.emplace_back(o.programName, o.source);
+          expected_[Key(row.model, row.label)] = o.programName;
+        }
+      } else if (!state_.catalogue) {
+        Stop(o, AddResult::Refused, "catalogue-missing", u"No catalogue: " + outcome_.catalogue + u" does not exist");
+      } else {
+        o = DecideRemoval({outcome_.folder, row.model, row.label, false}, versions, listing, *state_.catalogue,
+                          updated);
+        if (o.result == AddResult::DryRun) {
+          state_.catalogue = std::move(updated);
+          expected_[Key(row.model, row.label)].clear();
+        }
+      }
+      if (o.result == AddResult::Refused || o.result == AddResult::Error) {
+        problems.emplace_back(row.row, o.problem);
+        error |= o.result == AddResult::Error;
+      } else {
+        touched_.insert(row.model);
+      }
+      decided.result = o.result;
+      decided.problem = std::move(o.problem);
+      outcome_.rows.push_back(std::move(decided));
+    }
+    if (problems.empty()) return true;
+    StopWithRows(outcome_, problems, error);
+    return false;
+  }
+
+  // After the catalogue, the programs. If one cannot be put there, the catalogue gets its old
+  // content back and the copies made go again, so that it never names a program that is not there.
+  bool CopyPrograms() {
+    std::vector<ProgramCopy> made;
+    for (const auto& [name, source] : state_.copies) {
+      made.emplace_back(FileSystemPath(source), FileSystemPath(JoinPath(outcome_.panels, name)));
+      std::u16string why = made.back().Make();
+      if (why.empty()) {
+        try {
+          if (!Contains(listing_.ListExecutables(outcome_.panels), name))
+            why = u"the launcher does not list the copy (a hidden or system file)";
+        } catch (const PlatformError& e) {
+          why = e.Message();
+        }
+      }
+      if (why.empty()) continue;
+      std::u16string restored = u"the catalogue has its old content again";
+      try {
+        PutBack(outcome_.catalogue, original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt,
+                written_);
+        outcome_.written = false;
+      } catch (const PlatformError& e) {
+        restored = u"the catalogue could not be given its old content back (" + e.Message() +
+                   u"): it names the program, take the plan's lines out by hand";
+      }
+      Stop(outcome_, AddResult::Error, "copy-failed",
+           u"Cannot put " + source + u" into " + outcome_.panels + u": " + why + u"; " + restored);
+      return false;
+    }
+    for (auto& copy : made) copy.Commit();
+    return true;
+  }
+
+  static bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  }
+
+  // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now. Every
+  // version added is started by its program, every version taken out is offered no more.
+  void Prove() {
+    original_.reset();
+    state_.catalogue.reset();
+    std::vector<std::byte>().swap(written_);
+    CheckReport after = CheckCatalogue(outcome_.folder, versionInfo_, listing_);
+    for (const auto& [key, program] : expected_) {
+      const size_t split = key.find(u'\n');
+      const std::u16string model = key.substr(0, split);
+      const std::u16string firm = key.substr(split + 1);
+      const VersionReport* version = Offered(after, model, firm);
+      const bool ok = program.empty() ? version == nullptr
+                                      : version != nullptr && version->status == VersionStatus::Found &&
+                                            version->program == program;
+      if (ok) continue;
+      Stop(outcome_, AddResult::Error, "not-found-after-writing",
+           u"The catalogue was written, but the launcher " +
+               (program.empty() ? u"still offers" : u"does not start " + program + u" for") + u" model \"" + model +
+               u"\" version \"" + firm + u"\" (something else changed the folder meanwhile?)");
+      return;
+    }
+    std::erase_if(after.models, [&](const ModelReport& m) { return !touched_.count(m.name); });
+    std::erase_if(after.findings, [&](const Finding& f) { return !f.model.empty() && !touched_.count(f.model); });
+    outcome_.after = std::move(after);
+    outcome_.result = AddResult::Applied;
+  }
+
+  const PlanRequest& request_;
+  const std::vector<PlanRow>& rows_;
+  std::u16string base_;
+  VersionSource& versionInfo_;
+  FolderListing& listing_;
+  AddOutcome outcome_;
+  std::optional<std::vector<std::byte>> original_;
+  FolderState state_;
+  std::vector<std::byte> written_;                     // the catalogue's new content, once written
+  std::map<std::u16string, std::u16string> expected_;  // model and label -> program started ("": none)
+  std::set<std::u16string> touched_;                   // the models the plan changes
+};
+
+}  // namespace
+
+AddOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing) {
+  AddOutcome outcome;
+  outcome.folder = Absolute(request.folder);
+  {
+    FolderHost host(outcome.folder);
+    outcome.catalogue = CataloguePath(host);
+  }
+  outcome.panels = JoinPath(outcome.folder, kPanelsFolder);
+  const bool fromStdin = request.plan == u"-";
+  outcome.planFile = fromStdin ? u"standard input" : Absolute(request.plan);
+  std::error_code error;
+  if (!fs::is_directory(FileSystemPath(outcome.folder), error)) {
+    return Stop(outcome, AddResult::Error, "folder-missing", u"No folder " + outcome.folder);
+  }
+
+  std::vector<std::byte> bytes;
+  try {
+    if (fromStdin) {
+      bytes = ReadStdinBytes();
+    } else {
+      auto read = profile_platform::ReadWholeFile(outcome.planFile);
+      if (!read) return Stop(outcome, AddResult::Error, "plan-missing", u"No plan " + outcome.planFile);
+      bytes = std::move(*read);
+    }
+  } catch (const PlatformError& e) {
+    return Stop(outcome, AddResult::Error, "plan-unreadable", u"The plan cannot be read: " + e.Message());
+  }
+  const PlanFile plan = ParsePlan(bytes);
+  if (!plan.problems.empty()) {
+    StopWithRows(outcome, plan.problems, false);
+    return outcome;
+  }
+  // Before anything lists panels, which makes it the current folder.
+  const std::u16string base =
+      fromStdin ? Absolute(u".") : FromFileSystemPath(FileSystemPath(outcome.planFile).parent_path());
+
+  const auto apply = [&] { return Plan(request, plan.rows, base, versionInfo, listing).Run(outcome); };
+  if (request.dryRun) return apply();
+  return WithWriteLock(outcome.folder, apply);
+}
