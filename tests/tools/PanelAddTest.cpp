@@ -309,8 +309,30 @@ const std::vector<Case> kCases = {
      "--copy --dry-run", 0, "", std::nullopt, ""},
     // A name the catalogue does not offer is a new model only with --new-model; the refusal names
     // the models nearest to it.
+    // It leads with the near name, and says what --new-model would make of it.
     {"UnknownModelRefused", kNewModel, kBoth, "Alfa", "2.0", "", 1, "unknown-model", std::nullopt, "",
-     [](const Json& answer) { EXPECT_NE(answer["message"].Str().find("did you mean \"Alpha\"?"), std::string::npos); }},
+     [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       EXPECT_EQ(message.rfind("Did you mean \"Alpha\"? The catalogue offers no model \"Alfa\"", 0), 0u) << message;
+       EXPECT_NE(message.find("--new-model would add \"Alfa\" as a second model beside \"Alpha\""), std::string::npos) << message;
+     }},
+    {"UnknownModelWithNothingNearRefused", kNewModel, kBoth, "Gamma Ray", "2.0", "", 1, "unknown-model", std::nullopt, "",
+     [](const Json& answer) { EXPECT_EQ(answer["message"].Str().find("Did you mean"), std::string::npos) << answer["message"].Str(); }},
+    // Given after that hint, --new-model makes the second model, and panelcheck's warning about the
+    // two names comes with the result.
+    {"NearModelAddedWithNewModelAndTheWarning", kNewModel, kBoth, "Alfa", "2.0", "--new-model", 0, "",
+     kNewModel.substr(0, kNewModel.find("SYS1=Beta\r\n") + 11) + "SYS2=Alfa\r\n" +
+         kNewModel.substr(kNewModel.find("SYS1=Beta\r\n") + 11) + "[PAN2]\r\nMOD=Alfa\r\nFIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n",
+     "cfg30.exe", [](const Json& answer) {
+       // cfg30.exe now serves Beta 1.0 too: said as panelcheck says it.
+       const auto& findings = answer["check"]["findings"].array;
+       ASSERT_EQ(findings.size(), 2u);
+       EXPECT_EQ(findings[0]["code"].Str(), "near-model-names");
+       EXPECT_EQ(findings[0]["line"].number, 5);
+       EXPECT_EQ(findings[1]["code"].Str(), "program-several-versions");
+       EXPECT_EQ(findings[1]["message"].Str(),
+                 "cfg30.exe is the program the launcher starts for several versions: \"Beta 1.0\" and \"Alfa 2.0\"");
+     }},
     // Differing only in blanks or case is a typo even with --new-model: the launcher would offer both.
     {"ModelDifferingInBlanksRefused", kNewModel, kBoth, "Al pha", "2.0", "--new-model", 1, "similar-model", std::nullopt, ""},
     {"ModelDifferingInCaseRefused", kNewModel, kBoth, "BETA", "2.0", "", 1, "similar-model", std::nullopt, ""},

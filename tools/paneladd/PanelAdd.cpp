@@ -86,7 +86,8 @@ bool Contains(const std::vector<std::u16string>& names, const std::u16string& na
 CheckReport Narrowed(CheckReport report, const AddOutcome& outcome) {
   std::erase_if(report.models, [&](const ModelReport& m) { return m.name != outcome.model; });
   std::erase_if(report.findings, [&](const Finding& f) {
-    return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName;
+    return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName &&
+           std::find(f.names.begin(), f.names.end(), outcome.model) == f.names.end();
   });
   return report;
 }
@@ -153,10 +154,16 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
                                    Q(near.front())};
     }
     if (!request.newModel) {
-      return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
-                                   (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
-                                   u" Model names are compared exactly, case counts. To add " + Q(request.model) +
-                                   u" as a new model, add --new-model"};
+      if (near.empty()) {
+        return {"unknown-model", u"The catalogue offers no model " + Q(request.model) +
+                                     u". Model names are compared exactly, case counts. To add " + Q(request.model) +
+                                     u" as a new model, add --new-model"};
+      }
+      // A typo is far likelier than a new model whose name is a typo away from one offered.
+      return {"unknown-model", u"Did you mean " + nearList + u"? The catalogue offers no model " + Q(request.model) +
+                                   u" (model names are compared exactly, case counts). --new-model would add " +
+                                   Q(request.model) + u" as a second model beside " + Q(near.front()) +
+                                   u", and the launcher would offer both"};
     }
     return {};
   }
@@ -438,9 +445,11 @@ class Addition {
       before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
     }
     const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
-    Refusal why =
-        JudgeChange(before, ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
-                    outcome_.catalogue, outcome_.folder, u"add");
+    std::vector<Finding> found = ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section);
+    // Asked for after the hint that named the near model: a second model is what the user chose.
+    // The warning comes with the result.
+    if (request_.newModel) std::erase_if(found, [](const Finding& f) { return f.code == "near-model-names"; });
+    Refusal why = JudgeChange(before, found, outcome_.catalogue, outcome_.folder, u"add");
     if (why.code.empty() && !LauncherOffers(after)) {
       why = {"not-storable", u"The launcher would not offer version " + Q(request_.firm) + u" of model " +
                                  Q(request_.model) + u" with SOFT " + Q(outcome_.entry->softwName) + u" and VERFILE " +
