@@ -236,6 +236,13 @@ std::string HundredModels() {
   return text + "[PAN0]\r\nMOD=M0\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
 }
 
+// `text` in UTF-16LE, as some editors and scripts save it: no byte-order mark.
+std::string Utf16WithoutBom(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
 // One row per case: clang-format would put each field of a row on its own line.
 // clang-format off
 const std::vector<Case> kCases = {
@@ -309,6 +316,13 @@ const std::vector<Case> kCases = {
      "--copy --dry-run", 0, "", std::nullopt, ""},
     // A name the catalogue does not offer is a new model only with --new-model; the refusal names
     // the models nearest to it.
+    // Saved as UTF-16 without a byte-order mark, the catalogue reads as no model: refused in
+    // panelcheck's words, and left as it was.
+    {"Utf16WithoutBomRefused", Utf16WithoutBom(kAlpha), kBoth, "Alpha", "2.0", "", 1, "utf16-without-bom", std::nullopt, "",
+     [](const Json& answer) {
+       EXPECT_EQ(answer["message"].Str().rfind("The catalogue is saved as UTF-16 (little-endian) without a byte-order mark", 0), 0u)
+           << answer["message"].Str();
+     }},
     // It leads with the near name, and says what --new-model would make of it.
     {"UnknownModelRefused", kNewModel, kBoth, "Alfa", "2.0", "", 1, "unknown-model", std::nullopt, "",
      [](const Json& answer) {

@@ -299,7 +299,8 @@ class Addition {
             AddResult::Refused, f.code,
             f.message + u". To start one with this program as the first version of a new model, add --new-model");
       }
-      return StopWith(AddResult::Error, f.code, f.message);
+      // Written to, it would be a mix of two encodings: refused in panelcheck's words.
+      return StopWith(f.code == "utf16-without-bom" ? AddResult::Refused : AddResult::Error, f.code, f.message);
     }
     return true;
   }
@@ -445,7 +446,8 @@ class Addition {
       before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
     }
     const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
-    std::vector<Finding> found = ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section);
+    std::vector<Finding> found =
+        ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section);
     // Asked for after the hint that named the near model: a second model is what the user chose.
     // The warning comes with the result.
     if (request_.newModel) std::erase_if(found, [](const Finding& f) { return f.code == "near-model-names"; });

@@ -36,7 +36,8 @@ bool FolderReadable(AddOutcome& outcome, const CheckReport& before) {
       Stop(outcome, AddResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
       return false;
     }
-    Stop(outcome, f.code == "catalogue-missing" ? AddResult::Refused : AddResult::Error, f.code, f.message);
+    const bool refused = f.code == "catalogue-missing" || f.code == "utf16-without-bom";
+    Stop(outcome, refused ? AddResult::Refused : AddResult::Error, f.code, f.message);
     return false;
   }
   return true;
