@@ -323,6 +323,18 @@ const std::vector<Case> kCases = {
        EXPECT_EQ(answer["message"].Str().rfind("The catalogue is saved as UTF-16 (little-endian) without a byte-order mark", 0), 0u)
            << answer["message"].Str();
      }},
+    // Numbers move up by their digits: an allow comment stays above the entry it was written for.
+    {"AllowCommentStaysWithItsEntryWhenNumbersMoveUp",
+     kAlpha + "; panelcheck: allow program-several-versions\r\nFIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n", kBoth,
+     "Alpha", "2.0 EU", "--before 2.0", 0, "",
+     kAlpha + "; panelcheck: allow program-several-versions\r\nFIRM2=2.0\r\nSOFT2=Configurator\r\nVERFILE2=3.0.0\r\n"
+              "FIRM1=2.0 EU\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n",
+     "cfg30.exe", [](const Json& answer) {
+       const auto& findings = answer["check"]["findings"].array;
+       ASSERT_EQ(findings.size(), 1u);
+       EXPECT_EQ(findings[0]["code"].Str(), "program-several-versions");
+       EXPECT_TRUE(findings[0]["accepted"].boolean);
+     }},
     // It leads with the near name, and says what --new-model would make of it.
     {"UnknownModelRefused", kNewModel, kBoth, "Alfa", "2.0", "", 1, "unknown-model", std::nullopt, "",
      [](const Json& answer) {
@@ -637,6 +649,14 @@ const std::vector<RemoveCase> kRemoveCases = {
               "[PAN1]", "[PAN0]")},
     {"Utf16NumbersRewritten", Utf16(kUtf16Three), "Пульт", "1.0", 0, "",
      Utf16(u"[MODEL]\r\nSYS0=Пульт\r\n[PAN0]\r\nMOD=Пульт\r\nFIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n")},
+    // An allow comment goes with the version below it, and stays above the one that moves up.
+    {"AllowCommentsGoWithTheirVersion",
+     Replaced(Replaced(kThree, "FIRM1=2.0", "; panelcheck: allow program-several-versions\r\nFIRM1=2.0"), "FIRM2=3.0",
+              "; A comment of the site's own\r\n; panelcheck: allow program-shadowed\r\nFIRM2=3.0"),
+     "Alpha", "2.0", 0, "",
+     Replaced(kThree, kAlphaVersionsNamed,
+              "FIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n; A comment of the site's own\r\n"
+              "; panelcheck: allow program-shadowed\r\nFIRM1=3.0\r\nSOFT1=Configurator\r\nVERFILE1=7.1\r\n")},
     {"UnknownModelRefused", kThree, "beta", "1.0", 1, "unknown-model", std::nullopt},
     {"UnknownVersionRefused", kThree, "Alpha", "4.0", 1, "unknown-firm", std::nullopt},
     // FIRM2 is paired with SOFT1 and VERFILE1: which keys are the version is not clear.

@@ -105,6 +105,11 @@ std::u16string Where(const Allow& allow) {
 
 }  // namespace
 
+bool IsAllowComment(std::u16string_view line) {
+  std::vector<std::string> codes;
+  return ParseAllow(line, codes);
+}
+
 void AcceptAllowed(const ProfileFile& profile, const std::vector<ProfileSection>& sections,
                    std::vector<Finding>& findings) {
   std::vector<Allow> allows = FindAllows(profile, sections);

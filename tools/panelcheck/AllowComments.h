@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 #include <vector>
 
 #include "catalogue/ProfileFile.h"
@@ -11,5 +12,8 @@
 // point at no line. Several such comments in a row go with the line after them. Accepted
 // findings are marked, not removed. An allow that accepts nothing is a warning of its own
 // (allow-unused). `sections` holds every section of the file with its line, in file order.
+// Whether the decoded line is such a comment: a writer that takes its line out takes it too.
+bool IsAllowComment(std::u16string_view line);
+
 void AcceptAllowed(const ProfileFile& profile, const std::vector<ProfileSection>& sections,
                    std::vector<Finding>& findings);
