@@ -745,6 +745,19 @@ TEST(PanelAddRules, BrokenModelRefusedInPanelchecksWords) {
   }
 }
 
+// What the site accepts in the catalogue, panelcheck counts as nothing, and so does paneladd.
+TEST(PanelAddRules, AcceptedFindingIsNoReasonToRefuse) {
+  Folder folder("rules-accepted");
+  folder.WriteCatalogue(Replaced(kAlpha, "VERFILE0=2.1.0", "; panelcheck: allow verfile-too-long\r\nVERFILE0=2.1.05"));
+  folder.Program("cfg21", "cfg21.exe", true);
+  folder.Program("cfg30", "cfg30.exe", true);
+  const ToolRun add = RunPanelAdd(folder.Run(ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) +
+                                             " --model Alpha --firm 2.0 --json"));
+  Json answer;
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(add, 0, "", answer));
+  EXPECT_TRUE(answer["written"].boolean);
+}
+
 // --undo after a write: the catalogue as it was before, when nothing changed it since; otherwise
 // refused with the reason, and nothing changes.
 struct UndoCase {

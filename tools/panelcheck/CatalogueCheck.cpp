@@ -322,6 +322,7 @@ std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFil
   std::vector<Finding> findings;
   LintCatalogue(profile, layout, lines, sections, findings);
   FillLines(findings, lines);
+  AcceptAllowed(profile, layout, findings);
   return findings;
 }
 
