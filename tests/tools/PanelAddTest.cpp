@@ -207,6 +207,13 @@ std::string HundredModels() {
   return text + "[PAN0]\r\nMOD=M0\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n";
 }
 
+// `text` in UTF-16LE, as some editors and scripts save it: no byte-order mark.
+std::string Utf16WithoutBom(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
 // One row per case: clang-format would put each field of a row on its own line.
 // clang-format off
 const std::vector<Case> kCases = {
@@ -280,8 +287,49 @@ const std::vector<Case> kCases = {
      "--copy --dry-run", 0, "", std::nullopt, ""},
     // A name the catalogue does not offer is a new model only with --new-model; the refusal names
     // the models nearest to it.
+    // Saved as UTF-16 without a byte-order mark, the catalogue reads as no model: refused in
+    // panelcheck's words, and left as it was.
+    {"Utf16WithoutBomRefused", Utf16WithoutBom(kAlpha), kBoth, "Alpha", "2.0", "", 1, "utf16-without-bom", std::nullopt, "",
+     [](const Json& answer) {
+       EXPECT_EQ(answer["message"].Str().rfind("The catalogue is saved as UTF-16 (little-endian) without a byte-order mark", 0), 0u)
+           << answer["message"].Str();
+     }},
+    // Numbers move up by their digits: an allow comment stays above the entry it was written for.
+    {"AllowCommentStaysWithItsEntryWhenNumbersMoveUp",
+     kAlpha + "; panelcheck: allow program-several-versions\r\nFIRM1=2.0\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n", kBoth,
+     "Alpha", "2.0 EU", "--before 2.0", 0, "",
+     kAlpha + "; panelcheck: allow program-several-versions\r\nFIRM2=2.0\r\nSOFT2=Configurator\r\nVERFILE2=3.0.0\r\n"
+              "FIRM1=2.0 EU\r\nSOFT1=Configurator\r\nVERFILE1=3.0.0\r\n",
+     "cfg30.exe", [](const Json& answer) {
+       const auto& findings = answer["check"]["findings"].array;
+       ASSERT_EQ(findings.size(), 1u);
+       EXPECT_EQ(findings[0]["code"].Str(), "program-several-versions");
+       EXPECT_TRUE(findings[0]["accepted"].boolean);
+     }},
+    // It leads with the near name, and says what --new-model would make of it.
     {"UnknownModelRefused", kNewModel, kBoth, "Alfa", "2.0", "", 1, "unknown-model", std::nullopt, "",
-     [](const Json& answer) { EXPECT_NE(answer["message"].Str().find("did you mean \"Alpha\"?"), std::string::npos); }},
+     [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       EXPECT_EQ(message.rfind("Did you mean \"Alpha\"? The catalogue offers no model \"Alfa\"", 0), 0u) << message;
+       EXPECT_NE(message.find("--new-model would add \"Alfa\" as a second model beside \"Alpha\""), std::string::npos) << message;
+     }},
+    {"UnknownModelWithNothingNearRefused", kNewModel, kBoth, "Gamma Ray", "2.0", "", 1, "unknown-model", std::nullopt, "",
+     [](const Json& answer) { EXPECT_EQ(answer["message"].Str().find("Did you mean"), std::string::npos) << answer["message"].Str(); }},
+    // Given after that hint, --new-model makes the second model, and panelcheck's warning about the
+    // two names comes with the result.
+    {"NearModelAddedWithNewModelAndTheWarning", kNewModel, kBoth, "Alfa", "2.0", "--new-model", 0, "",
+     kNewModel.substr(0, kNewModel.find("SYS1=Beta\r\n") + 11) + "SYS2=Alfa\r\n" +
+         kNewModel.substr(kNewModel.find("SYS1=Beta\r\n") + 11) + "[PAN2]\r\nMOD=Alfa\r\nFIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n",
+     "cfg30.exe", [](const Json& answer) {
+       // cfg30.exe now serves Beta 1.0 too: said as panelcheck says it.
+       const auto& findings = answer["check"]["findings"].array;
+       ASSERT_EQ(findings.size(), 2u);
+       EXPECT_EQ(findings[0]["code"].Str(), "near-model-names");
+       EXPECT_EQ(findings[0]["line"].number, 5);
+       EXPECT_EQ(findings[1]["code"].Str(), "program-several-versions");
+       EXPECT_EQ(findings[1]["message"].Str(),
+                 "cfg30.exe is the program the launcher starts for several versions: \"Beta 1.0\" and \"Alfa 2.0\"");
+     }},
     // Differing only in blanks or case is a typo even with --new-model: the launcher would offer both.
     {"ModelDifferingInBlanksRefused", kNewModel, kBoth, "Al pha", "2.0", "--new-model", 1, "similar-model", std::nullopt, ""},
     {"ModelDifferingInCaseRefused", kNewModel, kBoth, "BETA", "2.0", "", 1, "similar-model", std::nullopt, ""},
@@ -322,6 +370,24 @@ const std::vector<Case> kCases = {
        const std::string message = answer["message"].Str();
        EXPECT_NE(message.find("only the first 5 characters"), std::string::npos) << message;
        EXPECT_EQ(message.find("Rename"), std::string::npos) << message;
+     }},
+    // An identical copy under a new label: the advice is the program already there, with the
+    // command, whether the copy would come after it by name or before it.
+    {"IdenticalCopyAdvisesTheProgramThere", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30", "cfg30copy.exe", false}},
+     "Alpha", "2.0 EU", "--copy", 1, "shadowed", std::nullopt, "", [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       const std::string folder = answer["folder"].Str();
+       EXPECT_EQ(message.rfind("cfg30copy.exe is an identical copy of cfg30.exe, which is in panels already", 0), 0u) << message;
+       EXPECT_NE(message.find("add the program already there: paneladd \"" + folder + "\" \"" + folder +
+                              "/panels/cfg30.exe\" --model \"Alpha\" --firm \"2.0 EU\""), std::string::npos) << message;
+       EXPECT_EQ(message.find("rebuild"), std::string::npos) << message;
+     }},
+    {"IdenticalCopyFirstByNameAdvisesTheProgramThere", kAlphaWith20, {{"cfg21", "cfg21.exe"}, {"cfg30", "cfg30.exe"}, {"cfg30", "a30.exe", false}},
+     "Alpha", "2.0 EU", "--copy", 1, "takes-over", std::nullopt, "", [](const Json& answer) {
+       const std::string message = answer["message"].Str();
+       EXPECT_NE(message.find("a30.exe is an identical copy of cfg30.exe, which is in panels already"), std::string::npos) << message;
+       EXPECT_NE(message.find("/panels/cfg30.exe\" --model \"Alpha\" --firm \"2.0 EU\""), std::string::npos) << message;
+       EXPECT_EQ(message.find("rebuild"), std::string::npos) << message;
      }},
 };
 // clang-format on
@@ -554,6 +620,14 @@ const std::vector<RemoveCase> kRemoveCases = {
               "[PAN1]", "[PAN0]")},
     {"Utf16NumbersRewritten", Utf16(kUtf16Three), "Пульт", "1.0", 0, "",
      Utf16(u"[MODEL]\r\nSYS0=Пульт\r\n[PAN0]\r\nMOD=Пульт\r\nFIRM0=2.0\r\nSOFT0=Configurator\r\nVERFILE0=3.0.0\r\n")},
+    // An allow comment goes with the version below it, and stays above the one that moves up.
+    {"AllowCommentsGoWithTheirVersion",
+     Replaced(Replaced(kThree, "FIRM1=2.0", "; panelcheck: allow program-several-versions\r\nFIRM1=2.0"), "FIRM2=3.0",
+              "; A comment of the site's own\r\n; panelcheck: allow program-shadowed\r\nFIRM2=3.0"),
+     "Alpha", "2.0", 0, "",
+     Replaced(kThree, kAlphaVersionsNamed,
+              "FIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n; A comment of the site's own\r\n"
+              "; panelcheck: allow program-shadowed\r\nFIRM1=3.0\r\nSOFT1=Configurator\r\nVERFILE1=7.1\r\n")},
     {"UnknownModelRefused", kThree, "beta", "1.0", 1, "unknown-model", std::nullopt},
     {"UnknownVersionRefused", kThree, "Alpha", "4.0", 1, "unknown-firm", std::nullopt},
     // FIRM2 is paired with SOFT1 and VERFILE1: which keys are the version is not clear.
@@ -640,6 +714,19 @@ TEST(PanelAddRules, BrokenModelRefusedInPanelchecksWords) {
     EXPECT_EQ(answer["message"].Str().substr(0, expected.size()), expected);
     EXPECT_EQ(ReadBytes(folder.Catalogue()), before);
   }
+}
+
+// What the site accepts in the catalogue, panelcheck counts as nothing, and so does paneladd.
+TEST(PanelAddRules, AcceptedFindingIsNoReasonToRefuse) {
+  Folder folder("rules-accepted");
+  folder.WriteCatalogue(Replaced(kAlpha, "VERFILE0=2.1.0", "; panelcheck: allow verfile-too-long\r\nVERFILE0=2.1.05"));
+  folder.Program("cfg21", "cfg21.exe", true);
+  folder.Program("cfg30", "cfg30.exe", true);
+  const ToolRun add = RunPanelAdd(folder.Run(ShellQuote((folder.Launcher() / "panels" / "cfg30.exe").string()) +
+                                             " --model Alpha --firm 2.0 --json"));
+  Json answer;
+  ASSERT_NO_FATAL_FAILURE(ExpectAnswer(add, 0, "", answer));
+  EXPECT_TRUE(answer["written"].boolean);
 }
 
 // --undo after a write: the catalogue as it was before, when nothing changed it since; otherwise

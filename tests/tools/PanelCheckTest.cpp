@@ -231,8 +231,26 @@ const std::vector<Case> kCases = {
        EXPECT_EQ(v["verFile"].Str(), "3.0.0");
        EXPECT_EQ(v["program"].Str(), "cfg30.exe");
        EXPECT_EQ(FindingOf(r, "mispaired")["key"].Str(), "FIRM2");
-       EXPECT_EQ(Line(FindingOf(r, "mispaired")).number, 10);
+       // At the line of the keys of number 1 that are there.
+       EXPECT_EQ(Line(FindingOf(r, "mispaired")).number, 8);
+       EXPECT_EQ(FindingOf(r, "mispaired")["message"].Str(),
+                 "[PAN0] FIRM1 is missing: the launcher pairs FIRM2 \"2.0\" with SOFT1 \"Configurator\" and VERFILE1 \"3.0.0\"");
        EXPECT_EQ(Line(FindingOf(r, "uneven-lists")).number, 3);
+       EXPECT_THAT(FindingOf(r, "uneven-lists")["message"].Str(), testing::HasSubstr("(no FIRM1)"));
+     }},
+    // A key written without a value reads as missing: said so, at its number's FIRM line.
+    {"KeyWithoutValue",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "FIRM1=2.0\nSOFT1=\nVERFILE1=3.0.0\nFIRM2=2.1\nSOFT2=Configurator\nVERFILE2=2.1.0\n",
+     kUsual, 2, {"mispaired", "uneven-lists", "version-unpaired"},
+     [](const Json& r) {
+       const auto& mispaired = FindingOf(r, "mispaired");
+       EXPECT_EQ(Line(mispaired).number, 8);
+       EXPECT_EQ(mispaired["message"].Str(),
+                 "[PAN0] SOFT1 is empty: the launcher pairs FIRM1 \"2.0\" with SOFT2 \"Configurator\" and VERFILE1 \"3.0.0\"");
+       EXPECT_EQ(Line(FindingOf(r, "version-unpaired")).number, 11);
+       EXPECT_THAT(FindingOf(r, "version-unpaired")["message"].Str(),
+                   testing::StartsWith("[PAN0] SOFT1 is empty: the launcher offers FIRM2 \"2.1\" but has no SOFT value"));
      }},
     {"LabelWithoutSoftwareName",
      "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM1=2.0\nVERFILE1=3.0.0\n",
@@ -286,11 +304,22 @@ const std::vector<Case> kCases = {
        EXPECT_EQ(Line(f).number, 8);
        EXPECT_EQ(r["summary"]["errors"].number, 1);
      }},
-    {"ProgramServesSeveralVersions",
+    // Each program started for several versions is named, at the line of its second version.
+    {"ProgramsServeSeveralVersions",
      "[MODEL]\nSYS0=Alpha\nSYS1=Beta\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
-     "[PAN1]\nMOD=Beta\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
-     kCfg21, 1, {"program-several-versions"},
-     [](const Json& r) { EXPECT_EQ(FindingOf(r, "program-several-versions")["program"].Str(), "cfg21.exe"); }},
+     "FIRM1=3.0\nSOFT1=Configurator\nVERFILE1=3.0.0\n"
+     "[PAN1]\nMOD=Beta\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\nFIRM1=3.0\nSOFT1=Configurator\nVERFILE1=3.0.0\n",
+     kUsual, 1, {"program-several-versions", "program-several-versions"},
+     [](const Json& r) {
+       const auto& findings = r["findings"].array;
+       ASSERT_EQ(findings.size(), 2u);
+       EXPECT_EQ(findings[0]["program"].Str(), "cfg21.exe");
+       EXPECT_EQ(Line(findings[0]).number, 14);
+       EXPECT_THAT(findings[0]["message"].Str(), testing::HasSubstr("cfg21.exe is the program the launcher starts for several versions: \"Alpha 1.0\" and \"Beta 1.0\""));
+       EXPECT_EQ(findings[1]["program"].Str(), "cfg30.exe");
+       EXPECT_EQ(Line(findings[1]).number, 17);
+       EXPECT_THAT(findings[1]["message"].Str(), testing::HasSubstr("\"Alpha 3.0\" and \"Beta 3.0\""));
+     }},
     // Listing order ignores case: a.exe comes before B.exe. Two copies of one program: a warning.
     {"ShadowedCopy", kOneVersion, {{"cfg21", "B.exe"}, {"cfg21", "a.exe"}}, 1, {"program-shadowed"},
      [](const Json& r) {
@@ -300,6 +329,10 @@ const std::vector<Case> kCases = {
        EXPECT_FALSE(Candidate(v, "B.exe")["chosen"].boolean);
        EXPECT_EQ(FindingOf(r, "program-shadowed")["program"].Str(), "B.exe");
        EXPECT_EQ(Line(FindingOf(r, "program-shadowed")).number, 5);
+       // What a copy is for: the program already there, under another label.
+       EXPECT_THAT(FindingOf(r, "program-shadowed")["message"].Str(),
+                   testing::HasSubstr("add the program already there: paneladd \"" + r["folder"].Str() + "\" \"" +
+                                      r["panels"].Str() + "/a.exe\" --model \"Alpha\" --firm LABEL"));
      }},
     // Another program that passes too, and comes first: the version may start the wrong one.
     {"ShadowedByAnotherProgram",
@@ -373,6 +406,81 @@ const std::vector<Case> kCases = {
      [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
     {"EmptyCatalogue", "", kCfg21, 2, {"no-models", "program-unused"},
      [](const Json& r) { EXPECT_TRUE(r["models"].array.empty()); }},
+    // A typo that became a model is named beside the model it was meant to be; names whose
+    // numbers differ are different models.
+    {"NearModelNames",
+     "[MODEL]\nSYS0=TouchLine 7\nSYS1=KP-300\nSYS2=KP-500\nSYS3=TuchLine 7\nSYS4=kp-300\nSYS5=TouchLine 8\n"
+     "[PAN0]\nMOD=TouchLine 7\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n[PAN1]\nMOD=KP-300\n[PAN2]\nMOD=KP-500\n"
+     "[PAN3]\nMOD=TuchLine 7\n[PAN4]\nMOD=kp-300\n[PAN5]\nMOD=TouchLine 8\n",
+     kCfg21, 1, {"near-model-names", "near-model-names"},
+     [](const Json& r) {
+       const auto& typo = r["findings"][0];
+       EXPECT_EQ(Line(typo).number, 5);
+       EXPECT_EQ(typo["names"][0].Str(), "TouchLine 7");
+       EXPECT_EQ(typo["names"][1].Str(), "TuchLine 7");
+       EXPECT_THAT(typo["message"].Str(), testing::StartsWith("Models \"TouchLine 7\" (line 2) and \"TuchLine 7\" (line 5) are a typo apart"));
+       const auto& cased = r["findings"][1];
+       EXPECT_EQ(Line(cased).number, 6);
+       EXPECT_THAT(cased["message"].Str(), testing::HasSubstr("\"KP-300\" (line 3) and \"kp-300\" (line 6) differ only in case or blanks"));
+     }},
+    // An allow comment accepts its codes for the line right below it, and only there; several in
+    // a row go with the same line.
+    {"AllowAboveTheLine",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n"
+     "; panelcheck: allow program-several-versions\n;panelcheck:allow program-shadowed\n"
+     "FIRM1=1.0 EU\nSOFT1=Configurator\nVERFILE1=2.1.0\n",
+     {{"cfg21", "a.exe"}, {"cfg21", "b.exe"}}, 1, {"program-several-versions", "program-shadowed", "program-shadowed"},
+     [](const Json& r) {
+       EXPECT_TRUE(FindingOf(r, "program-several-versions")["accepted"].boolean);
+       for (const auto& f : r["findings"].array) {
+         if (f["code"].Str() == "program-shadowed") {
+           EXPECT_EQ(f["accepted"].boolean, Line(f).number == 10) << Line(f).number;
+         }
+       }
+       EXPECT_EQ(r["summary"]["accepted"].number, 2);
+       EXPECT_EQ(r["summary"]["warnings"].number, 1);
+     }},
+    // Above a section's header: everything in that section, nothing elsewhere.
+    {"AllowAboveTheSection",
+     "[MODEL]\nSYS0=Alpha\nSYSTEM=x\n; panelcheck: allow unknown-key no-equals\n[PAN0]\nMOD=Alpha\nFIRM0=1.0\n"
+     "SOFT0=Configurator\nVERFILE0=2.1.0\nSOTF9=x\nFIRMWARE\n[PAN1]\nMOD=Alpha\n",
+     kCfg21, 1, {"duplicate-mod", "no-equals", "unknown-key", "unknown-key"},
+     [](const Json& r) {
+       for (const auto& f : r["findings"].array) {
+         EXPECT_EQ(f["accepted"].boolean, Line(f).number == 10 || Line(f).number == 11) << f["message"].Str();
+       }
+     }},
+    // Before the first section: the findings that point at no line.
+    {"AllowForFindingsWithoutALine", "; panelcheck: allow program-unused\n\n[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\n"
+     "FIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
+     kUsual, 0, {"program-unused"},
+     [](const Json& r) { EXPECT_TRUE(FindingOf(r, "program-unused")["accepted"].boolean); }},
+    // An allow that accepts nothing: not directly above its finding, a code that is not there, or
+    // inside a section for a finding without a line.
+    {"AllowThatAcceptsNothing",
+     "[MODEL]\nSYS0=Alpha\n[PAN0]\nMOD=Alpha\n; panelcheck: allow version-without-program, pan-gap program-unused\n\n"
+     "FIRM0=1.0\nSOFT0=Configurator\nVERFILE0=3.0.0\n",
+     kCfg21, 2, {"allow-unused", "program-unused", "version-without-program"},
+     [](const Json& r) {
+       const auto& f = FindingOf(r, "allow-unused");
+       EXPECT_EQ(Line(f).number, 5);
+       EXPECT_EQ(f["severity"].Str(), "warning");
+       EXPECT_THAT(f["message"].Str(), testing::HasSubstr("accepts nothing for version-without-program, pan-gap and program-unused: no such finding points at line 6"));
+       EXPECT_FALSE(FindingOf(r, "version-without-program")["accepted"].boolean);
+       EXPECT_FALSE(FindingOf(r, "program-unused")["accepted"].boolean);
+     }},
+    // Saved as UTF-16 without a byte-order mark (the test writes kOneVersion so): the launcher
+    // reads no model. With the mark it reads as meant.
+    {"Utf16LeWithoutBom", kOneVersion, kCfg21, 2, {"program-unused", "utf16-without-bom"},
+     [](const Json& r) {
+       EXPECT_TRUE(r["models"].array.empty());
+       EXPECT_THAT(FindingOf(r, "utf16-without-bom")["message"].Str(),
+                   testing::StartsWith("The catalogue is saved as UTF-16 (little-endian) without a byte-order mark: the launcher reads it as one-byte text"));
+       EXPECT_THAT(FindingOf(r, "utf16-without-bom")["message"].Str(), testing::HasSubstr("choose UTF-8, or UTF-16 with a byte-order mark"));
+     }},
+    {"Utf16BeWithoutBom", kOneVersion, kCfg21, 2, {"program-unused", "utf16-without-bom"},
+     [](const Json& r) { EXPECT_THAT(FindingOf(r, "utf16-without-bom")["message"].Str(), testing::HasSubstr("UTF-16 (big-endian)")); }},
+    {"Utf16LeWithBom", kOneVersion, kCfg21, 0, {}},
     // Quotes, backslashes and control characters come back intact through the JSON.
     {"EscapedValues", "[MODEL]\nSYS0=Al\"pha\\ \x01\n[PAN0]\nMOD=Al\"pha\\ \x01\nFIRM0=1.0\nSOFT0=Configurator\nVERFILE0=2.1.0\n",
      kCfg21, 0, {}, [](const Json& r) { EXPECT_EQ(r["models"][0]["name"].Str(), "Al\"pha\\ \x01"); }},
@@ -381,10 +489,48 @@ const std::vector<Case> kCases = {
 
 class PanelCheck : public testing::TestWithParam<Case> {};
 
+// `ini` as UTF-16 in the byte order the case's name says, with a byte-order mark when it says so.
+std::string Utf16(const std::string& name, const std::string& ini) {
+  const bool bigEndian = name.find("Be") != std::string::npos;
+  std::string out = name.find("WithBom") != std::string::npos ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+  for (const char c : ini) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+// The summary's counts of versions come from what the findings say, not from a count of their
+// own: a version that may start another program is one with a program-shadowed error, and is
+// never counted as starting its program.
+void ExpectSummaryAgreesWithFindings(const Json& report, const std::string& summaryText) {
+  long long versions = 0;
+  long long nothing = 0;
+  long long mayStartAnother = 0;
+  for (const auto& m : report["models"].array) {
+    for (const auto& v : m["versions"].array) {
+      ++versions;
+      nothing += v["status"].Str() == "found" ? 0 : 1;
+    }
+  }
+  for (const auto& f : report["findings"].array) {
+    mayStartAnother += f["code"].Str() == "program-shadowed" && f["severity"].Str() == "error" ? 1 : 0;
+  }
+  const long long starts = versions - nothing - mayStartAnother;
+  const auto& summary = report["summary"];
+  EXPECT_EQ(summary["versions"].number, versions);
+  EXPECT_EQ(summary["versionsWithProgram"].number, starts);
+  EXPECT_EQ(summary["versionsMayStartAnother"].number, mayStartAnother);
+  EXPECT_EQ(summary["versionsStartingNothing"].number, nothing);
+  if (versions == 0) return;
+  std::string line = "\nVersions  " + std::to_string(versions) + " offered: " + std::to_string(starts) +
+                     (starts == 1 ? " starts its program" : " start their program");
+  if (mayStartAnother > 0) line += ", " + std::to_string(mayStartAnother) + " may start another program";
+  if (nothing > 0) line += ", " + std::to_string(nothing) + " start nothing";
+  EXPECT_THAT(summaryText, testing::HasSubstr(line + "\n"));
+}
+
 TEST_P(PanelCheck, ReportsTheFindingsAndChangesNothing) {
   const Case& c = GetParam();
   Folder folder(c.name);
-  if (c.ini) folder.Write("Panel.ini", c.ini);
+  if (c.ini) folder.Write("Panel.ini", c.name.rfind("Utf16", 0) == 0 ? Utf16(c.name, c.ini) : c.ini);
   for (const auto& [fixture, name] : c.programs) folder.Program(fixture, name);
   if (c.name == "ProgramsAreExeFilesOnly") fs::create_directories(folder.Path() / "panels" / "folder.exe");
   if (c.name == "NoPanelsFolder") folder.Write("panels.txt", "not a folder");
@@ -405,9 +551,9 @@ TEST_P(PanelCheck, ReportsTheFindingsAndChangesNothing) {
   EXPECT_EQ(here.status, c.exitCode);
   EXPECT_EQ(text.status, c.exitCode);
   EXPECT_EQ(quiet.status, c.exitCode);
-  // The summary, which --quiet prints alone, opens the report and names every finding.
+  // The summary, which --quiet prints alone, opens the report and names every finding but the
+  // accepted ones, which the full report lists after it.
   EXPECT_EQ(text.out.substr(0, quiet.out.size()), quiet.out);
-  for (const auto& code : c.codes) EXPECT_THAT(quiet.out, testing::HasSubstr("  " + code + "  ")) << quiet.out;
   EXPECT_THAT(quiet.out, testing::HasSubstr("exit status " + std::to_string(c.exitCode) + "\n"));
   EXPECT_EQ(run.out, here.out);
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "colour on a pipe";
@@ -415,6 +561,15 @@ TEST_P(PanelCheck, ReportsTheFindingsAndChangesNothing) {
   ASSERT_NO_THROW(report = ParseJson(run.out)) << run.out;
   EXPECT_EQ(Codes(report), c.codes) << run.out;
   EXPECT_EQ(report["summary"]["exitCode"].number, c.exitCode);
+  for (const auto& f : report["findings"].array) {
+    if (!f["accepted"].boolean) {
+      EXPECT_THAT(quiet.out, testing::HasSubstr("  " + f["code"].Str() + "  ")) << quiet.out;
+      continue;
+    }
+    EXPECT_THAT(quiet.out, testing::Not(testing::HasSubstr(f["message"].Str()))) << quiet.out;
+    EXPECT_THAT(text.out.substr(quiet.out.size()), testing::HasSubstr(f["message"].Str())) << text.out;
+  }
+  ExpectSummaryAgreesWithFindings(report, quiet.out);
   if (c.check) c.check(report);
   EXPECT_TRUE(Take(folder.Path()) == before) << "panelcheck changed the folder";
 }
@@ -704,7 +859,7 @@ const std::vector<SiteCase> kSites = {
       {"program-shadowed", "FIRM50=V1.50", "site150a.exe passes the same tests and is never started for it (FileVersion \"1.0.0.777\" against \"1.0.0.150\""},
       {"mispaired", "FIRM57=V1.57", "FIRM58, FIRM59, FIRM60 and 38 more are paired with other numbers' values too"},
       {"version-unpaired", "FIRM99=V1.99", "has no VERFILE value"}},
-     {"Versions  298 offered: 297 start their program, 1 start nothing",
+     {"Versions  298 offered: 296 start their program, 1 may start another program, 1 start nothing",
       "Programs  300 in panels: 297 started for a version, 1 only ever shadowed by another, 2 not used by any version"}},
     {"SectionNameTypo", 300, [](Site& site) { site.Ini()[1] = "[MODLE]"; }, 2,
      {{"unknown-section", "[MODLE]", "[MODLE] is never read: the launcher reads [MODEL] and [PAN0] to [PAN99]; did you mean MODEL?"},
@@ -756,5 +911,103 @@ TEST_P(PanelCheckSite, SummaryNamesEveryMistakeWithItsLineFirst) {
 
 INSTANTIATE_TEST_SUITE_P(GeneratedSites, PanelCheckSite, testing::ValuesIn(kSites),
                          [](const testing::TestParamInfo<SiteCase>& param) { return param.param.name; });
+
+// A site as an installer leaves it (sites/planted.ini): each mistake is named within the first
+// 20 lines with its line in the catalogue. Mended (sites/mended.ini), the program it serves two
+// labels with on purpose, accepted there, leaves it clean.
+class PlantedSite {
+ public:
+  explicit PlantedSite(const std::string& name, const std::string& ini) : folder_(name) {
+    std::ifstream in(fs::path(PANELCHECK_SITES) / ini, std::ios::binary);
+    text_.assign(std::istreambuf_iterator<char>(in), {});
+    folder_.Write("Panel.ini", text_);
+  }
+  const Folder& Site() const { return folder_; }
+  const std::string& Text() const { return text_; }
+  // The line of the catalogue that reads `line`.
+  size_t LineOf(const std::string& line) const {
+    std::istringstream in(text_);
+    size_t n = 0;
+    for (std::string read; std::getline(in, read);) {
+      ++n;
+      if (read == line) return n;
+    }
+    throw std::runtime_error("no line " + line);
+  }
+
+ private:
+  Folder folder_;
+  std::string text_;
+};
+
+std::vector<std::string> FirstLines(const std::string& text, size_t count) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line) && lines.size() < count;) lines.push_back(line);
+  return lines;
+}
+
+TEST(PanelCheckPlantedSite, NamesEachMistakeAtItsLineAndTheMendedSiteIsClean) {
+  PlantedSite planted("planted", "planted.ini");
+  for (const char* program : {"cfg21", "cfg30", "cfg30b", "short", "padded"}) {
+    planted.Site().Program(program, std::string(program) + ".exe");
+  }
+  planted.Site().Program("short", "short_copy.exe");
+  const ToolRun run = RunPanelCheck(planted.Site().Path(), "");
+  EXPECT_EQ(run.status, 2);
+  const auto lines = FirstLines(run.out, 20);
+  std::string first;
+  for (const auto& line : lines) first += line + "\n";
+  for (const Shown& shown : {
+           Shown{"near-model-names", "SYS3=TuchLine 7",
+                 "Models \"TouchLine 7\" (line 5) and \"TuchLine 7\" (line 8) are a typo apart"},
+           Shown{"program-shadowed", "FIRM1=3.0b",
+                 "version \"3.0b\": the launcher starts cfg30.exe, the first by name; cfg30b.exe passes"},
+           Shown{"mispaired", "FIRM1=V6.0", "[PAN2] SOFT1 is missing: the launcher pairs FIRM1 \"V6.0\" with SOFT2"},
+           Shown{"program-shadowed", "FIRM0=V7.1", "add the program already there: paneladd \""},
+       }) {
+    SCOPED_TRACE(shown.code);
+    const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("  " + shown.code + "  ") != std::string::npos && line.find(shown.says) != std::string::npos;
+    });
+    ASSERT_NE(at, lines.end()) << first;
+    EXPECT_EQ(at->rfind("  line " + std::to_string(planted.LineOf(shown.line)) + " ", 0), 0u) << *at;
+  }
+  EXPECT_THAT(first,
+              testing::HasSubstr(
+                  "\nVersions  8 offered: 5 start their program, 2 may start another program, 1 start nothing\n"));
+  EXPECT_THAT(first, testing::HasSubstr("\n4 errors, 4 warnings, 1 accepted: exit status 2\n"));
+  // The accepted alias right after the summary, at the line its comment stands above.
+  EXPECT_THAT(run.out, testing::HasSubstr("\nAccepted (1)\n  line " + std::to_string(planted.LineOf("FIRM1=V2.1 EU")) +
+                                          "  program-several-versions  cfg21.exe is the program"));
+
+  // The same catalogue saved as UTF-16 without a byte-order mark.
+  PlantedSite utf16("planted-utf16", "planted.ini");
+  std::string wide;
+  for (const char c : utf16.Text()) wide += std::string{c, '\0'};
+  utf16.Site().Write("Panel.ini", wide);
+  utf16.Site().Program("cfg21", "cfg21.exe");
+  const ToolRun saved = RunPanelCheck(utf16.Site().Path(), "");
+  EXPECT_EQ(saved.status, 2);
+  std::string utf16First;
+  for (const auto& line : FirstLines(saved.out, 20)) utf16First += line + "\n";
+  EXPECT_THAT(utf16First,
+              testing::HasSubstr(
+                  "  utf16-without-bom  The catalogue is saved as UTF-16 (little-endian) without a byte-order mark"));
+
+  PlantedSite mended("mended", "mended.ini");
+  for (const char* program : {"cfg21", "cfg30", "short", "padded"}) {
+    mended.Site().Program(program, std::string(program) + ".exe");
+  }
+  const ToolRun clean = RunPanelCheck(mended.Site().Path(), "--quiet");
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_THAT(clean.out, testing::HasSubstr("\n0 errors, 0 warnings, 1 accepted: exit status 0\n"));
+  // Without its allow comment the alias is a warning again.
+  std::string withoutAllow = mended.Text();
+  withoutAllow.erase(withoutAllow.find("; panelcheck: allow"),
+                     std::string("; panelcheck: allow program-several-versions\n").size());
+  mended.Site().Write("Panel.ini", withoutAllow);
+  EXPECT_EQ(RunPanelCheck(mended.Site().Path(), "--quiet").status, 1);
+}
 
 }  // namespace

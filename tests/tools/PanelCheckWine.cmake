@@ -73,4 +73,21 @@ expect("findings" "${codes}" "unreadable-program;version-without-program")
 string(JSON line GET "${report}" models 0 versions 1 line)
 expect("line of Alpha 2.0" "${line}" 8)
 expect("folder after the run" "${after}" "${before}")
+
+# The inventory for a spreadsheet, as the Windows build writes it to a file: UTF-8 with its
+# byte-order mark, CR LF, one row per version and per program no version starts.
+execute_process(COMMAND ${RUNNER} ${PANELCHECK} --csv ${folder}
+                OUTPUT_FILE ${WORK}/site.csv ERROR_VARIABLE errors RESULT_VARIABLE status)
+expect("exit status of --csv" "${status}" 2)
+file(READ ${WORK}/site.csv csv HEX)
+string(SUBSTRING "${csv}" 0 6 mark)
+expect("byte-order mark" "${mark}" efbbbf)
+string(SUBSTRING "${csv}" 6 -1 csv)
+# Compared as bytes: CR LF as written, not the C runtime's CR CR LF.
+string(CONCAT rows
+  "model,label,line,program,FileVersion,FileDescription,status\r\nAlpha,1.0,5,cfg21.exe,2.1.05.7,Configurator,starts\r\n"
+  "Alpha,2.0,8,,,,starts nothing\r\n,,,acme.exe,2.1.05.7,Configurator,another maker\r\n,,,notrans.exe,,,cannot be read\r\n")
+string(HEX "${rows}" expected)
+set(report "${csv}")
+expect("CSV bytes" "${csv}" "${expected}")
 message(STATUS "panelcheck under wine: as expected")

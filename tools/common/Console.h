@@ -21,5 +21,8 @@ ColourSituation StdoutColourSituation();
 // Writes UTF-8 text to standard output or standard error, so that a console shows it right.
 void WriteStdout(std::string_view utf8);
 void WriteStderr(std::string_view utf8);
+// The same for a file format with line ends of its own (CR LF in CSV): a file or pipe gets the
+// bytes as they are, without the C runtime's text-mode line ends on Windows.
+void WriteStdoutBytes(std::string_view bytes);
 // Standard input to its end, byte for byte. Throws PlatformError when it cannot be read.
 std::vector<std::byte> ReadStdinBytes();

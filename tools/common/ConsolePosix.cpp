@@ -29,6 +29,8 @@ void WriteStdout(std::string_view utf8) {
   std::fflush(stdout);
 }
 
+void WriteStdoutBytes(std::string_view bytes) { WriteStdout(bytes); }
+
 void WriteStderr(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/HandlesWin32.h"
@@ -123,6 +124,23 @@ ColourSituation StdoutColourSituation() {
 
 void WriteStdout(std::string_view utf8) { Write(STD_OUTPUT_HANDLE, stdout, utf8); }
 void WriteStderr(std::string_view utf8) { Write(STD_ERROR_HANDLE, stderr, utf8); }
+
+void WriteStdoutBytes(std::string_view bytes) {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || GetConsoleMode(handle, &mode)) {
+    WriteStdout(bytes);
+    return;
+  }
+  // Past the C runtime's stream, which would make each LF a CR LF; what it holds goes first.
+  std::fflush(stdout);
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    const auto size = static_cast<DWORD>(std::min<size_t>(bytes.size(), DWORD{1} << 30));
+    if (!WriteFile(handle, bytes.data(), size, &written, nullptr) || written == 0) return;
+    bytes.remove_prefix(written);
+  }
+}
 
 std::vector<std::byte> ReadStdinBytes() {
   std::vector<std::byte> bytes;

@@ -11,6 +11,7 @@
 #include "catalogue/ProfileLines.h"
 #include "tools/common/NearestNames.h"
 #include "tools/paneladd/LineEdits.h"
+#include "tools/panelcheck/AllowComments.h"
 
 // The launcher pairs a section's FIRM, SOFT and VERFILE lists by position and stops its section
 // search at the first PANk without MOD. So a version goes with all three of its keys, the later
@@ -140,6 +141,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   // What the reads lose and where keys move to, as the lines are edited.
   ProfileReadChanges intended;
   std::vector<std::u16string> keysGone;
+  std::vector<RawLine> allowsAbove;  // the allow comments right above the line being read
   std::u16string text;
   RawLine line;
   while (scanner.Next(line)) {
@@ -189,6 +191,20 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
       edit.remove = true;
       if (info.kind == LineKind::Comment) trailingComments.push_back(edits.size());
       if (info.kind == LineKind::Entry) trailingComments.clear();
+    }
+    // An allow comment speaks of the line right below it: a version's line that goes takes the
+    // comments above it along, so that they accept nothing of the version moving up into its place.
+    if (edit.remove && in != In::RemovedSection) {
+      for (const RawLine& above : allowsAbove) {
+        LineEdit gone;
+        gone.remove = true;
+        edits.emplace_back(above, gone);
+      }
+    }
+    if (info.kind == LineKind::Comment && IsAllowComment(text)) {
+      allowsAbove.push_back(line);
+    } else {
+      allowsAbove.clear();
     }
     if (!edit.remove && edit.digits.empty()) continue;
     if (!DigitsRewritable(text, edit, encoding)) {

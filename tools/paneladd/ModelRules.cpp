@@ -24,6 +24,7 @@ std::vector<Finding> ModelFindings(const std::vector<Finding>& findings, const s
                                    const std::u16string& section) {
   std::vector<Finding> found;
   for (const auto& f : findings) {
+    if (f.accepted) continue;  // the site's "; panelcheck: allow": panelcheck counts it as nothing
     // A model differing only in case is this one, mistyped.
     if (EqualsIgnoreCase(f.model, model) || (!section.empty() && EqualsIgnoreCase(f.section, section))) {
       found.push_back(f);

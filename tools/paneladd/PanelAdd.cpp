@@ -81,7 +81,8 @@ bool Contains(const std::vector<std::u16string>& names, const std::u16string& na
 CheckReport Narrowed(CheckReport report, const ChangeOutcome& outcome) {
   std::erase_if(report.models, [&](const ModelReport& m) { return m.name != outcome.model; });
   std::erase_if(report.findings, [&](const Finding& f) {
-    return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName;
+    return f.model != outcome.model && f.section != outcome.plan->section && f.program != outcome.programName &&
+           std::find(f.names.begin(), f.names.end(), outcome.model) == f.names.end();
   });
   return report;
 }
@@ -115,6 +116,17 @@ std::u16string ServedNow(const CheckReport& report, const std::u16string& progra
   return {};
 }
 
+// A program that is a copy of one in panels needs no place of its own: the one there serves the new
+// label too. Rebuilding is nothing an installer can do; this is.
+std::u16string AddTheOneThere(const ChangeOutcome& outcome, const std::u16string& copy, const std::u16string& there) {
+  return copy + u" is an identical copy of " + there +
+         u", which is in panels already: the launcher cannot tell the two apart, and does not need to. To offer it "
+         u"as version " +
+         Quoted(outcome.firm) + u" of " + Quoted(outcome.model) + u", add the program already there: paneladd " +
+         Quoted(outcome.folder) + u" " + Quoted(JoinPath(outcome.panels, there)) + u" --model " + Quoted(outcome.model) + u" --firm " +
+         Quoted(outcome.firm);
+}
+
 // The model and label against the catalogue's names: a model it does not offer needs --new-model
 // (and must not differ from one it offers only in case or blanks), a label must not differ from
 // one of the model's only in case or blanks, and exactly the entry that is there already, with the
@@ -142,10 +154,16 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
                                    u" Model names are compared exactly, case counts"};
     }
     if (!request.newModel) {
-      return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
-                                   (near.empty() ? u"" : u"; did you mean " + nearList + u"?") +
-                                   u" Model names are compared exactly, case counts. To add " + Quoted(request.model) +
-                                   u" as a new model, add --new-model"};
+      if (near.empty()) {
+        return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
+                                     u". Model names are compared exactly, case counts. To add " + Quoted(request.model) +
+                                     u" as a new model, add --new-model"};
+      }
+      // A typo is far likelier than a new model whose name is a typo away from one offered.
+      return {"unknown-model", u"Did you mean " + nearList + u"? The catalogue offers no model " + Quoted(request.model) +
+                                   u" (model names are compared exactly, case counts). --new-model would add " +
+                                   Quoted(request.model) + u" as a second model beside " + Quoted(near.front()) +
+                                   u", and the launcher would offer both"};
     }
     return {};
   }
@@ -294,7 +312,8 @@ class Addition {
             ChangeResult::Refused, f.code,
             f.message + u". To start one with this program as the first version of a new model, add --new-model");
       }
-      return StopWith(ChangeResult::Error, f.code, f.message);
+      // Written to, it would be a mix of two encodings: refused in panelcheck's words.
+      return StopWith(f.code == "utf16-without-bom" ? ChangeResult::Refused : ChangeResult::Error, f.code, f.message);
     }
     return true;
   }
@@ -443,9 +462,12 @@ class Addition {
       before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
     }
     const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
-    return JudgeChange(before,
-                       ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section),
-                       outcome_.catalogue, outcome_.folder, u"add");
+    std::vector<Finding> found =
+        ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section);
+    // Asked for after the hint that named the near model: a second model is what the user chose.
+    // The warning comes with the result.
+    if (request_.newModel) std::erase_if(found, [](const Finding& f) { return f.code == "near-model-names"; });
+    return JudgeChange(before, found, outcome_.catalogue, outcome_.folder, u"add");
   }
 
   // The launcher's own search for the new pair: the programs that come before this one by name
@@ -490,10 +512,12 @@ class Addition {
     const std::u16string& shadow = outcome_.shadowedBy;
     const TEXEVersionData& d = search.examined[*search.hit].data;
     const std::u16string served = ServedNow(before_, shadow);
+    if (SameContent(FileSystemPath(JoinPath(outcome_.panels, shadow)), source_)) {
+      return StopWith(ChangeResult::Refused, "shadowed", AddTheOneThere(outcome_, name, shadow));
+    }
     return StopWith(ChangeResult::Refused, "shadowed",
-                    shadow + u" would be started for model " + Quoted(request_.model) + u" version " +
-                        Quoted(request_.firm) + u" instead of " + name +
-                        u": it comes first by name and passes all three tests too. " +
+                    shadow + u" would be started for model " + Quoted(request_.model) + u" version " + Quoted(request_.firm) +
+                        u" instead of " + name + u": it comes first by name and passes all three tests too. " +
                         ExplainClash(shadow, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
                         (served.empty() ? u" No version needs " + shadow + u": remove it from panels, or"
                                         : u" " + served + u" To keep both versions, rebuild one of them; or") +
@@ -526,7 +550,10 @@ class Addition {
     const ProgramInfo* other = FindProgram(before_, replaced);
     std::u16string advice =
         u" Rename " + name + u" so that it comes after " + replaced + u" by name, or add --force to add it anyway";
-    if (other != nullptr && FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
+    if (SameContent(FileSystemPath(JoinPath(outcome_.panels, replaced)), source_)) {
+      advice = u" " + AddTheOneThere(outcome_, name, replaced);
+    } else if (other != nullptr &&
+               FirstFailedTest(other->data, entry.softwName, entry.verFile) == CandidateTest::Passed) {
       advice =
           u" " +
           ExplainClash(name, entry.data, replaced, other->data, *firstTaken->softwName, *firstTaken->verFile, true) +

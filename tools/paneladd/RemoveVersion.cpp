@@ -30,7 +30,8 @@ bool FolderReadable(ChangeOutcome& outcome, const CheckReport& before) {
       Stop(outcome, ChangeResult::Refused, "catalogue-link-to-nothing", LinkToNothing(outcome.catalogue));
       return false;
     }
-    Stop(outcome, f.code == "catalogue-missing" ? ChangeResult::Refused : ChangeResult::Error, f.code, f.message);
+    const bool refused = f.code == "catalogue-missing" || f.code == "utf16-without-bom";
+    Stop(outcome, refused ? ChangeResult::Refused : ChangeResult::Error, f.code, f.message);
     return false;
   }
   return true;

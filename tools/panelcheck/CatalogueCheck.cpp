@@ -18,10 +18,13 @@
 #include "launcher/PortableFolderListing.h"
 #include "tools/common/FolderHost.h"
 #include "tools/common/PathArgument.h"
+#include "tools/panelcheck/AllowComments.h"
 #include "tools/panelcheck/CatalogueLines.h"
 #include "tools/panelcheck/CatalogueLint.h"
 #include "tools/panelcheck/LabelCut.h"
 #include "tools/panelcheck/ShortList.h"
+#include "tools/panelcheck/SiteOutcome.h"
+#include "tools/panelcheck/Utf16WithoutBom.h"
 #include "versioninfo/VersionReading.h"
 
 namespace fs = std::filesystem;
@@ -160,8 +163,8 @@ std::u16string Difference(const ProgramInfo& started, const ProgramInfo& shadowe
 
 // Programs that pass all three tests for a version and are not started because another one comes
 // first by name. An error when they differ from it: the catalogue cannot tell them apart, so
-// the version may start the wrong one.
-void Shadowed(CheckReport& report, const ModelReport& model, const VersionReport& version, size_t hit,
+// the version may start the wrong one. Copies of it only take room in panels.
+void Shadowed(CheckReport& report, const ModelReport& model, VersionReport& version, size_t hit,
               const std::vector<size_t>& passing) {
   const ProgramInfo& started = report.programs[hit];
   std::vector<std::u16string> names;
@@ -171,13 +174,22 @@ void Shadowed(CheckReport& report, const ModelReport& model, const VersionReport
     names.push_back(report.programs[c].name);
     if (difference.empty()) difference = Difference(started, report.programs[c]);
   }
+  version.mayStartAnother = !difference.empty();
   const bool one = names.size() == 1;
   std::u16string message = u"Model " + Quoted(model.name) + u" version " + Quoted(version.label) +
                            u": the launcher starts " + started.name + u", the first by name; " + ShortList(names) +
                            (one ? u" passes the same tests and is" : u" pass the same tests and are") +
                            u" never started for it";
   if (one && !difference.empty()) message += u" (" + difference + u")";
-  auto& f = Add(report, difference.empty() ? Severity::Warning : Severity::CatalogueError, "program-shadowed",
+  if (difference.empty()) {
+    // A copy is often there to serve another label: that is the program already there.
+    message += u". To the launcher " + std::u16string(one ? u"it is a copy" : u"they are copies") + u" of " +
+               started.name + u" (the same FileVersion and FileDescription): remove " +
+               std::u16string(one ? u"it" : u"them") + u" from panels, and to offer " + started.name +
+               u" under another label too, add the program already there: paneladd " + Quoted(report.folder) + u" " +
+               Quoted(started.path) + u" --model " + Quoted(model.name) + u" --firm LABEL";
+  }
+  auto& f = Add(report, version.mayStartAnother ? Severity::CatalogueError : Severity::Warning, "program-shadowed",
                 std::move(message));
   f.model = model.name;
   f.version = version.label;
@@ -187,11 +199,36 @@ void Shadowed(CheckReport& report, const ModelReport& model, const VersionReport
   f.names = std::move(names);
 }
 
+// One finding per program started for more than one version, at the line of its second one: a
+// program serving two labels on purpose is accepted there.
+void SeveralVersions(CheckReport& report) {
+  struct Served {
+    std::vector<std::u16string> versions;  // "model label", quoted
+    size_t secondLine = 0;
+  };
+  std::map<std::u16string, Served> servedBy;
+  for (const auto& m : report.models) {
+    for (const auto& v : m.versions) {
+      if (v.status != VersionStatus::Found) continue;
+      auto& served = servedBy[v.program];
+      served.versions.push_back(Quoted(m.name + u" " + v.label));
+      if (served.versions.size() == 2) served.secondLine = v.line;
+    }
+  }
+  for (auto& [program, served] : servedBy) {
+    if (served.versions.size() < 2) continue;
+    auto& f = Add(report, Severity::Warning, "program-several-versions",
+                  program + u" is the program the launcher starts for several versions: " + ShortList(served.versions));
+    f.program = program;
+    f.line = served.secondLine;
+    f.names = std::move(served.versions);
+  }
+}
+
 void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, const CatalogueLines& lines,
                     std::vector<ModelSection>& sections) {
   // Update empties the model list as well, so work from a copy.
   const auto models = ini.Panel.Model;
-  std::map<std::u16string, std::vector<std::u16string>> servedBy;  // program -> "model version"
   std::vector<size_t> sysLines;
   for (int n = 0; n < MAX_MODEL; ++n) {
     const auto key = u"SYS" + ToU16(n);
@@ -241,7 +278,6 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
           version.status = VersionStatus::Found;
           version.program = report.programs[*hit].name;
           version.programPath = report.programs[*hit].path;
-          servedBy[version.program].push_back(name + u" " + version.label);
         } else {
           version.status = VersionStatus::NotFound;
           auto& f = Add(report, Severity::CatalogueError, "version-without-program",
@@ -259,24 +295,6 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
     }
     report.models.push_back(std::move(model));
   }
-  // Said once for all such programs: a shifted list makes one of every later program.
-  std::vector<std::u16string> several;
-  std::u16string example;
-  for (const auto& [program, versions] : servedBy) {
-    if (versions.size() < 2) continue;
-    std::vector<std::u16string> quoted;
-    for (const auto& v : versions) quoted.push_back(Quoted(v));
-    if (several.empty()) example = program + u" for " + ShortList(quoted);
-    several.push_back(program);
-  }
-  if (several.empty()) return;
-  const bool one = several.size() == 1;
-  auto& f = Add(
-      report, Severity::Warning, "program-several-versions",
-      one ? several.front() + u" is the program the launcher starts for several versions: " + example
-          : ShortList(several) + u" are each the program the launcher starts for several versions (" + example + u")");
-  if (one) f.program = several.front();
-  f.names = std::move(several);
 }
 
 // Programs no version starts: those of the maker that no version asks for (a catalogue entry
@@ -285,22 +303,10 @@ void SearchVersions(CheckReport& report, TIni& ini, const ProfileFile& profile, 
 void UnusedPrograms(CheckReport& report) {
   std::vector<std::u16string> unused;
   std::vector<std::u16string> noBlock;
+  const auto outcomes = ProgramOutcomes(report);
   for (size_t c = 0; c < report.programs.size(); ++c) {
-    const ProgramInfo& program = report.programs[c];
-    if (!program.readable) continue;  // said already
-    if (!program.hasVersionBlock) {
-      noBlock.push_back(program.name);
-      continue;
-    }
-    if (FirstFailedTest(program.data, program.data.FileDescription, program.data.FileVersion) == CandidateTest::Maker) {
-      continue;
-    }
-    bool passesSomewhere = false;
-    for (const auto& m : report.models) {
-      for (const auto& v : m.versions)
-        passesSomewhere |= c < v.candidates.size() && v.candidates[c] == CandidateTest::Passed;
-    }
-    if (!passesSomewhere) unused.push_back(program.name);
+    if (outcomes[c] == ProgramOutcome::Unused) unused.push_back(report.programs[c].name);
+    if (outcomes[c] == ProgramOutcome::NoVersionBlock) noBlock.push_back(report.programs[c].name);
   }
   const auto add = [&](std::vector<std::u16string>& names, const char* code, const std::u16string& one,
                        const std::u16string& several) {
@@ -343,6 +349,7 @@ std::vector<Finding> LintFindings(const std::u16string& folder, const ProfileFil
   std::vector<Finding> findings;
   LintCatalogue(profile, layout, lines, sections, findings);
   FillLines(findings, lines);
+  AcceptAllowed(profile, layout, findings);
   return findings;
 }
 
@@ -396,6 +403,8 @@ CheckReport Check(const std::u16string& folderArgument, const std::span<const st
     }
   }
   report.catalogueRead = true;
+  const std::u16string utf16 = Utf16WithoutBom(profile.Bytes());
+  if (!utf16.empty()) Add(report, Severity::Error, "utf16-without-bom", utf16);
   // The keys of the sections the launcher reads; of the others, only where they are.
   const std::vector<ProfileSection> layout = profile.Sections(LauncherReadsSection);
   const CatalogueLines lines(layout);
@@ -412,13 +421,16 @@ CheckReport Check(const std::u16string& folderArgument, const std::span<const st
     ini.GetSys();
     SearchVersions(report, ini, profile, lines, sections);
   }
+  SeveralVersions(report);
   if (report.panelsListed) UnusedPrograms(report);
   for (const auto& message : host.messages) {
     Add(report, Severity::Error, "catalogue-message", u"The launcher would show the message " + Quoted(message));
   }
-  LintCatalogue(profile, layout, lines, sections, report.findings);
+  // What the misread text seems to hold says nothing of what the file holds.
+  if (utf16.empty()) LintCatalogue(profile, layout, lines, sections, report.findings);
   LintLabelWidths(report.models, report.findings);
   FillLines(report.findings, lines);
+  AcceptAllowed(profile, layout, report.findings);
   // Errors first, then warnings; each by line, and of one line what the catalogue says before
   // what follows from it for the versions and the programs. Findings without a line come last.
   const auto category = [](const Finding& f) {
@@ -455,7 +467,13 @@ CheckReport CheckCatalogueContent(const std::u16string& folder, std::span<const 
 
 size_t CheckReport::Count(Severity severity) const {
   size_t n = 0;
-  for (const auto& f : findings) n += f.severity == severity ? 1 : 0;
+  for (const auto& f : findings) n += f.severity == severity && !f.accepted ? 1 : 0;
+  return n;
+}
+
+size_t CheckReport::Accepted() const {
+  size_t n = 0;
+  for (const auto& f : findings) n += f.accepted ? 1 : 0;
   return n;
 }
 

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "base/Text.h"
 #include "catalogue/Ini.h"
 #include "tools/common/NearestNames.h"
+#include "tools/panelcheck/NearModelNames.h"
 #include "tools/panelcheck/ShortList.h"
 
 namespace {
@@ -82,6 +84,7 @@ class Linter {
       if (!mods_[k].empty()) Lists(k);
     }
     Models();
+    NearModelNames(models_, models_.size() == sysLines_.size() ? sysLines_ : std::vector<size_t>{}, findings_);
   }
 
  private:
@@ -237,17 +240,54 @@ class Linter {
     const auto& firm = lists[0];
     const auto& soft = lists[1];
     const auto& verfile = lists[2];
+    // The numbers at which not all three keys have a value: where a list shifts.
+    std::map<int, std::array<bool, 3>> has;
+    for (size_t l = 0; l < 3; ++l) {
+      for (const auto& value : lists[l]) has[value.number][l] = true;
+    }
+    std::vector<int> gaps;
+    std::vector<std::u16string> missing;
+    for (const auto& [n, present] : has) {
+      if (present[0] && present[1] && present[2]) continue;
+      gaps.push_back(n);
+      for (size_t l = 0; l < 3; ++l) {
+        if (!present[l]) missing.push_back(names[l] + ToU16(n));
+      }
+    }
+    // "SOFT1 is missing", at the line of the keys of that number that are there.
+    const auto gapAt = [&](int upTo, size_t& line) {
+      const auto gap = std::find_if(gaps.begin(), gaps.end(), [&](int n) { return n <= upTo; });
+      if (gap == gaps.end()) return std::u16string();
+      std::vector<std::u16string> absent;
+      std::vector<std::u16string> empty;
+      line = 0;
+      for (size_t l = 0; l < 3; ++l) {
+        const auto key = names[l] + ToU16(*gap);
+        if (has[*gap][l]) {
+          if (line == 0) line = lines_.Key(section, key);
+        } else {
+          (lines_.Key(section, key) == 0 ? absent : empty).push_back(key);
+        }
+      }
+      std::u16string words;
+      if (!absent.empty()) words = ShortList(absent) + (absent.size() == 1 ? u" is missing" : u" are missing");
+      if (!empty.empty()) {
+        words +=
+            (words.empty() ? u"" : u" and ") + ShortList(empty) + (empty.size() == 1 ? u" is empty" : u" are empty");
+      }
+      return Bracket(section) + u" " + words + u": ";
+    };
     if (firm.size() != soft.size() || firm.size() != verfile.size()) {
       auto& f = Warn("uneven-lists", Bracket(section) + u" has " + ToU16(static_cast<long long>(firm.size())) +
                                          u" FIRM, " + ToU16(static_cast<long long>(soft.size())) + u" SOFT and " +
-                                         ToU16(static_cast<long long>(verfile.size())) +
-                                         u" VERFILE values; the launcher pairs them by position");
+                                         ToU16(static_cast<long long>(verfile.size())) + u" VERFILE values (no " +
+                                         ShortList(missing) + u"); the launcher pairs them by position");
       f.section = section;
       f.model = mods_[k];
       f.line = lines_.Section(section);
     }
     // One shift in a list pairs every later label with the next number's values: one finding,
-    // at the first label, stands for them all.
+    // at the first label, stands for them all. It names the key that is missing first.
     // An index, not a pointer: later findings may move the vector.
     std::optional<size_t> mispaired;
     for (size_t i = 0; i < firm.size(); ++i) {
@@ -255,10 +295,16 @@ class Linter {
       const auto label = key + u" " + Quoted(firm[i].text);
       const auto pair = PairAt(firm, soft, verfile, i);
       Finding* f = nullptr;
+      size_t line = lines_.Key(section, key);
       if (!pair.Complete()) {
+        size_t gapLine = 0;
+        const auto cause = gapAt(firm[i].number, gapLine);
+        const std::u16string list = pair.softwName == nullptr ? u"SOFT" : u"VERFILE";
         f = &Fault("version-unpaired",
-                   Bracket(section) + u" " + label + u" has no " + (pair.softwName == nullptr ? u"SOFT" : u"VERFILE") +
-                       u" value at its position: the launcher offers it but never looks for a program");
+                   cause.empty() ? Bracket(section) + u" " + label + u" has no " + list +
+                                       u" value at its position: the launcher offers it but never looks for a program"
+                                 : cause + u"the launcher offers " + label + u" but has no " + list +
+                                       u" value at its position for it, so it never looks for a program");
       } else {
         const Value& pairedSoft = *pair.softwName;
         const Value& pairedVerFile = *pair.verFile;
@@ -267,9 +313,12 @@ class Linter {
           findings_[*mispaired].names.push_back(key);
           continue;
         }
-        f = &Fault("mispaired", Bracket(section) + u" " + label + u" is paired with SOFT" + ToU16(pairedSoft.number) +
-                                    u" " + Quoted(pairedSoft.text) + u" and VERFILE" + ToU16(pairedVerFile.number) +
-                                    u" " + Quoted(pairedVerFile.text));
+        const auto cause = gapAt(std::max({firm[i].number, pairedSoft.number, pairedVerFile.number}), line);
+        if (line == 0) line = lines_.Key(section, key);
+        const std::u16string with = u" with SOFT" + ToU16(pairedSoft.number) + u" " + Quoted(pairedSoft.text) +
+                                    u" and VERFILE" + ToU16(pairedVerFile.number) + u" " + Quoted(pairedVerFile.text);
+        f = &Fault("mispaired", cause.empty() ? Bracket(section) + u" " + label + u" is paired" + with
+                                              : cause + u"the launcher pairs " + label + with);
         f->names.push_back(key);
         mispaired = findings_.size() - 1;
       }
@@ -277,7 +326,7 @@ class Linter {
       f->model = mods_[k];
       f->version = firm[i].text;
       f->key = key;
-      f->line = lines_.Key(section, key);
+      f->line = line;
     }
     if (mispaired && findings_[*mispaired].names.size() > 1) {
       Finding& first = findings_[*mispaired];

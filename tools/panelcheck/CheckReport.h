@@ -30,6 +30,7 @@ struct Finding {
   std::u16string program;
   size_t line = 0;                    // in the catalogue, from 1; 0 when the finding has no line
   std::vector<std::u16string> names;  // the whole list when the message shortens one
+  bool accepted = false;              // by a "; panelcheck: allow CODE" comment: listed, not counted
 };
 
 // Every program is read once per run; what each version's search finds refers to these.
@@ -58,6 +59,9 @@ struct VersionReport {
   VersionStatus status = VersionStatus::NotFound;
   std::u16string program;  // the hit, name without folder
   std::u16string programPath;
+  // Another program that differs from `program` passes too: the catalogue cannot tell them apart,
+  // so the version may start the other one (a program-shadowed error).
+  bool mayStartAnother = false;
   // The first test each program of the folder fails (in listing order, as `programs` of the
   // report): one byte per program, so the report grows little with the number of versions.
   std::vector<CandidateTest> candidates;
@@ -81,8 +85,9 @@ struct CheckReport {
   std::vector<ModelReport> models;
   std::vector<Finding> findings;
 
-  size_t Count(Severity severity) const;
-  size_t Errors() const;  // of both kinds
+  size_t Count(Severity severity) const;  // accepted findings left out
+  size_t Errors() const;                  // of both kinds
+  size_t Accepted() const;
   // 0: every version has its program and nothing to warn about; 1: warnings only; 2: errors;
   // 3: the check could not be made.
   int ExitCode() const;

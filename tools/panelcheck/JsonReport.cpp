@@ -3,6 +3,7 @@
 
 #include "tools/common/JsonWriter.h"
 #include "tools/panelcheck/ReportWriters.h"
+#include "tools/panelcheck/SiteOutcome.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
     w.FieldOrNull("version", f.version);
     w.FieldOrNull("program", f.program);
     Line(w, f.line);
+    w.Key("accepted");
+    w.Bool(f.accepted);
     w.Key("names");
     if (f.names.empty()) {
       w.Null();
@@ -155,24 +158,25 @@ void JsonReport(const CheckReport& report, const std::function<void(std::string_
 
   w.Key("summary");
   w.BeginObject();
-  size_t versions = 0;
-  size_t found = 0;
-  for (const auto& m : report.models) {
-    versions += m.versions.size();
-    for (const auto& v : m.versions) found += v.status == VersionStatus::Found ? 1 : 0;
-  }
+  const SiteCounts site = CountSite(report);
   w.Key("models");
-  w.Number(static_cast<long long>(report.models.size()));
+  w.Number(static_cast<long long>(site.models));
   w.Key("versions");
-  w.Number(static_cast<long long>(versions));
+  w.Number(static_cast<long long>(site.versions));
   w.Key("versionsWithProgram");
-  w.Number(static_cast<long long>(found));
+  w.Number(static_cast<long long>(site.Versions(VersionOutcome::Starts)));
+  w.Key("versionsMayStartAnother");
+  w.Number(static_cast<long long>(site.Versions(VersionOutcome::MayStartAnother)));
+  w.Key("versionsStartingNothing");
+  w.Number(static_cast<long long>(site.Versions(VersionOutcome::StartsNothing)));
   w.Key("programs");
   w.Number(static_cast<long long>(report.programs.size()));
   w.Key("warnings");
   w.Number(static_cast<long long>(report.Count(Severity::Warning)));
   w.Key("errors");
   w.Number(static_cast<long long>(report.Errors()));
+  w.Key("accepted");
+  w.Number(static_cast<long long>(report.Accepted()));
   w.Key("exitCode");
   w.Number(report.ExitCode());
   w.EndObject();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/Text.h"
+#include "tools/common/Quoted.h"
 
 namespace {
 
@@ -17,12 +18,11 @@ int WidthOf(char16_t c, const LabelFontWidths& font) {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-std::u16string Q(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
 
 std::u16string QuotedList(const std::vector<std::u16string>& names) {
   std::u16string out;
   for (size_t i = 0; i < names.size(); ++i) {
-    out += (i == 0 ? u"" : i + 1 == names.size() ? u" and " : u", ") + Q(names[i]);
+    out += (i == 0 ? u"" : i + 1 == names.size() ? u" and " : u", ") + Quoted(names[i]);
   }
   return out;
 }
@@ -51,7 +51,7 @@ void Describe(Finding& f, const ListOfLabels& list, std::u16string_view label) {
 }
 
 std::u16string Named(const ListOfLabels& list, std::u16string_view label) {
-  return list.model == nullptr ? u"Model " + Q(label) : u"Model " + Q(list.model->name) + u" version " + Q(label);
+  return list.model == nullptr ? u"Model " + Quoted(label) : u"Model " + Quoted(list.model->name) + u" version " + Quoted(label);
 }
 
 void CutLabels(const ListOfLabels& list, std::vector<Finding>& findings) {
@@ -62,13 +62,13 @@ void CutLabels(const ListOfLabels& list, std::vector<Finding>& findings) {
     Finding f;
     f.code = "label-cut";
     if (width > list.width) {
-      f.message = Named(list, offered.label) + u" is " + pixels + u" and " + Q(list.caption) + u" shows " +
-                  ToU16(list.width) + u": it reads " + Q(ShownLabel(offered.label, list.width));
+      f.message = Named(list, offered.label) + u" is " + pixels + u" and " + Quoted(list.caption) + u" shows " +
+                  ToU16(list.width) + u": it reads " + Quoted(ShownLabel(offered.label, list.width));
     } else {
       f.message = Named(list, offered.label) + u" is " + pixels + u", within " + ToU16(kLabelCutMargin) + u" of the " +
-                  ToU16(list.width) + u" that " + Q(list.caption) +
+                  ToU16(list.width) + u" that " + Quoted(list.caption) +
                   u" shows: where Windows' Tahoma is a pixel wider, it may read " +
-                  Q(ShownLabel(offered.label, list.width - kLabelCutMargin));
+                  Quoted(ShownLabel(offered.label, list.width - kLabelCutMargin));
     }
     Describe(f, list, offered.label);
     f.line = offered.line;
@@ -102,8 +102,8 @@ void LookAlikes(const ListOfLabels& list, std::vector<Finding>& findings) {
     f.severity = Severity::CatalogueError;
     f.code = "labels-look-alike";
     const std::u16string all = group.labels.size() == 2 ? u"both" : u"all";
-    f.message = (list.model == nullptr ? u"Models " : u"Model " + Q(list.model->name) + u": versions ") +
-                QuotedList(group.labels) + u" " + all + u" read " + Q(shown) + u" in " + Q(list.caption) +
+    f.message = (list.model == nullptr ? u"Models " : u"Model " + Quoted(list.model->name) + u": versions ") +
+                QuotedList(group.labels) + u" " + all + u" read " + Quoted(shown) + u" in " + Quoted(list.caption) +
                 u": the technician cannot tell them apart";
     Describe(f, list, group.labels.front());
     f.line = group.line;

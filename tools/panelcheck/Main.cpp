@@ -15,7 +15,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: panelcheck [--quiet | --json] [FOLDER]\n"
+    "Usage: panelcheck [--quiet | --json | --csv] [FOLDER]\n"
     "\n"
     "Explains the launcher's catalogue: for every model and version of FOLDER/Panel.ini, the\n"
     "program of FOLDER/panels that the launcher would start, why every other program is passed\n"
@@ -27,6 +27,8 @@ constexpr char kUsage[] =
     "\n"
     "  -q, --quiet    the summary alone\n"
     "  --json         one JSON document instead of the text\n"
+    "  --csv          the site as a table for a spreadsheet instead: one row per version and\n"
+    "                 one per program no version starts (UTF-8, RFC 4180)\n"
     "  -h, --help     this text\n"
     "  -V, --version  the version of panelcheck\n"
     "\n"
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   return RunTool("panelcheck", argc, argv, kCouldNotCheck, [](const std::vector<std::u16string>& arguments) {
     bool json = false;
     bool quiet = false;
+    bool csv = false;
     std::u16string folder;
     bool folderGiven = false;
     ArgumentReader reader(arguments);
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
         json = true;
       } else if (reader.IsOption() && (argument == u"--quiet" || argument == u"-q")) {
         quiet = true;
+      } else if (reader.IsOption() && argument == u"--csv") {
+        csv = true;
       } else if (reader.IsOption()) {
         return UsageError("panelcheck", "unknown option " + ToUtf8(argument), kCouldNotCheck);
       } else if (folderGiven) {
@@ -75,8 +80,8 @@ int main(int argc, char** argv) {
         folderGiven = true;
       }
     }
-    if (json && quiet) {
-      return UsageError("panelcheck", "--quiet and --json do not go together", kCouldNotCheck);
+    if (int{json} + int{quiet} + int{csv} > 1) {
+      return UsageError("panelcheck", "--quiet, --json and --csv do not go together", kCouldNotCheck);
     }
     if (!folderGiven) folder = FromFileSystemPath(std::filesystem::current_path());
 
@@ -88,9 +93,17 @@ int main(int argc, char** argv) {
     }
     if (json) {
       JsonReport(report, WriteStdout);
+    } else if (csv) {
+      CsvReport(report, WriteStdoutBytes);
+      // The table has no room for why it is empty: its errors go where errors go.
+      if (!report.stopped) {
+        for (const auto& f : report.findings) {
+          if (f.severity == Severity::Error) WriteStderr("panelcheck: " + Printable(f.message) + "\n");
+        }
+      }
     } else if (!report.stopped) {
       TextParts parts;
-      if (quiet) parts.programs = parts.models = parts.passedOver = false;
+      if (quiet) parts.programs = parts.models = parts.passedOver = parts.accepted = false;
       TextReport(report, ColourWanted(), WriteStdout, parts);
     }
     return report.ExitCode();

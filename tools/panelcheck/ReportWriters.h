@@ -16,12 +16,16 @@ struct TextParts {
   bool programs = true;    // the programs table
   bool models = true;      // the models and versions table
   bool passedOver = true;  // why each other program is passed over
+  bool accepted = true;    // the findings the catalogue's allow comments accept
 };
 // Without the summary, the findings follow the tables.
 
 // The aligned tables for people; ANSI colours only when `colour`. A name's byte that is not
 // UTF-8 is shown as "\xE9".
 std::string TextReport(const CheckReport& report, bool colour, const TextParts& parts = {});
+// The inventory for a spreadsheet: one row per offered version and one per program no version
+// starts. RFC 4180 (CR LF, fields quoted where needed), UTF-8 with a byte-order mark.
+void CsvReport(const CheckReport& report, const std::function<void(std::string_view)>& write);
 // The same, handed to `write` piece by piece as it is made, so a report of many versions is
 // never held whole.
 void JsonReport(const CheckReport& report, const std::function<void(std::string_view)>& write);

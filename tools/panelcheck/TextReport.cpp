@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "tools/common/Printable.h"
 #include "tools/panelcheck/ReportWriters.h"
+#include "tools/panelcheck/SiteOutcome.h"
 
 namespace {
 
@@ -106,8 +107,9 @@ std::string Count(size_t n, const char* one, const char* many) {
 std::string StatusLine(const CheckReport& report) {
   const size_t errors = report.Errors();
   const size_t warnings = report.Count(Severity::Warning);
-  return Count(errors, "error", "errors") + ", " + Count(warnings, "warning", "warnings") + ": exit status " +
-         std::to_string(report.ExitCode());
+  std::string out = Count(errors, "error", "errors") + ", " + Count(warnings, "warning", "warnings");
+  if (const size_t accepted = report.Accepted(); accepted > 0) out += ", " + std::to_string(accepted) + " accepted";
+  return out + ": exit status " + std::to_string(report.ExitCode());
 }
 
 const char* StatusColour(int code) {
@@ -115,100 +117,82 @@ const char* StatusColour(int code) {
   return code == 1 ? kYellow : kRed;
 }
 
+std::vector<Row> FindingRows(const CheckReport& report, bool accepted, bool errors) {
+  std::vector<Row> rows;
+  bool anyLine = false;
+  for (const auto& f : report.findings) {
+    if (f.accepted != accepted || (!accepted && IsError(f.severity) != errors)) continue;
+    anyLine |= f.line != 0;
+    rows.push_back({{f.line == 0 ? "" : "line " + std::to_string(f.line)}, {f.code}, {Printable(f.message)}});
+  }
+  if (!anyLine) {
+    for (auto& row : rows) row.erase(row.begin());
+  }
+  return rows;
+}
+
 // One table per severity, errors first; the line of each finding in the catalogue when it has one.
 void Findings(Writer& w, const CheckReport& report) {
   for (const bool errors : {true, false}) {
-    std::vector<Row> rows;
-    bool anyLine = false;
-    for (const auto& f : report.findings) {
-      if (IsError(f.severity) != errors) continue;
-      anyLine |= f.line != 0;
-      rows.push_back({{f.line == 0 ? "" : "line " + std::to_string(f.line)}, {f.code}, {Printable(f.message)}});
-    }
+    const std::vector<Row> rows = FindingRows(report, false, errors);
     if (rows.empty()) continue;
-    if (!anyLine) {
-      for (auto& row : rows) row.erase(row.begin());
-    }
     w.Line(w.Paint((errors ? "Errors (" : "Warnings (") + std::to_string(rows.size()) + ")", errors ? kRed : kYellow));
     w.Table(rows, "  ");
   }
 }
 
+// What the catalogue's allow comments accept: still shown, never counted.
+void AcceptedFindings(Writer& w, const CheckReport& report) {
+  const std::vector<Row> rows = FindingRows(report, true, false);
+  if (rows.empty()) return;
+  w.Line();
+  w.Line("Accepted (" + std::to_string(rows.size()) + ")");
+  w.Table(rows, "  ");
+}
+
 // What happens to each program: started for a version, or why never.
-std::string ProgramCounts(const CheckReport& report) {
-  std::set<std::u16string> started;
-  std::vector<bool> passes(report.programs.size(), false);
-  for (const auto& m : report.models) {
-    for (const auto& v : m.versions) {
-      if (v.status == VersionStatus::Found) started.insert(v.program);
-      for (size_t c = 0; c < v.candidates.size() && c < passes.size(); ++c) {
-        if (v.candidates[c] == CandidateTest::Passed) passes[c] = true;
-      }
-    }
-  }
-  size_t startedCount = 0;
-  size_t shadowed = 0;
-  size_t unused = 0;
-  size_t otherMaker = 0;
-  size_t noBlock = 0;
-  size_t unreadable = 0;
-  for (size_t c = 0; c < report.programs.size(); ++c) {
-    const ProgramInfo& p = report.programs[c];
-    if (!p.readable) {
-      ++unreadable;
-    } else if (!p.hasVersionBlock) {
-      ++noBlock;
-    } else if (started.count(p.name) != 0) {
-      ++startedCount;
-    } else if (passes[c]) {
-      ++shadowed;
-    } else if (FirstFailedTest(p.data, p.data.FileDescription, p.data.FileVersion) == CandidateTest::Maker) {
-      ++otherMaker;
-    } else {
-      ++unused;
-    }
-  }
-  std::string out = Count(report.programs.size(), "in panels", "in panels") + ": " + std::to_string(startedCount) +
-                    " started for a version";
-  const auto part = [&](size_t n, const char* what) {
-    if (n > 0) out += ", " + std::to_string(n) + " " + what;
+std::string ProgramCounts(const CheckReport& report, const SiteCounts& counts) {
+  std::string out = Count(report.programs.size(), "in panels", "in panels") + ": " +
+                    std::to_string(counts.Programs(ProgramOutcome::Started)) + " started for a version";
+  const auto part = [&](ProgramOutcome outcome, const char* what) {
+    if (const size_t n = counts.Programs(outcome); n > 0) out += ", " + std::to_string(n) + " " + what;
   };
-  part(shadowed, "only ever shadowed by another");
-  part(unused, "not used by any version");
-  part(otherMaker, "of another maker");
-  part(noBlock, "with no version block");
-  part(unreadable, "that cannot be read");
+  part(ProgramOutcome::Shadowed, "only ever shadowed by another");
+  part(ProgramOutcome::Unused, "not used by any version");
+  part(ProgramOutcome::OtherMaker, "of another maker");
+  part(ProgramOutcome::NoVersionBlock, "with no version block");
+  part(ProgramOutcome::Unreadable, "that cannot be read");
   return out;
 }
 
 // Findings first: a site's answer must not hide under its tables.
 void Summary(Writer& w, const CheckReport& report) {
   std::vector<Row> counts;
+  const SiteCounts site = CountSite(report);
   if (report.catalogueRead) {
-    size_t empty = 0;
-    size_t versions = 0;
-    size_t found = 0;
-    for (const auto& m : report.models) {
-      empty += m.versions.empty() ? 1 : 0;
-      versions += m.versions.size();
-      for (const auto& v : m.versions) found += v.status == VersionStatus::Found ? 1 : 0;
-    }
-    std::string models = Count(report.models.size(), "offered", "offered");
-    if (empty > 0) models += ", " + std::to_string(empty) + " of them with no versions";
+    std::string models = Count(site.models, "offered", "offered");
+    if (site.modelsWithoutVersions > 0)
+      models += ", " + std::to_string(site.modelsWithoutVersions) + " of them with no versions";
     counts.push_back({{"Models"}, {models}});
-    std::string line = Count(versions, "offered", "offered");
-    if (versions > 0) {
-      line += ": " + std::to_string(found) + (found == 1 ? " starts its program" : " start their program");
-      if (found < versions) line += ", " + std::to_string(versions - found) + " start nothing";
+    std::string line = Count(site.versions, "offered", "offered");
+    if (site.versions > 0) {
+      const size_t starts = site.Versions(VersionOutcome::Starts);
+      line += ": " + std::to_string(starts) + (starts == 1 ? " starts its program" : " start their program");
+      if (const size_t n = site.Versions(VersionOutcome::MayStartAnother); n > 0) {
+        line += ", " + std::to_string(n) + " may start another program";
+      }
+      if (const size_t n = site.Versions(VersionOutcome::StartsNothing); n > 0) {
+        line += ", " + std::to_string(n) + " start nothing";
+      }
     }
     counts.push_back({{"Versions"}, {line}});
   }
-  if (report.panelsListed) counts.push_back({{"Programs"}, {ProgramCounts(report)}});
+  if (report.panelsListed) counts.push_back({{"Programs"}, {ProgramCounts(report, site)}});
   if (!counts.empty()) {
     w.Line();
     w.Table(counts, "");
   }
-  if (!report.findings.empty()) w.Line();
+  if (report.findings.size() > report.Accepted()) w.Line();
   Findings(w, report);
   w.Line();
   const int code = report.ExitCode();
@@ -236,6 +220,7 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
   }
 
   if (parts.summary) Summary(w, report);
+  if (parts.summary && parts.accepted) AcceptedFindings(w, report);
   bool anyTable = false;
 
   if (parts.programs && report.panelsListed) {
@@ -312,8 +297,9 @@ void TextReport(const CheckReport& report, bool colour, const std::function<void
 
   if (!parts.summary) {
     // The findings after the tables, for the tool that shows a part of them.
-    if (!report.findings.empty()) w.Line();
+    if (report.findings.size() > report.Accepted()) w.Line();
     Findings(w, report);
+    if (parts.accepted) AcceptedFindings(w, report);
   } else if (anyTable) {
     // A long report ends where the terminal shows it: the status again.
     w.Line();
