@@ -123,8 +123,8 @@ std::u16string AddTheOneThere(const ChangeOutcome& outcome, const std::u16string
          u", which is in panels already: the launcher cannot tell the two apart, and does not need to. To offer it "
          u"as version " +
          Quoted(outcome.firm) + u" of " + Quoted(outcome.model) + u", add the program already there: paneladd " +
-         Quoted(outcome.folder) + u" " + Quoted(JoinPath(outcome.panels, there)) + u" --model " + Quoted(outcome.model) + u" --firm " +
-         Quoted(outcome.firm);
+         Quoted(outcome.folder) + u" " + Quoted(JoinPath(outcome.panels, there)) + u" --model " +
+         Quoted(outcome.model) + u" --firm " + Quoted(outcome.firm);
 }
 
 // The model and label against the catalogue's names: a model it does not offer needs --new-model
@@ -156,14 +156,14 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
     if (!request.newModel) {
       if (near.empty()) {
         return {"unknown-model", u"The catalogue offers no model " + Quoted(request.model) +
-                                     u". Model names are compared exactly, case counts. To add " + Quoted(request.model) +
-                                     u" as a new model, add --new-model"};
+                                     u". Model names are compared exactly, case counts. To add " +
+                                     Quoted(request.model) + u" as a new model, add --new-model"};
       }
       // A typo is far likelier than a new model whose name is a typo away from one offered.
-      return {"unknown-model", u"Did you mean " + nearList + u"? The catalogue offers no model " + Quoted(request.model) +
-                                   u" (model names are compared exactly, case counts). --new-model would add " +
-                                   Quoted(request.model) + u" as a second model beside " + Quoted(near.front()) +
-                                   u", and the launcher would offer both"};
+      return {"unknown-model",
+              u"Did you mean " + nearList + u"? The catalogue offers no model " + Quoted(request.model) +
+                  u" (model names are compared exactly, case counts). --new-model would add " + Quoted(request.model) +
+                  u" as a second model beside " + Quoted(near.front()) + u", and the launcher would offer both"};
     }
     return {};
   }
@@ -516,8 +516,9 @@ class Addition {
       return StopWith(ChangeResult::Refused, "shadowed", AddTheOneThere(outcome_, name, shadow));
     }
     return StopWith(ChangeResult::Refused, "shadowed",
-                    shadow + u" would be started for model " + Quoted(request_.model) + u" version " + Quoted(request_.firm) +
-                        u" instead of " + name + u": it comes first by name and passes all three tests too. " +
+                    shadow + u" would be started for model " + Quoted(request_.model) + u" version " +
+                        Quoted(request_.firm) + u" instead of " + name +
+                        u": it comes first by name and passes all three tests too. " +
                         ExplainClash(shadow, d, name, entry.data, entry.softwName, entry.verFile, !served.empty()) +
                         (served.empty() ? u" No version needs " + shadow + u": remove it from panels, or"
                                         : u" " + served + u" To keep both versions, rebuild one of them; or") +

@@ -18,7 +18,6 @@ int WidthOf(char16_t c, const LabelFontWidths& font) {
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-
 std::u16string QuotedList(const std::vector<std::u16string>& names) {
   std::u16string out;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -51,7 +50,8 @@ void Describe(Finding& f, const ListOfLabels& list, std::u16string_view label) {
 }
 
 std::u16string Named(const ListOfLabels& list, std::u16string_view label) {
-  return list.model == nullptr ? u"Model " + Quoted(label) : u"Model " + Quoted(list.model->name) + u" version " + Quoted(label);
+  return list.model == nullptr ? u"Model " + Quoted(label)
+                               : u"Model " + Quoted(list.model->name) + u" version " + Quoted(label);
 }
 
 void CutLabels(const ListOfLabels& list, std::vector<Finding>& findings) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 std::u16string Digits(std::u16string_view name) {
   std::u16string out;
   for (const char16_t c : name) {
