@@ -127,8 +127,6 @@ bool IsValidUtf8(std::string_view text) {
 std::string ToFileSystemName(std::u16string_view name) { return EncodeUtf8(name, true); }
 std::u16string FromFileSystemName(std::string_view bytes) { return DecodeUtf8(bytes, true); }
 
-char16_t ToUpperAscii(char16_t c) noexcept { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-
 int CompareUpperCasedUnits(std::u16string_view a, std::u16string_view b) noexcept {
   const size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {

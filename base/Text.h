@@ -21,11 +21,15 @@ std::string ToFileSystemName(std::u16string_view name);
 // A byte a name kept that way, or -1 when `c` is no such code unit.
 inline int EscapedNameByte(char16_t c) noexcept { return c >= 0xDC80 && c <= 0xDCFF ? c - 0xDC00 : -1; }
 // ASCII-only case folding of one UTF-16 code unit.
-char16_t ToUpperAscii(char16_t c) noexcept;
+inline char16_t ToUpperAscii(char16_t c) noexcept {
+  return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 // The folding Windows uses for profile names and file names: each code unit upper-cased by
 // itself, then compared code unit by code unit. On Windows these are the platform's own
 // (CaseFoldingWin32.cpp); elsewhere the generated table (CaseFolding.cpp, UpperCaseTable.h).
 char16_t ToUpperOrdinal(char16_t c) noexcept;
+// The same, with ASCII done in place: for loops over every unit of a large catalogue.
+inline char16_t ToUpperOrdinalQuick(char16_t c) noexcept { return c < 0x80 ? ToUpperAscii(c) : ToUpperOrdinal(c); }
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
 // Negative, 0 or positive as `a` sorts before, with or after `b`.
 int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;

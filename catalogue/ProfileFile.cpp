@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/Hash.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
@@ -13,17 +14,11 @@ using namespace profile;
 
 namespace {
 
-// Upper-casing for the name hashes: ASCII inline, the rest as the comparison does it.
-inline char16_t FoldCase(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-  return ToUpperOrdinal(c);
-}
-
 // A hash that names equal without regard to case share: reads compare hashes and lengths first.
 uint32_t NameHash(std::u16string_view name) {
-  uint32_t h = 2166136261u;
-  for (const char16_t c : name) h = (h ^ FoldCase(c)) * 16777619u;
-  return h;
+  Fnv1a64 hash;
+  for (const char16_t c : name) hash.Add(ToUpperOrdinalQuick(c));
+  return static_cast<uint32_t>(hash.Value() ^ (hash.Value() >> 32));
 }
 
 }  // namespace

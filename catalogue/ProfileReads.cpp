@@ -7,21 +7,16 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/Hash.h"
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
 
 namespace {
 
-// Upper-casing as reads compare names, ASCII without a call.
-char16_t Folded(char16_t c) {
-  if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-  return ToUpperOrdinal(c);
-}
-
 uint64_t Hash(std::u16string_view text, bool fold) {
-  uint64_t h = 14695981039346656037ull;
-  for (char16_t c : text) h = (h ^ static_cast<uint64_t>(fold ? Folded(c) : c)) * 1099511628211ull;
-  return h;
+  Fnv1a64 hash;
+  for (char16_t c : text) hash.Add(fold ? ToUpperOrdinalQuick(c) : c);
+  return hash.Value();
 }
 
 uint64_t NameHash(std::u16string_view name) { return Hash(profile::StripSpaces(name), true); }

@@ -99,7 +99,7 @@ const std::vector<PlanCase> kPlanCases = {
     {"LineEndsAndBlankRowsOfAnyKind", "program,model,label\n\n cfg30.exe , Alpha , 2.0 \n,,\n", 0, "", "", kAlphaWith20},
     // The separator of the header inside quotes is text; a doubled quote is a quote.
     {"QuotedSeparatorAndQuote", "program,model,label\r\ncfg30.exe,\"Al,\"\"pha\",2.0\r\n", 1, "unknown-model",
-     "row 2: The catalogue offers no model \"Al,\"pha\"", ""},
+     "row 2: Did you mean \"Alpha\"? The catalogue offers no model \"Al,\"pha\"", ""},
     {"NotUtf8NamesTheRow", "program;model;label\r\ncfg30.exe;Alpha;2.0\r\ncfg30.exe;Alpha;\xE9t\xE9\r\n", 1, "plan-not-utf8",
      "row 3: the row is not UTF-8 text: save the plan as \"CSV UTF-8\"", ""},
     {"UnknownColumn", "program,model,label,firmware\r\ncfg30.exe,Alpha,2.0,x\r\n", 1, "plan-header", "row 1: the header names a column \"firmware\"", ""},
@@ -118,7 +118,7 @@ const std::vector<PlanCase> kPlanCases = {
      "FIRM1=1.0\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0\r\n"},
     // Every refusal is told, each with its row, in the single command's words.
     {"EveryRefusalWithItsRow", "program,model,label\r\ncfg30.exe,Alfa,2.0\r\nmissing.exe,Alpha,3.0\r\n", 2, "plan-refused",
-     "row 2: The catalogue offers no model \"Alfa\"; did you mean \"Alpha\"?", ""},
+     "row 2: Did you mean \"Alpha\"? The catalogue offers no model \"Alfa\"", ""},
 };
 // clang-format on
 
