@@ -14,6 +14,7 @@
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/ElidedCatalogue.h"
 #include "tools/paneladd/PanelAdd.h"
 #include "tools/paneladd/ProgramCopy.h"
 #include "tools/panelcheck/CatalogueCheck.h"
@@ -65,12 +66,26 @@ class Plan {
   // decides the whole plan again when a program that takes no lock changed the file meanwhile.
   ChangeOutcome Run(const ChangeOutcome& start) {
     bool decided = false;
-    const ProfileReader read = [&]() -> ProfileContent {
+    const auto decideOn = [&](const std::optional<std::vector<std::byte>>& catalogue) {
       outcome_ = start;
       state_ = FolderState();
+      state_.catalogue = catalogue;
       expected_.clear();
       touched_.clear();
-      decided = ReadCatalogue() && DecideRows();
+      return DecideRows();
+    };
+    const ProfileReader read = [&]() -> ProfileContent {
+      outcome_ = start;
+      decided = ReadCatalogue();
+      if (!decided) return std::nullopt;
+      // The rows on the lines the launcher reads; a refusal, with its line, on the whole catalogue.
+      const auto elided = original_ ? ElidedCatalogue::Of(*original_) : std::nullopt;
+      if (elided) {
+        decided = decideOn(elided->Slim());
+        if (decided) state_.catalogue = elided->Restore(*state_.catalogue, *original_);
+        if (decided && state_.catalogue) return ProfileContent(*original_);
+      }
+      decided = decideOn(original_);
       return original_ ? ProfileContent(*original_) : std::nullopt;
     };
     const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
@@ -82,7 +97,7 @@ class Plan {
       }
       outcome_.retired = state_.retired;  // the undo record names them
       ProfileChange change;
-      change.edits.push_back({0, current ? current->size() : 0, *state_.catalogue});
+      change.edits.push_back({0, current ? current->size() : 0, std::move(*state_.catalogue)});
       // Each row's change was proved as it was decided, on the content the rows before left.
       change.restores = true;
       return change;
@@ -106,7 +121,6 @@ class Plan {
       Stop(outcome_, ChangeResult::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
       return false;
     }
-    state_.catalogue = original_;
     return true;
   }
 
