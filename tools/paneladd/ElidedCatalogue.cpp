@@ -59,8 +59,10 @@ std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> fu
   // A run that reaches its section's end keeps its last line: a comment above the next header
   // still stands directly above it, and a file's last line keeps its line end or lack of one.
   const auto close = [&](bool atSectionEnd) {
+    if (runEnd == 0) return;
     const size_t end = atSectionEnd ? lastBegin : runEnd;
-    if (end > runBegin && end - runBegin >= kWorthLeavingOut && elided.runs_.size() < kMostRuns) elided.runs_.push_back({runBegin, end, {}});
+    if (end > runBegin && end - runBegin >= kWorthLeavingOut && elided.runs_.size() < kMostRuns)
+      elided.runs_.push_back({runBegin, end, {}});
     runBegin = runEnd = 0;
   };
   std::u16string text;
