@@ -156,6 +156,7 @@ struct UnreadCase {
   std::string pan0;     // [PAN0]'s lines after VERFILE0
   std::string aboveIt;  // the last lines of the long section above [PAN0]
   int exitCode;
+  std::vector<std::string> hunks;  // the diff's hunk headers
 };
 
 std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out << c.name; }
@@ -164,11 +165,15 @@ std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out <<
 const std::string kTooLong = "FIRM1=0.9\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0.1\r\n";
 
 const std::vector<UnreadCase> kUnreadCases = {
-    {"Applied", "", "", 0},
+    {"Applied", "", "", 0, {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -6008,3 +6012,8 @@"}},
     // The line in a refusal is the whole catalogue's.
-    {"RefusedWithTheFilesLine", kTooLong, "", 1},
+    {"RefusedWithTheFilesLine", kTooLong, "", 1, {}},
     // An allow comment that ends a long section covers the section below it.
-    {"AllowAboveTheSection", kTooLong, "; panelcheck: allow verfile-too-long\r\n", 0},
+    {"AllowAboveTheSection",
+     kTooLong,
+     "; panelcheck: allow verfile-too-long\r\n",
+     0,
+     {"@@ -1,5 +1,6 @@", "@@ -3010,6 +3011,9 @@", "@@ -6012,3 +6016,8 @@"}},
 };
 
 class PanelAddPlanUnread : public testing::TestWithParam<UnreadCase> {};
@@ -206,8 +211,17 @@ TEST_P(PanelAddPlanUnread, DecidesAndWritesAsTheSingleCommands) {
   }
   EXPECT_EQ(status, c.exitCode);
   WriteBytes(plan.Plan(), csv);
-  const ToolRun run = RunPanelAdd(ShellQuote(plan.Launcher().string()) + " --from " + ShellQuote(plan.Plan().string()) +
-                                  " --new-model --copy --json");
+  const std::string command = ShellQuote(plan.Launcher().string()) + " --from " + ShellQuote(plan.Plan().string()) +
+                              " --new-model --copy --json";
+  // The diff's lines are counted in the whole catalogue, each part's after the parts before.
+  const Json dryRun = ParseJson(RunPanelAdd(command + " --dry-run").out);
+  const std::string diff = dryRun["diff"].IsNull() ? "" : dryRun["diff"].Str();
+  std::vector<std::string> hunks;
+  for (size_t at = diff.find("\n@@ "); at != std::string::npos; at = diff.find("\n@@ ", at + 1)) {
+    hunks.push_back(diff.substr(at + 1, diff.find('\n', at + 1) - at - 1));
+  }
+  EXPECT_EQ(hunks, c.hunks);
+  const ToolRun run = RunPanelAdd(command);
   EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
   ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;

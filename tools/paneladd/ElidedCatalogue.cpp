@@ -44,6 +44,8 @@ size_t FindMarkLine(std::span<const std::byte> bytes, size_t from, const std::st
   }
 }
 
+size_t MarkLineSize(const auto& run) { return run.mark.size() + std::size(kLineEnd); }
+
 }  // namespace
 
 std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> full) {
@@ -100,6 +102,7 @@ std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> fu
     run.mark = "; paneladd: " + std::to_string(run.end - run.begin) + " bytes left out here, run " + std::to_string(i);
     elided.slim_.insert(elided.slim_.end(), full.begin() + static_cast<std::ptrdiff_t>(kept),
                         full.begin() + static_cast<std::ptrdiff_t>(run.begin));
+    run.slimAt = elided.slim_.size();
     const auto markBytes = AsBytes(run.mark);
     elided.slim_.insert(elided.slim_.end(), markBytes.begin(), markBytes.end());
     elided.slim_.insert(elided.slim_.end(), std::begin(kLineEnd), std::end(kLineEnd));
@@ -109,33 +112,42 @@ std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> fu
   // A line of the catalogue that reads like a mark, or a file the UTF-16 test judges otherwise
   // without the runs: the whole catalogue it is.
   if (Utf16WithoutBom(full) != Utf16WithoutBom(elided.slim_)) return std::nullopt;
-  if (!elided.Restore(elided.slim_, full)) return std::nullopt;
+  if (!elided.Edits(elided.slim_)) return std::nullopt;
   return elided;
 }
 
-std::optional<std::vector<std::byte>> ElidedCatalogue::Restore(std::span<const std::byte> slim,
-                                                               std::span<const std::byte> full) const {
-  std::vector<size_t> at;
+std::optional<std::vector<ProfileEdit>> ElidedCatalogue::Edits(std::span<const std::byte> slim) const {
+  // Where each mark's line starts, before and after.
+  std::vector<size_t> before;
+  std::vector<size_t> after;
   size_t from = 0;
-  size_t size = slim.size();
   for (const Run& run : runs_) {
     const size_t found = FindMarkLine(slim, 0, run.mark);
     if (found == std::string::npos || found < from) return std::nullopt;
-    from = found + run.mark.size() + 2;
+    from = found + MarkLineSize(run);
     if (FindMarkLine(slim, from, run.mark) != std::string::npos) return std::nullopt;
-    at.push_back(found);
-    size = size - run.mark.size() - 2 + (run.end - run.begin);
+    after.push_back(found);
+    before.push_back(run.slimAt);
   }
-  std::vector<std::byte> whole;
-  whole.reserve(size);
-  size_t kept = 0;
-  for (size_t i = 0; i < runs_.size(); ++i) {
-    whole.insert(whole.end(), slim.begin() + static_cast<std::ptrdiff_t>(kept),
-                 slim.begin() + static_cast<std::ptrdiff_t>(at[i]));
-    whole.insert(whole.end(), full.begin() + static_cast<std::ptrdiff_t>(runs_[i].begin),
-                 full.begin() + static_cast<std::ptrdiff_t>(runs_[i].end));
-    kept = at[i] + runs_[i].mark.size() + 2;
+  // The pieces between the marks: each piece that changed is one splice of the whole catalogue.
+  std::vector<ProfileEdit> edits;
+  for (size_t i = 0; i <= runs_.size(); ++i) {
+    const size_t next = i == 0 ? 0 : MarkLineSize(runs_[i - 1]);
+    const size_t wasAt = i == 0 ? 0 : before[i - 1] + next;
+    const size_t nowAt = i == 0 ? 0 : after[i - 1] + next;
+    const auto was = std::span(slim_).subspan(wasAt, (i == runs_.size() ? slim_.size() : before[i]) - wasAt);
+    const auto now = slim.subspan(nowAt, (i == runs_.size() ? slim.size() : after[i]) - nowAt);
+    size_t same = 0;
+    while (same < was.size() && same < now.size() && was[same] == now[same]) ++same;
+    size_t tail = 0;
+    while (tail < was.size() - same && tail < now.size() - same &&
+           was[was.size() - 1 - tail] == now[now.size() - 1 - tail]) {
+      ++tail;
+    }
+    if (same == was.size() && same == now.size()) continue;
+    const size_t wholeAt = i == 0 ? 0 : runs_[i - 1].end;
+    const auto inserted = now.subspan(same, now.size() - same - tail);
+    edits.push_back({wholeAt + same, was.size() - same - tail, {inserted.begin(), inserted.end()}});
   }
-  whole.insert(whole.end(), slim.begin() + static_cast<std::ptrdiff_t>(kept), slim.end());
-  return whole;
+  return edits;
 }
