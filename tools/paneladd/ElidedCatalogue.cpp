@@ -76,7 +76,8 @@ std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> fu
       text.clear();
       profile::AppendDecoded(content, encoding, text);
       const profile::LineInfo info = profile::ClassifyLine(text);
-      unread = info.kind == profile::LineKind::Section && !LauncherReadsSection(info.name);
+      // A name outside ASCII may read otherwise in the encoding the file turns out to have.
+      unread = PlainAscii(content) && info.kind == profile::LineKind::Section && !LauncherReadsSection(info.name);
       continue;
     }
     bool goes = unread && PlainAscii(full.subspan(line.begin, line.next - line.begin));
