@@ -168,12 +168,12 @@ const std::vector<UnreadCase> kUnreadCases = {
     {"Applied", "", "", 0, {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -6008,3 +6012,8 @@"}},
     // The line in a refusal is the whole catalogue's.
     {"RefusedWithTheFilesLine", kTooLong, "", 1, {}},
-    // An allow comment that ends a long section covers the section below it.
+    // The allow comments that end a long section cover the section below them.
     {"AllowAboveTheSection",
      kTooLong,
-     "; panelcheck: allow verfile-too-long\r\n",
+     "; panelcheck: allow verfile-too-long\r\n; panelcheck: allow no-equals\r\n",
      0,
-     {"@@ -1,5 +1,6 @@", "@@ -3010,6 +3011,9 @@", "@@ -6012,3 +6016,8 @@"}},
+     {"@@ -1,5 +1,6 @@", "@@ -3011,6 +3012,9 @@", "@@ -6013,3 +6017,8 @@"}},
 };
 
 class PanelAddPlanUnread : public testing::TestWithParam<UnreadCase> {};
