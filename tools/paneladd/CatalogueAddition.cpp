@@ -2,8 +2,10 @@
 #include "tools/common/Quoted.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <charconv>
 #include <optional>
+#include <string_view>
 
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
@@ -425,11 +427,17 @@ size_t LinesOn(std::span<const std::byte> bytes, size_t at, size_t lines) {
 
 // "@@ -a,b +c,d @@" with `shift` added to c; what the hunk adds to the line count (d - b).
 long ShiftHunk(std::string& header, long shift) {
-  size_t a = 0, b = 0, c = 0, d = 0;
-  if (std::sscanf(header.c_str(), "@@ -%zu,%zu +%zu,%zu @@", &a, &b, &c, &d) != 4) return 0;
-  header = "@@ -" + std::to_string(a) + "," + std::to_string(b) + " +" + std::to_string(static_cast<long>(c) + shift) +
-           "," + std::to_string(d) + " @@";
-  return static_cast<long>(d) - static_cast<long>(b);
+  std::array<size_t, 4> n{};  // a, b, c, d
+  const char* at = header.data() + std::string_view("@@ -").size();
+  const char* end = header.data() + header.size();
+  for (size_t i = 0; i < n.size(); ++i) {
+    const auto read = std::from_chars(at, end, n[i]);
+    if (read.ec != std::errc()) return 0;
+    at = read.ptr + (i == 1 ? 2 : 1);  // past "," or " +"
+  }
+  header = "@@ -" + std::to_string(n[0]) + "," + std::to_string(n[1]) + " +" +
+           std::to_string(static_cast<long>(n[2]) + shift) + "," + std::to_string(n[3]) + " @@";
+  return static_cast<long>(n[3]) - static_cast<long>(n[1]);
 }
 
 }  // namespace

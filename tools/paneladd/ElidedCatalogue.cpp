@@ -11,7 +11,7 @@
 namespace {
 
 // Smaller runs cost less to read than to mark.
-constexpr size_t kWorthLeavingOut = 64 * 1024;
+constexpr size_t kWorthLeavingOut = size_t{64} * 1024;
 // Each mark is looked for in the whole of the slim catalogue.
 constexpr size_t kMostRuns = 256;
 
