@@ -148,6 +148,95 @@ TEST_P(PanelAddPlan, ReadsWhatSpreadsheetsWrite) {
 INSTANTIATE_TEST_SUITE_P(Plans, PanelAddPlan, testing::ValuesIn(kPlanCases),
                          [](const testing::TestParamInfo<PlanCase>& param) { return param.param.name; });
 
+// A catalogue with long sections the launcher never reads, before a model's section and at the
+// end of a file whose last line has no line end: a plan decides as the single commands do, one
+// after the other, on the same catalogue, and leaves the same bytes.
+struct UnreadCase {
+  std::string name;
+  std::string pan0;     // [PAN0]'s lines after VERFILE0
+  std::string aboveIt;  // the last lines of the long section above [PAN0]
+  int exitCode;
+  std::vector<std::string> hunks;  // the diff's hunk headers
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out << c.name; }
+
+// An error of the model's that an added version leaves as it is.
+const std::string kTooLong = "FIRM1=0.9\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0.1\r\n";
+
+const std::vector<UnreadCase> kUnreadCases = {
+    {"Applied", "", "", 0, {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -6008,3 +6012,8 @@"}},
+    // The line in a refusal is the whole catalogue's.
+    {"RefusedWithTheFilesLine", kTooLong, "", 1, {}},
+    // The allow comments that end a long section cover the section below them.
+    {"AllowAboveTheSection",
+     kTooLong,
+     "; panelcheck: allow verfile-too-long\r\n; panelcheck: allow no-equals\r\n",
+     0,
+     {"@@ -1,5 +1,6 @@", "@@ -3011,6 +3012,9 @@", "@@ -6013,3 +6017,8 @@"}},
+};
+
+class PanelAddPlanUnread : public testing::TestWithParam<UnreadCase> {};
+
+TEST_P(PanelAddPlanUnread, DecidesAndWritesAsTheSingleCommands) {
+  const UnreadCase& c = GetParam();
+  std::string bulk;
+  for (int n = 0; n < 3000; ++n) bulk += "NOTE" + std::to_string(n) + "=a line the launcher never reads\r\n";
+  const std::string catalogue = "[MODEL]\r\nSYS0=Alpha\r\n[NOTES]\r\n" + bulk + c.aboveIt +
+                                "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n" +
+                                c.pan0 + "[TRAILER]\r\n" + bulk + "LAST=no line end";
+  const struct {
+    std::string program, model, label;
+  } rows[] = {{"cfg30.exe", "Alpha", "2.0"}, {"../launcher/panels/cfg21.exe", "Beta", "1.0"}};
+  PlanFolder single(c.name + "-single");
+  PlanFolder plan(c.name + "-plan");
+  WriteBytes(single.Catalogue(), catalogue);
+  WriteBytes(plan.Catalogue(), catalogue);
+  std::string csv = "program,model,label\r\n";
+  std::string refusal;
+  int status = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    csv += rows[i].program + "," + rows[i].model + "," + rows[i].label + "\r\n";
+    const ToolRun run = RunPanelAdd(ShellQuote(single.Launcher().string()) + " " +
+                                    ShellQuote((single.Incoming() / rows[i].program).string()) + " --model " +
+                                    rows[i].model + " --firm " + rows[i].label + " --new-model --copy --json");
+    if (run.status == 0) continue;
+    status = std::max(status, run.status);
+    // In the plan's folder's words.
+    std::string message = ParseJson(run.out)["message"].Str();
+    for (size_t at; (at = message.find(single.Launcher().string())) != std::string::npos;) {
+      message.replace(at, single.Launcher().string().size(), plan.Launcher().string());
+    }
+    refusal += (refusal.empty() ? "" : "\n") + ("row " + std::to_string(i + 2) + ": ") + message;
+  }
+  EXPECT_EQ(status, c.exitCode);
+  WriteBytes(plan.Plan(), csv);
+  const std::string command = ShellQuote(plan.Launcher().string()) + " --from " + ShellQuote(plan.Plan().string()) +
+                              " --new-model --copy --json";
+  // The diff's lines are counted in the whole catalogue, each part's after the parts before.
+  const Json dryRun = ParseJson(RunPanelAdd(command + " --dry-run").out);
+  const std::string diff = dryRun["diff"].IsNull() ? "" : dryRun["diff"].Str();
+  std::vector<std::string> hunks;
+  for (size_t at = diff.find("\n@@ "); at != std::string::npos; at = diff.find("\n@@ ", at + 1)) {
+    hunks.push_back(diff.substr(at + 1, diff.find('\n', at + 1) - at - 1));
+  }
+  EXPECT_EQ(hunks, c.hunks);
+  const ToolRun run = RunPanelAdd(command);
+  EXPECT_EQ(run.status, c.exitCode) << run.out;
+  Json answer;
+  ASSERT_NO_THROW(answer = ParseJson(run.out)) << run.out;
+  if (c.exitCode != 0) {
+    EXPECT_EQ(answer["message"].Str(), refusal);
+    EXPECT_TRUE(ReadBytes(plan.Catalogue()) == catalogue);
+  } else {
+    // Not shown: a quarter of a megabyte.
+    EXPECT_TRUE(ReadBytes(plan.Catalogue()) == ReadBytes(single.Catalogue()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, PanelAddPlanUnread, testing::ValuesIn(kUnreadCases),
+                         [](const testing::TestParamInfo<UnreadCase>& param) { return param.param.name; });
+
 // The plan from standard input: programs are found from the current folder.
 TEST(PanelAddPlanInput, StandardInputFromTheCurrentFolder) {
   PlanFolder folder("stdin");

@@ -14,6 +14,7 @@
 #include "tools/common/FolderHost.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
+#include "tools/paneladd/ElidedCatalogue.h"
 #include "tools/paneladd/PanelAdd.h"
 #include "tools/paneladd/ProgramCopy.h"
 #include "tools/panelcheck/CatalogueCheck.h"
@@ -65,31 +66,53 @@ class Plan {
   // decides the whole plan again when a program that takes no lock changed the file meanwhile.
   ChangeOutcome Run(const ChangeOutcome& start) {
     bool decided = false;
-    const ProfileReader read = [&]() -> ProfileContent {
+    const auto decideOn = [&](const std::optional<std::vector<std::byte>>& catalogue) {
       outcome_ = start;
       state_ = FolderState();
+      state_.catalogue = catalogue;
       expected_.clear();
       touched_.clear();
-      decided = ReadCatalogue() && DecideRows();
+      return DecideRows();
+    };
+    const ProfileReader read = [&]() -> ProfileContent {
+      outcome_ = start;
+      decided = ReadCatalogue();
+      if (!decided) return std::nullopt;
+      // The rows on the lines the launcher reads; a refusal, with its line, on the whole catalogue.
+      edits_.reset();
+      if (const auto elided = original_ ? ElidedCatalogue::Of(*original_) : std::nullopt) {
+        decided = decideOn(elided->Slim());
+        if (decided) edits_ = elided->Edits(*state_.catalogue);
+        if (decided && edits_) return ProfileContent(*original_);
+      }
+      decided = decideOn(original_);
       return original_ ? ProfileContent(*original_) : std::nullopt;
     };
     const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
       if (!decided) return std::nullopt;
-      if (state_.copies.empty() && original_ == state_.catalogue) {
+      if (state_.copies.empty() && (edits_ ? edits_->empty() : original_ == state_.catalogue)) {
         Stop(outcome_, ChangeResult::Already, "already-there",
              u"Every row is in the catalogue already: nothing to change");
         return std::nullopt;
       }
       outcome_.retired = state_.retired;  // the undo record names them
       ProfileChange change;
-      change.edits.push_back({0, current ? current->size() : 0, *state_.catalogue});
+      decidedEdits_.clear();
+      if (edits_) {
+        decidedEdits_ = *edits_;  // a few lines: the diff is made of them
+        change.edits = std::move(*edits_);
+      } else {
+        change.edits.push_back({0, current ? current->size() : 0, std::move(*state_.catalogue)});
+      }
       // Each row's change was proved as it was decided, on the content the rows before left.
       change.restores = true;
       return change;
     };
     const auto notProved = [](const ProfileReadsProof&) { return Refusal{}; };
     outcome_ = start;  // the catalogue the write takes its turn at
-    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_)) return std::move(outcome_);
+    if (!WriteCatalogue(outcome_, decide, read, notProved, request_.dryRun, &written_, &decidedEdits_)) {
+      return std::move(outcome_);
+    }
     if (request_.dryRun) {
       outcome_.result = ChangeResult::DryRun;
       return std::move(outcome_);
@@ -106,7 +129,6 @@ class Plan {
       Stop(outcome_, ChangeResult::Error, "catalogue-unreadable", u"The catalogue cannot be read: " + e.Message());
       return false;
     }
-    state_.catalogue = original_;
     return true;
   }
 
@@ -248,7 +270,9 @@ class Plan {
   FolderListing& listing_;
   ChangeOutcome outcome_;
   std::optional<std::vector<std::byte>> original_;
-  FolderState state_;
+  FolderState state_;                                  // with edits_, the catalogue is the slim one
+  std::optional<std::vector<ProfileEdit>> edits_;      // the rows' change, decided on the slim catalogue
+  std::vector<ProfileEdit> decidedEdits_;              // those written, if any
   std::vector<std::byte> written_;                     // the catalogue's new content, once written
   std::map<std::u16string, std::u16string> expected_;  // model and label -> program started ("": none)
   std::set<std::u16string> touched_;                   // the models the plan changes

@@ -2,7 +2,10 @@
 #include "tools/common/Quoted.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <optional>
+#include <string_view>
 
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
@@ -290,10 +293,22 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
   return AdditionRefusal(ProveReads(before, after, IntendedWrites(writes)), writes);
 }
 
-std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after,
-                          const std::string& name) {
-  constexpr size_t kContext = 3;
-  const ProfileEncoding encoding = DetectProfileEncoding(before);
+namespace {
+
+constexpr size_t kContext = 3;
+
+// The bytes of one side of a diff: a whole file, or a part of it that starts and ends on line
+// boundaries and has `firstLine` lines before it.
+struct DiffSide {
+  std::span<const std::byte> bytes;
+  size_t textBegin = 0;  // after the byte-order mark
+  size_t textEnd = 0;    // a stray last byte of a UTF-16 file left out
+};
+
+std::string DiffOf(const DiffSide& beforeSide, const DiffSide& afterSide, ProfileEncoding encoding,
+                   const std::string& name, size_t linesBefore) {
+  const std::span<const std::byte> before = beforeSide.bytes;
+  const std::span<const std::byte> after = afterSide.bytes;
   const size_t common = std::min(before.size(), after.size());
   size_t prefix = 0;
   while (prefix < common && before[prefix] == after[prefix]) ++prefix;
@@ -305,12 +320,12 @@ std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std
   // common too, so that it starts a line in `after` as well).
   const size_t tail = before.size() - suffix;
   std::vector<size_t> starts;  // the begins of the last lines before the difference, at most kContext + 1
-  size_t firstLine = 0;
-  size_t begin = profile::TextOf(before, encoding).begin;
+  size_t firstLine = linesBefore;
+  size_t begin = beforeSide.textBegin;
   size_t end = before.size();
   size_t commonLines = 0;  // lines seen wholly in the common end
   bool inChange = false;
-  profile::LineScanner scanner(before, encoding);
+  profile::LineScanner scanner(before, encoding, beforeSide.textBegin, beforeSide.textEnd);
   profile::RawLine line;
   while (scanner.Next(line)) {
     if (!inChange) {
@@ -338,14 +353,14 @@ std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std
   const size_t endAfter = after.size() - (before.size() - end);
   // The lines of both regions as they lie in the bytes: compared there, and only the part shown
   // decoded, so that a long line costs nothing beyond its first characters.
-  const auto cut = [&](std::span<const std::byte> bytes, size_t from, size_t to) {
+  const auto cut = [&](const DiffSide& side, size_t from, size_t to) {
     std::vector<profile::RawLine> lines;
-    profile::LineScanner lineScanner(bytes, encoding, from, std::min(to, profile::TextOf(bytes, encoding).end));
+    profile::LineScanner lineScanner(side.bytes, encoding, from, std::min(to, side.textEnd));
     for (profile::RawLine l; lineScanner.Next(l);) lines.push_back(l);
     return lines;
   };
-  const std::vector<profile::RawLine> a = cut(before, begin, end);
-  const std::vector<profile::RawLine> b = cut(after, begin, endAfter);
+  const std::vector<profile::RawLine> a = cut(beforeSide, begin, end);
+  const std::vector<profile::RawLine> b = cut(afterSide, begin, endAfter);
   const auto content = [](std::span<const std::byte> bytes, const profile::RawLine& l) {
     return bytes.subspan(l.begin, l.contentEnd - l.begin);
   };
@@ -364,4 +379,136 @@ std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std
     return longer && text.size() <= width ? CutLine(text, width) + kCutMark : CutLine(text, width);
   };
   return UnifiedDiff(lines, name, static_cast<int>(kContext), firstLine);
+}
+
+DiffSide WholeFile(std::span<const std::byte> bytes, ProfileEncoding encoding) {
+  const profile::TextRange text = profile::TextOf(bytes, encoding);
+  return {bytes, text.begin, text.end};
+}
+
+// The line ends in bytes [from, to) of a one-byte encoding: CR LF, CR or LF.
+size_t LineEnds(std::span<const std::byte> bytes, size_t from, size_t to) {
+  size_t n = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (bytes[i] == std::byte{'\n'}) ++n;
+    if (bytes[i] == std::byte{'\r'} && (i + 1 == bytes.size() || bytes[i + 1] != std::byte{'\n'})) ++n;
+  }
+  return n;
+}
+
+// Where the line starts that has `lines` line ends between it and `at`, going back (0 at most).
+size_t LinesBack(std::span<const std::byte> bytes, size_t at, size_t lines) {
+  size_t i = std::min(at, bytes.size());
+  // The start of the line that holds `at`.
+  const auto isEnd = [&](size_t k) {  // a line ends just before k
+    return bytes[k - 1] == std::byte{'\n'} ||
+           (bytes[k - 1] == std::byte{'\r'} && (k == bytes.size() || bytes[k] != std::byte{'\n'}));
+  };
+  while (i > 0 && !isEnd(i)) --i;
+  for (size_t seen = 0; i > 0 && seen < lines;) {
+    --i;
+    while (i > 0 && !isEnd(i)) --i;
+    ++seen;
+  }
+  return i;
+}
+
+// Where the line ends that has `lines` line ends between `at` and it, going on (the end at most).
+size_t LinesOn(std::span<const std::byte> bytes, size_t at, size_t lines) {
+  size_t i = at;
+  for (size_t seen = 0; i < bytes.size() && seen <= lines; ++i) {
+    if (bytes[i] == std::byte{'\n'} ||
+        (bytes[i] == std::byte{'\r'} && (i + 1 == bytes.size() || bytes[i + 1] != std::byte{'\n'}))) {
+      ++seen;
+    }
+  }
+  return i;
+}
+
+// "@@ -a,b +c,d @@" with `shift` added to c; what the hunk adds to the line count (d - b).
+long ShiftHunk(std::string& header, long shift) {
+  std::array<size_t, 4> n{};  // a, b, c, d
+  const char* at = header.data() + std::string_view("@@ -").size();
+  const char* end = header.data() + header.size();
+  for (size_t i = 0; i < n.size(); ++i) {
+    const auto read = std::from_chars(at, end, n[i]);
+    if (read.ec != std::errc()) return 0;
+    at = read.ptr + (i == 1 ? 2 : 1);  // past "," or " +"
+  }
+  header = "@@ -" + std::to_string(n[0]) + "," + std::to_string(n[1]) + " +" +
+           std::to_string(static_cast<long>(n[2]) + shift) + "," + std::to_string(n[3]) + " @@";
+  return static_cast<long>(n[3]) - static_cast<long>(n[1]);
+}
+
+}  // namespace
+
+std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after,
+                          const std::string& name) {
+  const ProfileEncoding encoding = DetectProfileEncoding(before);
+  return DiffOf(WholeFile(before, encoding), WholeFile(after, encoding), encoding, name, 0);
+}
+
+std::string SplicedDiff(std::span<const std::byte> before, const std::vector<ProfileEdit>& edits,
+                        const std::string& name) {
+  const ProfileEncoding encoding = DetectProfileEncoding(before);
+  const size_t textBegin = profile::TextOf(before, encoding).begin;
+  if (profile::UnitSize(encoding) != 1 || (!edits.empty() && edits.front().at < textBegin)) {
+    return CatalogueDiff(before, ApplyEdits(before, edits), name);
+  }
+  // Splices with fewer lines between them than two hunks' context make one part.
+  std::vector<std::pair<size_t, size_t>> parts;  // [first, last) of `edits`
+  for (size_t i = 0; i < edits.size(); ++i) {
+    if (!parts.empty()) {
+      const ProfileEdit& previous = edits[parts.back().second - 1];
+      if (LineEnds(before, previous.at + previous.removed, edits[i].at) <= 2 * kContext + 2) {
+        parts.back().second = i + 1;
+        continue;
+      }
+    }
+    parts.emplace_back(i, i + 1);
+  }
+  std::string out;
+  bool headed = false;
+  long shift = 0;  // lines the parts before added
+  size_t counted = textBegin;
+  size_t linesBefore = 0;
+  for (const auto& [first, last] : parts) {
+    const size_t from = std::max(LinesBack(before, edits[first].at, kContext + 2), textBegin);
+    const size_t to = LinesOn(before, edits[last - 1].at + edits[last - 1].removed, kContext + 2);
+    linesBefore += LineEnds(before, counted, from);
+    counted = from;
+    std::vector<ProfileEdit> local(edits.begin() + static_cast<std::ptrdiff_t>(first),
+                                   edits.begin() + static_cast<std::ptrdiff_t>(last));
+    for (auto& edit : local) edit.at -= from;
+    const auto window = before.subspan(from, to - from);
+    const std::vector<std::byte> changed = ApplyEdits(window, local);
+    const bool atStart = from == textBegin;
+    const DiffSide was{atStart ? before.first(to) : window, atStart ? textBegin : 0, atStart ? to : window.size()};
+    std::vector<std::byte> withMark;
+    if (atStart) withMark.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(textBegin));
+    withMark.insert(withMark.end(), changed.begin(), changed.end());
+    const DiffSide now{withMark, atStart ? textBegin : 0, withMark.size()};
+    const std::string diff = DiffOf(was, now, encoding, name, linesBefore);
+    if (diff.empty()) continue;
+    // The header once, then each part's hunks moved by the lines the parts before added.
+    long added = 0;
+    for (size_t at = 0; at < diff.size();) {
+      const size_t next = std::min(diff.find('\n', at), diff.size() - 1) + 1;
+      std::string line = diff.substr(at, next - at);
+      at = next;
+      if (line.starts_with("--- ") || line.starts_with("+++ ")) {
+        if (!headed) out += line;
+        continue;
+      }
+      headed = true;
+      if (line.starts_with("@@ ")) {
+        line.pop_back();
+        added += ShiftHunk(line, shift);
+        line += "\n";
+      }
+      out += line;
+    }
+    shift += added;
+  }
+  return out;
 }

@@ -69,3 +69,7 @@ std::u16string CheckAddition(std::span<const std::byte> before, std::span<const 
 // that of `before`), naming `name`. Only the lines around the bytes that differ are decoded and compared, so a large
 // catalogue costs one pass over its bytes and no copy.
 std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after, const std::string& name);
+// The same for the change `edits` (splices of `before`, see ApplyEdits): each part of the file they
+// change compared on its own, so that changes far apart cost their lines only.
+std::string SplicedDiff(std::span<const std::byte> before, const std::vector<ProfileEdit>& edits,
+                        const std::string& name);

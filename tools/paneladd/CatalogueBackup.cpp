@@ -137,7 +137,7 @@ std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<
 
 bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
                     const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun,
-                    std::vector<std::byte>* kept) {
+                    std::vector<std::byte>* kept, const std::vector<ProfileEdit>* splices) {
   const auto stop = [&](ChangeResult result, std::string code, std::u16string message) {
     Stop(outcome, result, std::move(code), std::move(message));
     return false;
@@ -179,7 +179,9 @@ bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const P
   }
   const std::span<const std::byte> before = last.value_or(std::span<const std::byte>());
   outcome.newCatalogue = written.created;
-  outcome.diff = CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
+  outcome.diff = splices != nullptr && !splices->empty() && last
+                     ? SplicedDiff(before, *splices, ToUtf8(outcome.catalogue))
+                     : CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
   if (written.status == ProfileWriteStatus::Rehearsed) return true;
   outcome.written = true;
   outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written, outcome.retired);

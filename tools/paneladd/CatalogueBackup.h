@@ -34,7 +34,7 @@ struct ChangeOutcome;
 // written.
 bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const ProfileReader& read,
                     const std::function<Refusal(const ProfileReadsProof&)>& notProved, bool dryRun = false,
-                    std::vector<std::byte>* written = nullptr);
+                    std::vector<std::byte>* written = nullptr, const std::vector<ProfileEdit>* splices = nullptr);
 
 // After a write of `written` whose programs could not be put in place: PutBack of `before`, told
 // as the end of the message ("the catalogue has its old content again", or why not).
