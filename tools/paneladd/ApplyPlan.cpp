@@ -46,16 +46,6 @@ std::u16string ProgramPath(const std::u16string& base, const std::u16string& pro
 
 std::u16string Key(const std::u16string& model, const std::u16string& firm) { return model + u'\n' + firm; }
 
-const VersionReport* Offered(const CheckReport& report, const std::u16string& model, const std::u16string& firm) {
-  for (const auto& m : report.models) {
-    if (m.name != model) continue;
-    for (const auto& v : m.versions) {
-      if (v.label == firm) return &v;
-    }
-  }
-  return nullptr;
-}
-
 class Plan {
  public:
   Plan(const PlanRequest& request, const std::vector<PlanRow>& rows, std::u16string base, VersionSource& versionInfo,
@@ -231,10 +221,6 @@ class Plan {
     return true;
   }
 
-  static bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  }
-
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now. Every
   // version added is started by its program, every version taken out is offered no more.
   void Prove() {
@@ -246,7 +232,7 @@ class Plan {
       const size_t split = key.find(u'\n');
       const std::u16string model = key.substr(0, split);
       const std::u16string firm = key.substr(split + 1);
-      const VersionReport* version = Offered(after, model, firm);
+      const VersionReport* version = FindVersion(after, model, firm);
       const bool ok = program.empty() ? version == nullptr
                                       : version != nullptr && version->status == VersionStatus::Found &&
                                             version->program == program;
@@ -283,10 +269,7 @@ class Plan {
 ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   ChangeOutcome outcome;
   outcome.folder = Absolute(request.folder);
-  {
-    FolderHost host(outcome.folder);
-    outcome.catalogue = CataloguePath(host);
-  }
+  outcome.catalogue = CatalogueOf(outcome.folder);
   outcome.panels = JoinPath(outcome.folder, kPanelsFolder);
   const bool fromStdin = request.plan == u"-";
   outcome.planFile = fromStdin ? u"standard input" : Absolute(request.plan);

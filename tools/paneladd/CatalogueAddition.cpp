@@ -288,11 +288,6 @@ std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector
          EncodingName(proof.before) + u" text)";
 }
 
-std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
-                             const std::vector<ProfileWrite>& writes) {
-  return AdditionRefusal(ProveReads(before, after, IntendedWrites(writes)), writes);
-}
-
 namespace {
 
 constexpr size_t kContext = 3;

@@ -61,10 +61,6 @@ ProfileReadChanges IntendedWrites(const std::vector<ProfileWrite>& writes);
 // catalogue's terms.
 std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector<ProfileWrite>& writes);
 
-// Why `after` does not read as planned, or "": ProveReads and AdditionRefusal.
-std::u16string CheckAddition(std::span<const std::byte> before, std::span<const std::byte> after,
-                             const std::vector<ProfileWrite>& writes);
-
 // The unified diff from `before` to `after` (the same file changed by paneladd: one encoding,
 // that of `before`), naming `name`. Only the lines around the bytes that differ are decoded and compared, so a large
 // catalogue costs one pass over its bytes and no copy.

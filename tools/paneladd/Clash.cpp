@@ -10,8 +10,6 @@
 // versions; what separates them is a FileVersion that differs within its first five characters
 // or a FileDescription that does not begin the other's.
 
-namespace {}  // namespace
-
 std::u16string ExplainClash(const std::u16string& firstName, const TEXEVersionData& first,
                             const std::u16string& secondName, const TEXEVersionData& second,
                             const std::u16string& softwName, const std::u16string& verFile, bool bothServe) {

@@ -38,6 +38,25 @@
 
 namespace fs = std::filesystem;
 
+std::u16string CatalogueOf(const std::u16string& folder) {
+  FolderHost host(Absolute(folder));
+  return CataloguePath(host);
+}
+
+bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+const VersionReport* FindVersion(const CheckReport& report, const std::u16string& model, const std::u16string& label) {
+  for (const auto& m : report.models) {
+    if (m.name != model) continue;
+    for (const auto& v : m.versions) {
+      if (v.label == label) return &v;
+    }
+  }
+  return nullptr;
+}
+
 namespace {
 
 // Why a model or a version label given on the command line is no text, or "": a byte that is not
@@ -66,16 +85,6 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
   return {};
 }
 
-// The catalogue of a folder given on the command line, as every writer of it names it.
-std::u16string CatalogueOf(const std::u16string& folder) {
-  FolderHost host(Absolute(folder));
-  return CataloguePath(host);
-}
-
-bool Contains(const std::vector<std::u16string>& names, const std::u16string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // What panelcheck says afterwards, narrowed to the model: its row of the table, and the findings
 // about the model, its section or the program added.
 CheckReport Narrowed(CheckReport report, const ChangeOutcome& outcome) {
@@ -85,16 +94,6 @@ CheckReport Narrowed(CheckReport report, const ChangeOutcome& outcome) {
            std::find(f.names.begin(), f.names.end(), outcome.model) == f.names.end();
   });
   return report;
-}
-
-const VersionReport* FindVersion(const CheckReport& report, const std::u16string& model, const std::u16string& label) {
-  for (const auto& m : report.models) {
-    if (m.name != model) continue;
-    for (const auto& v : m.versions) {
-      if (v.label == label) return &v;
-    }
-  }
-  return nullptr;
 }
 
 const ProgramInfo* FindProgram(const CheckReport& report, const std::u16string& name) {

@@ -124,6 +124,12 @@ ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, 
 // Puts back the catalogue paneladd's last write replaced, if nothing changed it since.
 ChangeOutcome UndoLastWrite(const std::u16string& folder);
 
+// The catalogue of a folder given on the command line, as every writer of it names it.
+std::u16string CatalogueOf(const std::u16string& folder);
+bool Contains(const std::vector<std::u16string>& names, const std::u16string& name);
+// Version `label` of `model` in panelcheck's report, or nullptr.
+const VersionReport* FindVersion(const CheckReport& report, const std::u16string& model, const std::u16string& label);
+
 // `outcome` with its result and problem set: why it stops.
 ChangeOutcome& Stop(ChangeOutcome& outcome, ChangeResult result, std::string code, std::u16string message);
 
