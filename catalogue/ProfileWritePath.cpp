@@ -141,7 +141,7 @@ ProfileWriteResult Run(const std::u16string& path, const ProfileDecide& decide, 
     const bool whole =
         change->edits.size() == 1 && change->edits[0].at == 0 && change->edits[0].removed == before.size();
     std::vector<std::byte> updated = whole ? std::move(change->edits[0].inserted) : ApplyEdits(before, change->edits);
-    if (!change->restores) {
+    if (!change->proved) {
       result.proof = ProveReads(before, updated, change->intended);
       if (!result.proof.same) return stop(ProfileWriteStatus::NotProved, {});
     }

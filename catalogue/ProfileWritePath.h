@@ -37,8 +37,9 @@ std::vector<std::byte> ApplyEdits(std::span<const std::byte> bytes, const std::v
 struct ProfileChange {
   std::vector<ProfileEdit> edits;  // splices of that content (see ApplyEdits)
   ProfileReadChanges intended;     // what reads differently afterwards; everything else must not
-  // The edits give back content kept from before (an undo): it is written as it is, unproved.
-  bool restores = false;
+  // The caller has proved the new content itself, or gives back content kept from before (an
+  // undo): it is written as it is, not proved again.
+  bool proved = false;
 };
 
 // The content read: nullopt when there is no file.

@@ -95,7 +95,7 @@ class Plan {
         change.edits.push_back({0, current ? current->size() : 0, std::move(*state_.catalogue)});
       }
       // Each row's change was proved as it was decided, on the content the rows before left.
-      change.restores = true;
+      change.proved = true;
       return change;
     };
     const auto notProved = [](const ProfileReadsProof&) { return Refusal{}; };

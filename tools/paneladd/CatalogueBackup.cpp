@@ -224,7 +224,7 @@ void Restore(const std::u16string& catalogue, std::optional<std::vector<std::byt
           if (std::exchange(decided, true)) return std::nullopt;
           ProfileChange change;
           change.edits.push_back({0, now.size(), std::move(*before)});
-          change.restores = true;
+          change.proved = true;
           return change;
         },
         [&] { return ProfileContent(now); });

@@ -235,11 +235,11 @@ class Addition {
     }
     const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
       if (!decided) return std::nullopt;
-      // Decided on these very bytes (`read` gave them).
-      if (current) return std::move(change_);
+      // Decided and proved on these very bytes (`read` gave them): the new content as it is.
       ProfileChange change;
-      change.edits.push_back({0, 0, updated_});  // a new catalogue
+      change.edits.push_back({0, current ? current->size() : 0, std::move(updated_)});
       change.intended = std::move(change_.intended);
+      change.proved = true;
       return change;
     };
     const auto notProved = [&](const ProfileReadsProof& proof) {
@@ -440,7 +440,7 @@ class Addition {
     }
     change_ = std::move(*change);
     updated_ = ApplyEdits(bytes, change_.edits);
-    // The writer proves it again before the replace; a plan's rows are proved here, one by one.
+    // Proved here, on the bytes it is decided on: the writer takes the content as it is.
     if (const std::u16string why = AdditionRefusal(ProveReads(bytes, updated_, change_.intended), plan.writes);
         !why.empty()) {
       return StopWith(ChangeResult::Refused, "not-storable",

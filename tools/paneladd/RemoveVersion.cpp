@@ -111,6 +111,7 @@ ChangeOutcome RemoveVersion(const RemoveRequest& request, VersionSource& version
   // changed it meanwhile.
   std::optional<std::vector<std::byte>> bytes;
   RemovalResult planned;
+  std::vector<std::byte> updated;  // the content decided on `bytes`
   bool decided = false;
   const ProfileReader read = [&]() -> ProfileContent {
     decided = false;
@@ -127,13 +128,13 @@ ChangeOutcome RemoveVersion(const RemoveRequest& request, VersionSource& version
       }
       return std::nullopt;
     }
-    std::vector<std::byte> after;
-    decided = DecideOn(outcome, request, versionInfo, *bytes, planned, after);
+    decided = DecideOn(outcome, request, versionInfo, *bytes, planned, updated);
     return *bytes;
   };
-  const ProfileDecide decide = [&](const ProfileContent&) -> std::optional<ProfileChange> {
+  // Decided and proved on the bytes `read` gave: the new content as it is.
+  const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
     if (!decided) return std::nullopt;
-    return ProfileChange{std::move(planned.edits), std::move(planned.intended), false};
+    return ProfileChange{{{0, current->size(), std::move(updated)}}, std::move(planned.intended), true};
   };
   const auto notProved = [&](const ProfileReadsProof&) { return Refusal{"not-storable", Unprovable(outcome.folder)}; };
   if (!WriteCatalogue(outcome, decide, read, notProved, request.dryRun)) return outcome;
