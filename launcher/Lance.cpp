@@ -15,8 +15,6 @@ TLance::TLance(LauncherControls controls, CatalogueHost& host, VersionSource& ve
 
 std::u16string TLance::PanelsFolder() { return host_.ExecutableFolder() + kPanelsFolder; }
 
-bool TLance::PanelsFolderTooLong() { return PanelsFolder().size() > kLongestPanelsFolder; }
-
 namespace {
 
 // The wait cursor for as long as the search runs, the arrow again however it ends.
@@ -50,7 +48,9 @@ void TLance::FormCreate() {
     // The reader reports catalogue problems itself; anything else leaves an empty model list.
   }
   // Said once, at start: every search of such a folder finds nothing.
-  if (PanelsFolderTooLong()) host_.ShowMessage(PanelsFolderTooLongMessage(PanelsFolder()));
+  if (const std::u16string folder = PanelsFolder(); PanelsFolderTooLong(folder)) {
+    host_.ShowMessage(PanelsFolderTooLongMessage(folder));
+  }
 }
 
 void TLance::ComboBoxModelChange(ComboBoxControl& Sender) {
@@ -75,6 +75,8 @@ TEXEVersionData TLance::GetEXEVersionData(const std::u16string& FileName) {
 }
 
 std::optional<std::vector<std::u16string>> TLance::ListPanels(const std::u16string& folder) {
+  // Windows cannot make a longer panels folder the current folder, so it cannot be searched.
+  if (PanelsFolderTooLong(folder)) return std::nullopt;
   try {
     return listings_.ListExecutables(folder);
   } catch (const PlatformError&) {
@@ -89,7 +91,7 @@ void TLance::ComboBoxVersionChange(ComboBoxControl& Sender) {
   const std::u16string LocalPath = PanelsFolder();
   // Listed before the choice is looked at: the listing kept is that of the first search, whatever
   // was chosen then.
-  const auto names = PanelsFolderTooLong() ? std::nullopt : ListPanels(LocalPath);
+  const auto names = ListPanels(LocalPath);
   const int idx = Sender.SelectedIndex();
   if (!names || !Ini || idx < 0) {
     c_.Caption.SetCaption(kCaptionNotFound);

@@ -45,8 +45,6 @@ class TLance {
 
  private:
   std::u16string PanelsFolder();
-  // Windows cannot make a longer panels folder the current folder, so it cannot be searched.
-  bool PanelsFolderTooLong();
   void DisableRun();
   // The programs of the panels folder; nothing when it cannot be listed (it is missing, say).
   std::optional<std::vector<std::u16string>> ListPanels(const std::u16string& folder);

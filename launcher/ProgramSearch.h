@@ -49,6 +49,7 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
 inline constexpr size_t kLongestPanelsFolder = 258;
 // A path of MAX_PATH characters or more opens nowhere in a program not made for long paths.
 inline constexpr size_t kShortestLongPath = 260;
+inline bool PanelsFolderTooLong(const std::u16string& folder) { return folder.size() > kLongestPanelsFolder; }
 // What the user is told about a panels folder past kLongestPanelsFolder, and what to do.
 std::u16string PanelsFolderTooLongMessage(const std::u16string& folder);
 // `path`, a file of `currentFolder` (which is the process's current folder), as Windows opens it:

@@ -67,7 +67,7 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
         u"No panels folder: " + report.panels + u" does not exist, so the launcher finds no program for any version");
     return;
   }
-  if (report.panels.size() > kLongestPanelsFolder) {
+  if (PanelsFolderTooLong(report.panels)) {
     Add(report, Severity::Error, "panels-path-too-long", PanelsFolderTooLongMessage(report.panels));
     return;
   }
