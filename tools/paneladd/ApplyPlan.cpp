@@ -12,6 +12,7 @@
 #include "launcher/ProgramSearch.h"
 #include "tools/common/Console.h"
 #include "tools/common/FolderHost.h"
+#include "tools/common/PathArgument.h"
 #include "tools/paneladd/CatalogueAddition.h"
 #include "tools/paneladd/CatalogueBackup.h"
 #include "tools/paneladd/ElidedCatalogue.h"
@@ -268,11 +269,11 @@ class Plan {
 
 ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, FolderListing& listing) {
   ChangeOutcome outcome;
-  outcome.folder = Absolute(request.folder);
+  outcome.folder = AbsolutePath(request.folder);
   outcome.catalogue = CatalogueOf(outcome.folder);
   outcome.panels = JoinPath(outcome.folder, kPanelsFolder);
   const bool fromStdin = request.plan == u"-";
-  outcome.planFile = fromStdin ? u"standard input" : Absolute(request.plan);
+  outcome.planFile = fromStdin ? u"standard input" : AbsolutePath(request.plan);
   std::error_code error;
   if (!fs::is_directory(FileSystemPath(outcome.folder), error)) {
     return Stop(outcome, ChangeResult::Error, "folder-missing", u"No folder " + outcome.folder);
@@ -297,7 +298,7 @@ ChangeOutcome ApplyPlan(const PlanRequest& request, VersionSource& versionInfo, 
   }
   // Before anything lists panels, which makes it the current folder.
   const std::u16string base =
-      fromStdin ? Absolute(u".") : FromFileSystemPath(FileSystemPath(outcome.planFile).parent_path());
+      fromStdin ? AbsolutePath(u".") : FromFileSystemPath(FileSystemPath(outcome.planFile).parent_path());
 
   const auto apply = [&] { return Plan(request, plan.rows, base, versionInfo, listing).Run(outcome); };
   if (request.dryRun) return apply();

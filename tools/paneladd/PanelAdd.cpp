@@ -39,7 +39,7 @@
 namespace fs = std::filesystem;
 
 std::u16string CatalogueOf(const std::u16string& folder) {
-  FolderHost host(Absolute(folder));
+  FolderHost host(AbsolutePath(folder));
   return CataloguePath(host);
 }
 
@@ -281,7 +281,7 @@ class Addition {
   // The model and the label must be text any catalogue can hold.
   bool CheckArguments() {
     // Before anything lists panels, which makes it the current folder.
-    outcome_.source = Absolute(request_.program);
+    outcome_.source = AbsolutePath(request_.program);
     for (const auto& [option, text] : {std::pair(u"--model", &request_.model), std::pair(u"--firm", &request_.firm)}) {
       if (const std::u16string why = NotText(option, *text); !why.empty()) {
         return StopWith(ChangeResult::Refused, "not-text", why);

@@ -7,11 +7,8 @@
 
 #include "base/Text.h"
 #include "launcher/PortableFolderListing.h"
-#include "tools/common/PathArgument.h"
 
 namespace fs = std::filesystem;
-
-std::u16string Absolute(const std::u16string& path) { return AbsolutePath(path); }
 
 bool SameContent(const fs::path& a, const fs::path& b) {
   std::error_code error;

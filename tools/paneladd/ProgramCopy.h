@@ -3,11 +3,7 @@
 #include <string>
 #include <vector>
 
-// Files as paneladd handles them: paths made absolute, contents compared, a program copied into
-// panels.
-
-// `path` absolute and normalised (as given when the system cannot tell).
-std::u16string Absolute(const std::u16string& path);
+// Files as paneladd handles them: contents compared, a program copied into panels.
 
 // Whether two files hold the same bytes.
 bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b);
