@@ -53,8 +53,8 @@ class VerQueryValueLookup final : public VersionLookup {
     void* found = nullptr;
     UINT length = 0;
     // The block is the buffer GetFileVersionInfoW filled, as VerQueryValueW expects.
-    if (!Version().Loaded() || !Version().query(block.data(), ToWide(std::u16string(path)).c_str(), &found, &length))
-      return std::nullopt;
+    // Blocks come only from ReadVersionBlock, which has made sure the functions are there.
+    if (!Version().query(block.data(), ToWide(std::u16string(path)).c_str(), &found, &length)) return std::nullopt;
     return ValueAt(block, found, length);
   }
   // What VerQueryValueW leaves in GetLastError for a path that is not there.

@@ -20,9 +20,13 @@ namespace {
 
 // Wine's console (8.0) takes the mode that asks for escape sequences and then shows them as text;
 // its text attributes work, in its own window and in a terminal alike.
+// Asked once: every console write wants the answer.
 bool ConsoleShowsSequencesAsText() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  static const bool underWine = [] {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  return underWine;
 }
 
 // The console mode as the tool found it, put back when the tool ends. A console that refuses the
