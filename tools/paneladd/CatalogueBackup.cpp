@@ -159,11 +159,7 @@ bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const P
     case ProfileWriteStatus::Written:
     case ProfileWriteStatus::Rehearsed: break;
     case ProfileWriteStatus::Declined: return false;
-    case ProfileWriteStatus::Busy:
-      return stop(ChangeResult::Error, "catalogue-busy",
-                  outcome.catalogue +
-                      u": another program is writing the catalogue; nothing was written: run paneladd again when it "
-                      u"is done");
+    case ProfileWriteStatus::Busy: return stop(ChangeResult::Error, "catalogue-busy", CatalogueBusy(outcome.catalogue));
     case ProfileWriteStatus::KeptChanging:
       return stop(
           ChangeResult::Error, "catalogue-changed",
@@ -199,6 +195,11 @@ std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::spa
     return u"the catalogue could not be given its old content back (" + e.Message() +
            u"): it names the program, take the new lines out by hand";
   }
+}
+
+std::u16string CatalogueBusy(const std::u16string& catalogue) {
+  return catalogue +
+         u": another program is writing the catalogue; nothing was written: run paneladd again when it is done";
 }
 
 std::u16string LinkToNothing(const std::u16string& catalogue) {

@@ -43,6 +43,8 @@ std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::spa
 
 // Why paneladd does not write a catalogue that is a link to nothing, with what to do.
 std::u16string LinkToNothing(const std::u16string& catalogue);
+// Why nothing was written while another writer kept the catalogue, with what to do.
+std::u16string CatalogueBusy(const std::u16string& catalogue);
 
 // Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
 // holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.

@@ -653,10 +653,7 @@ ChangeOutcome WithWriteLock(const std::u16string& folder, const std::function<Ch
   if (turn.Busy()) {
     ChangeOutcome outcome;
     outcome.catalogue = turn.Path();
-    return Stop(outcome, ChangeResult::Error, "catalogue-busy",
-                outcome.catalogue +
-                    u": another program is writing the catalogue; nothing was written: run paneladd again when it is "
-                    u"done");
+    return Stop(outcome, ChangeResult::Error, "catalogue-busy", CatalogueBusy(outcome.catalogue));
   }
   if (turn.WithoutLock()) {
     WriteStderr("paneladd: " + ToUtf8(turn.Path()) +
