@@ -22,10 +22,7 @@
 
 namespace {
 
-constexpr const char16_t* kVersionFamilies[] = {u"FIRM", u"SOFT", u"VERFILE"};
-
 std::u16string Bracket(std::u16string_view section) { return u"[" + std::u16string(section) + u"]"; }
-std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
 
 PlanResult Refused(std::string code, std::u16string message) {
   return {std::nullopt, {std::move(code), std::move(message)}};
@@ -59,16 +56,6 @@ int NextVersionNumber(const ProfileFile& profile, const std::u16string& section)
     }
   }
   return next;
-}
-
-// The launcher lists the used FIRM numbers in order: the number of the position-th.
-int FirmNumber(const ProfileFile& profile, const std::u16string& section, size_t position) {
-  size_t seen = 0;
-  for (int n = 0; n < MAX_MODEL; ++n) {
-    if (profile.ReadView(section, Numbered(u"FIRM", n)).empty()) continue;
-    if (seen++ == position) return n;
-  }
-  return 0;
 }
 
 bool HasAny(const ProfileFile& profile, const std::u16string& section, int n) {

@@ -29,10 +29,6 @@ using namespace profile;
 
 namespace {
 
-constexpr std::array<const char16_t*, 3> kVersionFamilies = {u"FIRM", u"SOFT", u"VERFILE"};
-
-std::u16string Numbered(std::u16string_view prefix, int n) { return std::u16string(prefix) + ToU16(n); }
-
 RemovalResult Refused(std::string code, std::u16string message) {
   return {std::nullopt, {}, {}, {std::move(code), std::move(message)}};
 }
@@ -93,13 +89,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
 
   // The number of the version's FIRM: the position-th used. Its SOFT and VERFILE have that number
   // when the lists pair by number, which panelcheck's rules ask (ModelRules.h).
-  for (int n = 0, seen = 0; n < MAX_MODEL; ++n) {
-    if (profile.ReadView(plan.section, Numbered(u"FIRM", n)).empty()) continue;
-    if (static_cast<size_t>(seen++) == position) {
-      plan.index = n;
-      break;
-    }
-  }
+  plan.index = FirmNumber(profile, plan.section, position);
   plan.modelRemoved = lists[0].size() == 1;
 
   // The sections that move down: those after the model's, up to where the search stops.

@@ -3,6 +3,18 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "catalogue/Ini.h"
+
+std::u16string Numbered(std::u16string_view family, int n) { return std::u16string(family) + ToU16(n); }
+
+int FirmNumber(const ProfileFile& profile, const std::u16string& section, size_t position) {
+  size_t seen = 0;
+  for (int n = 0; n < MAX_MODEL; ++n) {
+    if (profile.ReadView(section, Numbered(u"FIRM", n)).empty()) continue;
+    if (seen++ == position) return n;
+  }
+  return 0;
+}
 
 int NumberOf(std::u16string_view name, std::u16string_view family) {
   if (name.size() <= family.size() || name.size() > family.size() + 2) return -1;

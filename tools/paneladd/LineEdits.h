@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/ProfileEncoding.h"
+#include "catalogue/ProfileFile.h"
 #include "catalogue/ProfileLines.h"
 #include "catalogue/ProfileWriter.h"
 
@@ -16,6 +17,13 @@
 // The number of a key or section the launcher reads as `family` followed by 0..99 without leading
 // zeros (as it asks for them), or -1.
 int NumberOf(std::u16string_view name, std::u16string_view family);
+// `family` followed by `n`, as the launcher asks for it.
+std::u16string Numbered(std::u16string_view family, int n);
+// The three keys of a version, by family.
+inline constexpr const char16_t* kVersionFamilies[] = {u"FIRM", u"SOFT", u"VERFILE"};
+// The launcher lists the used FIRM numbers of `section` in order: the number of the position-th
+// (0 when there is none).
+int FirmNumber(const ProfileFile& profile, const std::u16string& section, size_t position);
 
 // One line's edit: taken out, or characters [from, to) of its text replaced by `digits`.
 struct LineEdit {
