@@ -39,36 +39,17 @@ std::u16string Listed(const std::vector<std::u16string>& names) {
   return list;
 }
 
-// What the launcher offers: each listed model (in list order) with its three lists.
-using Lists = std::array<std::vector<std::u16string>, 3>;
-using LauncherView = std::vector<std::pair<std::u16string, Lists>>;
-
-LauncherView WhatTheLauncherOffers(TIni& ini, const ProfileFile& profile) {
-  ini.ReadFrom(profile);
-  ini.Panel.Model.clear();
-  ini.GetSys();
-  const std::vector<std::u16string> models = ini.Panel.Model;
-  LauncherView view;
-  for (const auto& model : models) {
-    ini.Update(model);
-    view.push_back({model, {ini.Panel.FirmVer, ini.Panel.SoftwName, ini.Panel.VerFile}});
-  }
-  return view;
-}
-
 }  // namespace
 
 RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
                           const std::u16string& firm) {
-  // Emptied before the new content is parsed: two parsed copies of a large catalogue at once would
-  // double the memory it takes.
+  // What the launcher offers: the models, and the chosen one's version labels.
   ProfileFile profile = ProfileFile::Parse(bytes);
-  const LauncherView before = WhatTheLauncherOffers(ini, profile);
-
-  std::vector<std::u16string> models;
-  for (const auto& entry : before) models.push_back(entry.first);
-  const auto listed = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == model; });
-  if (listed == before.end()) {
+  ini.ReadFrom(profile);
+  ini.Panel.Model.clear();
+  ini.GetSys();
+  const std::vector<std::u16string> models = ini.Panel.Model;
+  if (std::find(models.begin(), models.end(), model) == models.end()) {
     const auto near = NearestNames(model, models);
     return Refused("unknown-model", u"The catalogue offers no model " + Quoted(model) +
                                         (near.empty() ? u"" : u"; did you mean " + Listed(near) + u"?") +
@@ -76,21 +57,22 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   }
   RemovalPlan plan;
   plan.section = ini.SearchPanel(model);
-  const Lists& lists = listed->second;
-  const auto at = std::find(lists[0].begin(), lists[0].end(), firm);
-  if (plan.section.empty() || at == lists[0].end()) {
-    const auto near = NearestNames(firm, lists[0]);
+  ini.Update(model);
+  const std::vector<std::u16string>& labels = ini.Panel.FirmVer;
+  const auto at = std::find(labels.begin(), labels.end(), firm);
+  if (plan.section.empty() || at == labels.end()) {
+    const auto near = NearestNames(firm, labels);
     return Refused("unknown-firm", u"Model " + Quoted(model) + u" offers no version " + Quoted(firm) +
-                                       (lists[0].empty() ? u" (it offers none)"
-                                        : near.empty()   ? u"; it offers " + Listed(lists[0])
-                                                         : u"; did you mean " + Listed(near) + u"?"));
+                                       (labels.empty() ? u" (it offers none)"
+                                        : near.empty() ? u"; it offers " + Listed(labels)
+                                                       : u"; did you mean " + Listed(near) + u"?"));
   }
-  const size_t position = static_cast<size_t>(at - lists[0].begin());
+  const size_t position = static_cast<size_t>(at - labels.begin());
 
   // The number of the version's FIRM: the position-th used. Its SOFT and VERFILE have that number
   // when the lists pair by number, which panelcheck's rules ask (ModelRules.h).
   plan.index = FirmNumber(profile, plan.section, position);
-  plan.modelRemoved = lists[0].size() == 1;
+  plan.modelRemoved = labels.size() == 1;
 
   // The sections that move down: those after the model's, up to where the search stops.
   const int sectionNumber = NumberOf(plan.section, u"PAN");
