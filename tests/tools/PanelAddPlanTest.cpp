@@ -151,18 +151,35 @@ INSTANTIATE_TEST_SUITE_P(Plans, PanelAddPlan, testing::ValuesIn(kPlanCases),
 // A catalogue with long sections the launcher never reads, before a model's section and at the
 // end of a file whose last line has no line end: a plan decides as the single commands do, one
 // after the other, on the same catalogue, and leaves the same bytes.
+struct PlanRow {
+  std::string program, model, label;  // no program: a removal
+};
+
+// Adds a version to the model and a new model.
+const std::vector<PlanRow> kTwoAdds = {{"cfg30.exe", "Alpha", "2.0"}, {"../launcher/panels/cfg21.exe", "Beta", "1.0"}};
+
 struct UnreadCase {
   std::string name;
   std::string pan0;     // [PAN0]'s lines after VERFILE0
   std::string aboveIt;  // the last lines of the long section above [PAN0]
   int exitCode;
   std::vector<std::string> hunks;  // the diff's hunk headers
+  std::vector<PlanRow> rows = kTwoAdds;
 };
 
 std::ostream& operator<<(std::ostream& out, const UnreadCase& c) { return out << c.name; }
 
 // An error of the model's that an added version leaves as it is.
 const std::string kTooLong = "FIRM1=0.9\r\nSOFT1=Configurator\r\nVERFILE1=2.1.0.1\r\n";
+
+// Long runs the launcher reads past inside the model's own section.
+std::string Repeated(const std::string& line, int times) {
+  std::string lines;
+  for (int n = 0; n < times; ++n) lines += line;
+  return lines;
+}
+const std::string kComments = Repeated("; a note on the model the launcher reads past\r\n", 3000);
+const std::string kBlankLines = std::string(100000, '\r');
 
 const std::vector<UnreadCase> kUnreadCases = {
     {"Applied", "", "", 0, {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -6008,3 +6012,8 @@"}},
@@ -174,9 +191,36 @@ const std::vector<UnreadCase> kUnreadCases = {
      "; panelcheck: allow verfile-too-long\r\n; panelcheck: allow no-equals\r\n",
      0,
      {"@@ -1,5 +1,6 @@", "@@ -3011,6 +3012,9 @@", "@@ -6013,3 +6017,8 @@"}},
+    {"CommentsInTheModel", kComments, "", 0, {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -9008,3 +9012,8 @@"}},
+    {"BlankLinesInTheModel", "\r\n" + kBlankLines, "", 0,
+     {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -106009,3 +106013,8 @@"}},
+    // Found below the comments, and told with its line in the whole catalogue.
+    {"RefusedBelowTheComments", kComments + kTooLong, "", 1, {}},
+    // The comments at the end of a section that goes stay; its blank lines go with it.
+    {"RemovedWithItsComments", kComments, "", 0, {}, {{"", "Alpha", "1.0"}, kTwoAdds[1]}},
+    {"RemovedWithItsBlankLines", kBlankLines, "", 0, {}, {{"", "Alpha", "1.0"}, kTwoAdds[1]}},
 };
 
 class PanelAddPlanUnread : public testing::TestWithParam<UnreadCase> {};
+
+std::vector<std::string> HunkHeaders(const std::string& diff) {
+  std::vector<std::string> hunks;
+  for (size_t at = diff.find("\n@@ "); at != std::string::npos; at = diff.find("\n@@ ", at + 1)) {
+    hunks.push_back(diff.substr(at + 1, diff.find('\n', at + 1) - at - 1));
+  }
+  return hunks;
+}
+
+// "@@ -a,b +c,d @@" as the change back: "@@ -c,d +a,b @@".
+std::vector<std::string> Reversed(const std::vector<std::string>& hunks) {
+  std::vector<std::string> back;
+  for (const std::string& hunk : hunks) {
+    const size_t plus = hunk.find(" +");
+    const size_t end = hunk.rfind(" @@");
+    back.push_back("@@ -" + hunk.substr(plus + 2, end - plus - 2) + " +" + hunk.substr(4, plus - 4) + " @@");
+  }
+  return back;
+}
 
 TEST_P(PanelAddPlanUnread, DecidesAndWritesAsTheSingleCommands) {
   const UnreadCase& c = GetParam();
@@ -185,21 +229,20 @@ TEST_P(PanelAddPlanUnread, DecidesAndWritesAsTheSingleCommands) {
   const std::string catalogue = "[MODEL]\r\nSYS0=Alpha\r\n[NOTES]\r\n" + bulk + c.aboveIt +
                                 "[PAN0]\r\nMOD=Alpha\r\nFIRM0=1.0\r\nSOFT0=Configurator\r\nVERFILE0=2.1.0\r\n" +
                                 c.pan0 + "[TRAILER]\r\n" + bulk + "LAST=no line end";
-  const struct {
-    std::string program, model, label;
-  } rows[] = {{"cfg30.exe", "Alpha", "2.0"}, {"../launcher/panels/cfg21.exe", "Beta", "1.0"}};
+  const std::vector<PlanRow>& rows = c.rows;
   PlanFolder single(c.name + "-single");
   PlanFolder plan(c.name + "-plan");
   WriteBytes(single.Catalogue(), catalogue);
   WriteBytes(plan.Catalogue(), catalogue);
-  std::string csv = "program,model,label\r\n";
+  std::string csv = "action,program,model,label\r\n";
   std::string refusal;
   int status = 0;
   for (size_t i = 0; i < std::size(rows); ++i) {
-    csv += rows[i].program + "," + rows[i].model + "," + rows[i].label + "\r\n";
-    const ToolRun run = RunPanelAdd(ShellQuote(single.Launcher().string()) + " " +
-                                    ShellQuote((single.Incoming() / rows[i].program).string()) + " --model " +
-                                    rows[i].model + " --firm " + rows[i].label + " --new-model --copy --json");
+    const bool remove = rows[i].program.empty();
+    csv += (remove ? "remove," : "add,") + rows[i].program + "," + rows[i].model + "," + rows[i].label + "\r\n";
+    const std::string what = remove ? " --remove" : " " + ShellQuote((single.Incoming() / rows[i].program).string());
+    const ToolRun run = RunPanelAdd(ShellQuote(single.Launcher().string()) + what + " --model " + rows[i].model +
+                                    " --firm " + rows[i].label + (remove ? " --json" : " --new-model --copy --json"));
     if (run.status == 0) continue;
     status = std::max(status, run.status);
     // In the plan's folder's words.
@@ -215,12 +258,10 @@ TEST_P(PanelAddPlanUnread, DecidesAndWritesAsTheSingleCommands) {
                               " --new-model --copy --json";
   // The diff's lines are counted in the whole catalogue, each part's after the parts before.
   const Json dryRun = ParseJson(RunPanelAdd(command + " --dry-run").out);
-  const std::string diff = dryRun["diff"].IsNull() ? "" : dryRun["diff"].Str();
-  std::vector<std::string> hunks;
-  for (size_t at = diff.find("\n@@ "); at != std::string::npos; at = diff.find("\n@@ ", at + 1)) {
-    hunks.push_back(diff.substr(at + 1, diff.find('\n', at + 1) - at - 1));
+  const std::vector<std::string> hunks = HunkHeaders(dryRun["diff"].IsNull() ? "" : dryRun["diff"].Str());
+  if (!c.hunks.empty()) {
+    EXPECT_EQ(hunks, c.hunks);
   }
-  EXPECT_EQ(hunks, c.hunks);
   const ToolRun run = RunPanelAdd(command);
   EXPECT_EQ(run.status, c.exitCode) << run.out;
   Json answer;
@@ -231,6 +272,11 @@ TEST_P(PanelAddPlanUnread, DecidesAndWritesAsTheSingleCommands) {
   } else {
     // Not shown: a quarter of a megabyte.
     EXPECT_TRUE(ReadBytes(plan.Catalogue()) == ReadBytes(single.Catalogue()));
+    // The undo tells the same change back, part by part, and gives back every byte.
+    const ToolRun undo = RunPanelAdd(ShellQuote(plan.Launcher().string()) + " --undo --json");
+    EXPECT_EQ(undo.status, 0) << undo.out;
+    EXPECT_EQ(HunkHeaders(ParseJson(undo.out)["diff"].Str()), Reversed(hunks));
+    EXPECT_TRUE(ReadBytes(plan.Catalogue()) == catalogue);
   }
 }
 

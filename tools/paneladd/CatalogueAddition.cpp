@@ -431,12 +431,19 @@ std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std
 }
 
 std::string SplicedDiff(std::span<const std::byte> before, const std::vector<ProfileEdit>& edits,
-                        const std::string& name) {
+                        std::span<const std::byte> after, const std::string& name) {
   const ProfileEncoding encoding = DetectProfileEncoding(before);
   const size_t textBegin = profile::TextOf(before, encoding).begin;
-  if (profile::UnitSize(encoding) != 1 || (!edits.empty() && edits.front().at < textBegin)) {
-    return CatalogueDiff(before, ApplyEdits(before, edits), name);
+  const auto growth = [](const ProfileEdit& edit) {
+    return static_cast<long long>(edit.inserted.size()) - static_cast<long long>(edit.removed);
+  };
+  long long grown = 0;  // bytes the edits before a part added
+  for (const ProfileEdit& edit : edits) grown += growth(edit);
+  if (profile::UnitSize(encoding) != 1 || (!edits.empty() && edits.front().at < textBegin) ||
+      static_cast<long long>(after.size()) != static_cast<long long>(before.size()) + grown) {
+    return CatalogueDiff(before, after, name);
   }
+  grown = 0;
   // Splices with fewer lines between them than two hunks' context make one part.
   std::vector<std::pair<size_t, size_t>> parts;  // [first, last) of `edits`
   for (size_t i = 0; i < edits.size(); ++i) {
@@ -459,17 +466,17 @@ std::string SplicedDiff(std::span<const std::byte> before, const std::vector<Pro
     const size_t to = LinesOn(before, edits[last - 1].at + edits[last - 1].removed, kContext + 2);
     linesBefore += LineEnds(before, counted, from);
     counted = from;
-    std::vector<ProfileEdit> local(edits.begin() + static_cast<std::ptrdiff_t>(first),
-                                   edits.begin() + static_cast<std::ptrdiff_t>(last));
-    for (auto& edit : local) edit.at -= from;
-    const auto window = before.subspan(from, to - from);
-    const std::vector<std::byte> changed = ApplyEdits(window, local);
+    // The same lines in `after`, as the edits before and in the part moved and changed them; a
+    // part at the start takes the byte-order mark along on both sides.
+    long long partGrowth = 0;
+    for (size_t i = first; i < last; ++i) partGrowth += growth(edits[i]);
     const bool atStart = from == textBegin;
-    const DiffSide was{atStart ? before.first(to) : window, atStart ? textBegin : 0, atStart ? to : window.size()};
-    std::vector<std::byte> withMark;
-    if (atStart) withMark.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(textBegin));
-    withMark.insert(withMark.end(), changed.begin(), changed.end());
-    const DiffSide now{withMark, atStart ? textBegin : 0, withMark.size()};
+    const size_t wasFrom = atStart ? 0 : from;
+    const auto nowFrom = static_cast<size_t>(static_cast<long long>(wasFrom) + grown);
+    const auto nowTo = static_cast<size_t>(static_cast<long long>(to) + grown + partGrowth);
+    grown += partGrowth;
+    const DiffSide was{before.subspan(wasFrom, to - wasFrom), atStart ? textBegin : 0, to - wasFrom};
+    const DiffSide now{after.subspan(nowFrom, nowTo - nowFrom), atStart ? textBegin : 0, nowTo - nowFrom};
     const std::string diff = DiffOf(was, now, encoding, name, linesBefore);
     if (diff.empty()) continue;
     // The header once, then each part's hunks moved by the lines the parts before added.

@@ -65,7 +65,8 @@ std::u16string AdditionRefusal(const ProfileReadsProof& proof, const std::vector
 // that of `before`), naming `name`. Only the lines around the bytes that differ are decoded and compared, so a large
 // catalogue costs one pass over its bytes and no copy.
 std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after, const std::string& name);
-// The same for the change `edits` (splices of `before`, see ApplyEdits): each part of the file they
-// change compared on its own, so that changes far apart cost their lines only.
+// The same for the change `edits` (splices of `before`, see ApplyEdits) that gave `after`: each
+// part of the file they change compared on its own, in place in both, so that changes far apart
+// cost their lines only and no part is copied.
 std::string SplicedDiff(std::span<const std::byte> before, const std::vector<ProfileEdit>& edits,
-                        const std::string& name);
+                        std::span<const std::byte> after, const std::string& name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -50,30 +51,97 @@ std::u16string RetiredLines(const std::vector<std::u16string>& names) {
   return lines;
 }
 
-// The names of the retired= lines of `record`; false when one is damaged.
-bool RetiredNames(std::u16string_view record, std::vector<std::u16string>& names) {
+// Each line of `record`, without its line end.
+void ForEachRecordLine(std::u16string_view record, const std::function<void(std::u16string_view)>& visit) {
   for (size_t at = 0; at < record.size();) {
     size_t end = record.find_first_of(u"\r\n", at);
     if (end == std::u16string_view::npos) end = record.size();
-    std::u16string_view line = record.substr(at, end - at);
+    visit(record.substr(at, end - at));
     at = end + 1;
-    if (!line.starts_with(kRetired)) continue;
+  }
+}
+
+// The names of the retired= lines of `record`; false when one is damaged.
+bool RetiredNames(std::u16string_view record, std::vector<std::u16string>& names) {
+  bool damaged = false;
+  ForEachRecordLine(record, [&](std::u16string_view line) {
+    if (damaged || !line.starts_with(kRetired)) return;
     line.remove_prefix(std::u16string_view(kRetired).size());
-    if (line.empty() || line.size() % 4 != 0) return false;
     std::u16string name;
-    for (size_t i = 0; i < line.size(); i += 4) {
+    damaged = line.empty() || line.size() % 4 != 0;
+    for (size_t i = 0; !damaged && i < line.size(); i += 4) {
       unsigned unit = 0;
       for (size_t j = i; j < i + 4; ++j) {
         const char16_t c = line[j];
         const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10 : -1;
-        if (digit < 0) return false;
-        unit = unit * 16 + static_cast<unsigned>(digit);
+        damaged |= digit < 0;
+        unit = unit * 16 + static_cast<unsigned>(std::max(digit, 0));
       }
       name += static_cast<char16_t>(unit);
     }
-    names.push_back(std::move(name));
+    if (!damaged) names.push_back(std::move(name));
+  });
+  return !damaged;
+}
+
+// One line per splice of a plan's write: where it is in the old content, how many bytes it took
+// out there and how many it put in, so that --undo shows the change back part by part instead of
+// comparing the whole files. A record without such lines is compared whole.
+constexpr char16_t kSplice[] = u"splice=";
+
+std::u16string SpliceLines(const std::vector<ProfileEdit>* splices) {
+  std::u16string lines;
+  for (const ProfileEdit& edit : splices != nullptr ? *splices : std::vector<ProfileEdit>()) {
+    lines += kSplice + ToU16Unsigned(edit.at) + u"," + ToU16Unsigned(edit.removed) + u"," +
+             ToU16Unsigned(edit.inserted.size()) + u"\r\n";
   }
-  return true;
+  return lines;
+}
+
+// The decimal numbers of `text`, separated by commas; false when it is anything else.
+bool Numbers(std::u16string_view text, std::vector<size_t>& numbers) {
+  bool digits = false;
+  numbers.assign(1, 0);
+  for (const char16_t c : text) {
+    if (c == u',' && digits) {
+      numbers.push_back(0);
+      digits = false;
+      continue;
+    }
+    if (c < u'0' || c > u'9' || numbers.back() > (SIZE_MAX - 9) / 10) return false;
+    numbers.back() = numbers.back() * 10 + static_cast<size_t>(c - u'0');
+    digits = true;
+  }
+  return digits;
+}
+
+// The splices that give `now` its old content `before` back, read off the record's splice= lines;
+// empty when there are none, or when they do not tell exactly how `before` became `now`.
+std::vector<ProfileEdit> SplicesBack(std::u16string_view record, std::span<const std::byte> before,
+                                     std::span<const std::byte> now) {
+  std::vector<ProfileEdit> back;
+  bool told = true;
+  size_t was = 0;  // where the piece after the last splice starts in `before`
+  size_t is = 0;   // and in `now`
+  const auto samePiece = [&](size_t end) {
+    return end >= was && is + (end - was) <= now.size() &&
+           std::equal(before.begin() + static_cast<std::ptrdiff_t>(was), before.begin() + static_cast<std::ptrdiff_t>(end),
+                      now.begin() + static_cast<std::ptrdiff_t>(is));
+  };
+  ForEachRecordLine(record, [&](std::u16string_view line) {
+    if (!told || !line.starts_with(kSplice)) return;
+    std::vector<size_t> n;
+    told = Numbers(line.substr(std::u16string_view(kSplice).size()), n) && n.size() == 3 && n[1] <= before.size() &&
+           n[0] <= before.size() - n[1] && samePiece(n[0]) && n[2] <= now.size() - (is + (n[0] - was));
+    if (!told) return;
+    is += n[0] - was;
+    const auto old = before.subspan(n[0], n[1]);
+    back.push_back({is, n[2], {old.begin(), old.end()}});
+    was = n[0] + n[1];
+    is += n[2];
+  });
+  if (!told || back.empty() || now.size() - is != before.size() - was || !samePiece(before.size())) return {};
+  return back;
 }
 
 std::vector<std::byte> Ascii(std::u16string_view text) {
@@ -90,14 +158,14 @@ void RemoveFile(const std::u16string& path) {
 
 // The value after `key` on its line of `record`, or "".
 std::u16string RecordValue(std::u16string_view record, std::u16string_view key) {
-  for (size_t at = 0; at < record.size();) {
-    size_t end = record.find_first_of(u"\r\n", at);
-    if (end == std::u16string_view::npos) end = record.size();
-    const std::u16string_view line = record.substr(at, end - at);
-    if (line.starts_with(key)) return std::u16string(line.substr(key.size()));
-    at = end + 1;
-  }
-  return {};
+  std::u16string value;
+  bool found = false;
+  ForEachRecordLine(record, [&](std::u16string_view line) {
+    if (found || !line.starts_with(key)) return;
+    found = true;
+    value = line.substr(key.size());
+  });
+  return value;
 }
 
 }  // namespace
@@ -115,14 +183,16 @@ std::u16string Fingerprint(std::span<const std::byte> bytes) {
 }
 
 std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired) {
+                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired,
+                           const std::vector<ProfileEdit>* splices) {
   const std::u16string record = UndoRecordPath(catalogue);
   try {
     if (before) profile_platform::ReplaceFileContents(BackupPath(catalogue), *before);
     const std::u16string text =
         u"; paneladd --undo puts back the catalogue as it was before paneladd's last write\r\n" +
         std::u16string(kWritten) + Fingerprint(updated) + u"\r\n" + kBackup +
-        (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n" + RetiredLines(retired);
+        (before ? Fingerprint(*before) : std::u16string(kNone)) + u"\r\n" + RetiredLines(retired) +
+        SpliceLines(before ? splices : nullptr);
     profile_platform::ReplaceFileContents(record, Ascii(text));
   } catch (const PlatformError& e) {
     try {
@@ -176,11 +246,12 @@ bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const P
   const std::span<const std::byte> before = last.value_or(std::span<const std::byte>());
   outcome.newCatalogue = written.created;
   outcome.diff = splices != nullptr && !splices->empty() && last
-                     ? SplicedDiff(before, *splices, ToUtf8(outcome.catalogue))
+                     ? SplicedDiff(before, *splices, written.written, ToUtf8(outcome.catalogue))
                      : CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
   if (written.status == ProfileWriteStatus::Rehearsed) return true;
   outcome.written = true;
-  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written, outcome.retired);
+  outcome.undoNotKept =
+      KeepForUndo(outcome.catalogue, last, written.written, outcome.retired, splices != nullptr && last ? splices : nullptr);
   if (kept != nullptr) *kept = std::move(written.written);
   return true;
 }
@@ -310,9 +381,10 @@ ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {
                       u"nothing was put back");
     }
   }
-  outcome.diff =
-      CatalogueDiff(*current, previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>(),
-                    ToUtf8(outcome.catalogue));
+  const std::span<const std::byte> old = previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>();
+  const std::vector<ProfileEdit> back = SplicesBack(text, old, *current);
+  outcome.diff = back.empty() ? CatalogueDiff(*current, old, ToUtf8(outcome.catalogue))
+                              : SplicedDiff(*current, back, old, ToUtf8(outcome.catalogue));
   // The programs a replace moved out go back first: if they cannot, nothing is put back.
   if (const std::u16string why = MoveBackFromRetired(outcome.folder, retired); !why.empty()) {
     return stop(ChangeResult::Refused, "retired-not-back",

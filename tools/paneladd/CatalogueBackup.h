@@ -20,8 +20,10 @@ std::u16string UndoRecordPath(const std::u16string& catalogue);  // Panel.ini.un
 // none): keeps `before` as Panel.ini.bak and the record. "" or, when they could not be kept, why
 // (the old record is removed then, so that --undo refuses).
 // `retired`: the programs the write moves from panels into FOLDER/retired, which --undo moves back.
+// `splices`, if known: the edits of `before` that gave `updated`, by which --undo shows its change.
 std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired = {});
+                           std::span<const std::byte> updated, const std::vector<std::u16string>& retired = {},
+                           const std::vector<ProfileEdit>* splices = nullptr);
 
 struct ChangeOutcome;
 

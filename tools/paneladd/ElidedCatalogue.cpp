@@ -46,6 +46,17 @@ size_t FindMarkLine(std::span<const std::byte> bytes, size_t from, const std::st
 
 size_t MarkLineSize(const auto& run) { return run.mark.size() + std::size(kLineEnd); }
 
+// The line that stands for run `index`: a comment, or for blank lines a blank line of tabs and
+// spaces (the run's number in binary), so that what it stands among reads as it did.
+std::string MarkText(ElidedCatalogue::RunKind kind, size_t bytes, size_t index) {
+  if (kind != ElidedCatalogue::RunKind::Blanks) {
+    return "; paneladd: " + std::to_string(bytes) + " bytes left out here, run " + std::to_string(index);
+  }
+  std::string mark = "\t \t\t \t  \t";
+  for (int bit = 11; bit >= 0; --bit) mark += (index >> bit) & 1 ? '\t' : ' ';
+  return mark + "\t\t";
+}
+
 }  // namespace
 
 std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> full) {
@@ -54,17 +65,19 @@ std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> fu
   const ProfileEncoding encoding = mark ? *mark : ProfileEncoding::Ansi;
   ElidedCatalogue elided;
   profile::LineScanner scanner(full, encoding);
+  bool inSection = false;
   bool unread = false;  // in a section the launcher never reads one key at a time
+  RunKind kind = RunKind::AnyLine;
   size_t runBegin = 0;
   size_t runEnd = 0;  // the run of lines that may go, [runBegin, runEnd); empty: none
   size_t lastBegin = 0;
-  // A run that reaches its section's end keeps its last line: a comment above the next header
-  // still stands directly above it, and a file's last line keeps its line end or lack of one.
-  const auto close = [&](bool atSectionEnd) {
+  bool lastEnded = true;  // the run's last line has a line end
+  // The file's last line keeps its lack of a line end: the writer adds one before anything new.
+  const auto close = [&] {
     if (runEnd == 0) return;
-    const size_t end = atSectionEnd ? lastBegin : runEnd;
+    const size_t end = lastEnded ? runEnd : lastBegin;
     if (end > runBegin && end - runBegin >= kWorthLeavingOut && elided.runs_.size() < kMostRuns)
-      elided.runs_.push_back({runBegin, end, {}});
+      elided.runs_.push_back({runBegin, end, kind, {}});
     runBegin = runEnd = 0;
   };
   std::u16string text;
@@ -72,35 +85,46 @@ std::optional<ElidedCatalogue> ElidedCatalogue::Of(std::span<const std::byte> fu
     const char16_t first = profile::FirstNonBlank(full, line, encoding);
     const auto content = full.subspan(line.begin, line.contentEnd - line.begin);
     if (first == u'[') {
-      close(true);
+      close();
       text.clear();
       profile::AppendDecoded(content, encoding, text);
       const profile::LineInfo info = profile::ClassifyLine(text);
+      inSection = true;
       // A name outside ASCII may read otherwise in the encoding the file turns out to have.
       unread = PlainAscii(content) && info.kind == profile::LineKind::Section && !LauncherReadsSection(info.name);
       continue;
     }
-    bool goes = unread && PlainAscii(full.subspan(line.begin, line.next - line.begin));
-    if (goes && first == u';') {
-      text.clear();
-      profile::AppendDecoded(content, encoding, text);
-      goes = !IsAllowComment(text);  // it may accept a finding about the line below it
+    // In a section the launcher reads, blank lines and comments only: it reads past them, and so
+    // do panelcheck and the writer, which puts a new key after the section's last entry.
+    std::optional<RunKind> goes;
+    if (inSection && PlainAscii(full.subspan(line.begin, line.next - line.begin))) {
+      if (unread) {
+        goes = RunKind::AnyLine;
+      } else if (first == 0) {
+        goes = RunKind::Blanks;
+      } else if (first == u';') {
+        goes = RunKind::Comments;
+      }
     }
-    if (!goes) {
-      close(false);
-      continue;
+    // An allow comment may accept a finding about the line below it.
+    if (goes && first == u';' && IsAllowCommentLine(full, line, encoding)) goes.reset();
+    if (runEnd != 0 && goes != kind) close();
+    if (!goes) continue;
+    if (runEnd == 0) {
+      runBegin = line.begin;
+      kind = *goes;
     }
-    if (runEnd == 0) runBegin = line.begin;
     runEnd = line.next;
     lastBegin = line.begin;
+    lastEnded = line.next > line.contentEnd;
   }
-  close(true);
+  close();
   if (elided.runs_.empty()) return std::nullopt;
 
   size_t kept = 0;
   for (size_t i = 0; i < elided.runs_.size(); ++i) {
     Run& run = elided.runs_[i];
-    run.mark = "; paneladd: " + std::to_string(run.end - run.begin) + " bytes left out here, run " + std::to_string(i);
+    run.mark = MarkText(run.kind, run.end - run.begin, i);
     elided.slim_.insert(elided.slim_.end(), full.begin() + static_cast<std::ptrdiff_t>(kept),
                         full.begin() + static_cast<std::ptrdiff_t>(run.begin));
     run.slimAt = elided.slim_.size();

@@ -6,8 +6,9 @@
 
 #include "base/Text.h"
 
-// Myers' difference algorithm: a catalogue gains a handful of lines, so the number of edits D is
-// small and the O((N+M)·D) time and the D saved frontiers cost next to nothing.
+// Myers' difference algorithm in linear space: the middle snake of each part found from both
+// ends, the parts before and after it compared in turn. A catalogue gains a handful of lines, or
+// a plan's few thousand, so the number of edits D is small: O((N+M)·D) time, O(N+M) memory.
 
 namespace {
 
@@ -17,55 +18,101 @@ struct Edit {
   size_t line;  // in `a` for Keep and Remove, in `b` for Add
 };
 
-// The shortest edit script from `a` to `b`; beyond kMaxEdits edits (never the case for lines
-// added by paneladd) every line of `a` is removed and every line of `b` added.
-constexpr long kMaxEdits = 1000;
+// Past this much work a part's lines are all told as removed and added instead: no catalogue
+// change comes near it, and a diff of two unrelated large files still ends in time.
+constexpr long kMostWork = 100'000'000;
+constexpr long kFewestEdits = 1000;  // always searched, however long the files
 
-std::vector<Edit> Script(const DiffLines& lines) {
-  const long n = static_cast<long>(lines.before), m = static_cast<long>(lines.after);
-  const long offset = std::min(n + m, kMaxEdits) + 1;
-  const auto at = [offset](long k) { return static_cast<size_t>(offset + k); };
-  std::vector<long> v(static_cast<size_t>(2 * offset + 1), 0);
-  std::vector<std::vector<long>> trace;  // the frontier before each round d
-  long found = -1;
-  for (long d = 0; d <= std::min(n + m, kMaxEdits) && found < 0; ++d) {
-    trace.push_back(v);
-    for (long k = -d; k <= d; k += 2) {
-      // Down (a line of b added) or right (a line of a removed), whichever reaches further.
-      long x = (k == -d || (k != d && v[at(k - 1)] < v[at(k + 1)])) ? v[at(k + 1)] : v[at(k - 1)] + 1;
-      long y = x - k;
-      while (x < n && y < m && lines.same(static_cast<size_t>(x), static_cast<size_t>(y))) ++x, ++y;
-      v[at(k)] = x;
-      if (x >= n && y >= m) {
-        found = d;
-        break;
+class Differ {
+ public:
+  explicit Differ(const DiffLines& lines)
+      : lines_(lines),
+        mostEdits_(std::max(kFewestEdits, kMostWork / std::max<long>(1, static_cast<long>(lines.before + lines.after)))) {}
+
+  std::vector<Edit> Script() {
+    Compare(0, lines_.before, 0, lines_.after);
+    return std::move(edits_);
+  }
+
+ private:
+  struct Snake {
+    size_t x = 0, y = 0, u = 0, v = 0;  // from (x, y) to (u, v), offsets in the part
+  };
+
+  bool Same(size_t a, size_t b) const { return lines_.same(a, b); }
+
+  void Keep(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) edits_.push_back({Op::Keep, i});
+  }
+
+  // Lines [aLo, aHi) of `a` against [bLo, bHi) of `b`.
+  void Compare(size_t aLo, size_t aHi, size_t bLo, size_t bHi) {
+    const size_t aStart = aLo;
+    while (aLo < aHi && bLo < bHi && Same(aLo, bLo)) ++aLo, ++bLo;
+    Keep(aStart, aLo);
+    size_t common = 0;  // lines alike at the end
+    while (aLo < aHi - common && bLo < bHi - common && Same(aHi - common - 1, bHi - common - 1)) ++common;
+    aHi -= common;
+    bHi -= common;
+    Snake snake;
+    if (aLo == aHi || bLo == bHi || !MiddleSnake(aLo, aHi, bLo, bHi, snake)) {
+      for (size_t i = aLo; i < aHi; ++i) edits_.push_back({Op::Remove, i});
+      for (size_t i = bLo; i < bHi; ++i) edits_.push_back({Op::Add, i});
+    } else {
+      Compare(aLo, aLo + snake.x, bLo, bLo + snake.y);
+      Keep(aLo + snake.x, aLo + snake.u);
+      Compare(aLo + snake.u, aHi, bLo + snake.v, bHi);
+    }
+    Keep(aHi, aHi + common);
+  }
+
+  // A snake of a shortest edit script of the part, met from both ends; false past mostEdits_.
+  bool MiddleSnake(size_t aLo, size_t aHi, size_t bLo, size_t bHi, Snake& snake) const {
+    const long n = static_cast<long>(aHi - aLo);
+    const long m = static_cast<long>(bHi - bLo);
+    const long delta = n - m;
+    const bool odd = (delta & 1) != 0;
+    const long most = std::min((n + m + 1) / 2, mostEdits_);
+    const long offset = most + 1;
+    const auto at = [offset](long k) { return static_cast<size_t>(offset + k); };
+    std::vector<long> forward(static_cast<size_t>(2 * offset + 1), 0);
+    std::vector<long> backward(static_cast<size_t>(2 * offset + 1), 0);  // x counted from the ends
+    const auto found = [&](long x, long y, long u, long v) {
+      snake = {static_cast<size_t>(x), static_cast<size_t>(y), static_cast<size_t>(u), static_cast<size_t>(v)};
+      return true;
+    };
+    for (long d = 0; d <= most; ++d) {
+      for (long k = -d; k <= d; k += 2) {
+        long x = (k == -d || (k != d && forward[at(k - 1)] < forward[at(k + 1)])) ? forward[at(k + 1)]
+                                                                                 : forward[at(k - 1)] + 1;
+        long y = x - k;
+        const long x0 = x, y0 = y;
+        while (x < n && y < m && Same(aLo + static_cast<size_t>(x), bLo + static_cast<size_t>(y))) ++x, ++y;
+        forward[at(k)] = x;
+        const long c = delta - k;  // the same diagonal, counted from the ends
+        if (odd && c >= -(d - 1) && c <= d - 1 && x + backward[at(c)] >= n) return found(x0, y0, x, y);
+      }
+      for (long c = -d; c <= d; c += 2) {
+        long x = (c == -d || (c != d && backward[at(c - 1)] < backward[at(c + 1)])) ? backward[at(c + 1)]
+                                                                                   : backward[at(c - 1)] + 1;
+        long y = x - c;
+        const long x0 = x, y0 = y;
+        while (x < n && y < m &&
+               Same(aLo + static_cast<size_t>(n - 1 - x), bLo + static_cast<size_t>(m - 1 - y))) {
+          ++x, ++y;
+        }
+        backward[at(c)] = x;
+        const long k = delta - c;
+        if (!odd && k >= -d && k <= d && x + forward[at(k)] >= n) return found(n - x, m - y, n - x0, m - y0);
       }
     }
+    return false;
   }
-  std::vector<Edit> edits;
-  if (found < 0) {
-    for (size_t i = 0; i < lines.before; ++i) edits.push_back({Op::Remove, i});
-    for (size_t i = 0; i < lines.after; ++i) edits.push_back({Op::Add, i});
-    return edits;
-  }
-  // Back from the end through the saved frontiers, then the common lines at the start.
-  long x = n, y = m;
-  for (long d = found; d > 0; --d) {
-    const auto& vd = trace[static_cast<size_t>(d)];
-    const long k = x - y;
-    const bool down = k == -d || (k != d && vd[at(k - 1)] < vd[at(k + 1)]);
-    const long prevK = down ? k + 1 : k - 1;
-    const long prevX = vd[at(prevK)];
-    const long prevY = prevX - prevK;
-    for (; x > prevX && y > prevY; --x, --y) edits.push_back({Op::Keep, static_cast<size_t>(x - 1)});
-    edits.push_back(down ? Edit{Op::Add, static_cast<size_t>(y - 1)} : Edit{Op::Remove, static_cast<size_t>(x - 1)});
-    x = prevX;
-    y = prevY;
-  }
-  for (; x > 0 && y > 0; --x, --y) edits.push_back({Op::Keep, static_cast<size_t>(x - 1)});
-  std::reverse(edits.begin(), edits.end());
-  return edits;
-}
+
+  const DiffLines& lines_;
+  const long mostEdits_;
+  std::vector<Edit> edits_;
+};
 
 }  // namespace
 
@@ -77,7 +124,7 @@ std::string CutLine(std::u16string_view text, size_t width) {
 }
 
 std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context, size_t firstLine) {
-  const auto edits = Script(lines);
+  const auto edits = Differ(lines).Script();
   const size_t count = edits.size();
   const size_t ctx = static_cast<size_t>(std::max(context, 0));
   std::string out;

@@ -59,7 +59,7 @@ std::vector<Allow> FindAllows(const ProfileFile& profile, const std::vector<Prof
   while (scanner.Next(raw)) {
     ++line;
     const char16_t first = profile::FirstNonBlank(bytes, raw, encoding);
-    if (first == u';') {
+    if (IsAllowCommentLine(bytes, raw, encoding)) {
       text.clear();
       profile::AppendDecoded(bytes.subspan(raw.begin, raw.contentEnd - raw.begin), encoding, text);
       Allow allow;
@@ -108,6 +108,29 @@ std::u16string Where(const Allow& allow) {
 bool IsAllowComment(std::u16string_view line) {
   std::vector<std::string> codes;
   return ParseAllow(line, codes);
+}
+
+bool IsAllowCommentLine(std::span<const std::byte> bytes, const profile::RawLine& line, ProfileEncoding e) {
+  // ParseAllow's test, on the units as they lie in the bytes: only ASCII matters to it.
+  const size_t unit = profile::UnitSize(e);
+  size_t at = line.begin;
+  const auto more = [&] { return at + unit <= line.contentEnd; };
+  const auto blanks = [&] {
+    while (more() && profile::IsBlank(profile::UnitAt(bytes, at, e))) at += unit;
+  };
+  const auto word = [&](std::u16string_view text) {
+    for (const char16_t c : text) {
+      if (!more() || profile::UnitAt(bytes, at, e) != c) return false;
+      at += unit;
+    }
+    return true;
+  };
+  blanks();
+  if (!word(u";")) return false;
+  blanks();
+  if (!word(u"panelcheck:")) return false;
+  blanks();
+  return word(u"allow") && (!more() || profile::IsBlank(profile::UnitAt(bytes, at, e)));
 }
 
 void AcceptAllowed(const ProfileFile& profile, const std::vector<ProfileSection>& sections,

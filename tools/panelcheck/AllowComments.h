@@ -1,8 +1,11 @@
 #pragma once
+#include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/ProfileFile.h"
+#include "catalogue/ProfileLines.h"
 #include "tools/panelcheck/CheckReport.h"
 
 // What the site accepts on purpose, written in the catalogue (the launcher skips comments):
@@ -14,6 +17,9 @@
 // (allow-unused). `sections` holds every section of the file with its line, in file order.
 // Whether the decoded line is such a comment: a writer that takes its line out takes it too.
 bool IsAllowComment(std::u16string_view line);
+// The same for a line of the file, told from its bytes without decoding it: a comment of any
+// length that is no allow costs only its first characters.
+bool IsAllowCommentLine(std::span<const std::byte> bytes, const profile::RawLine& line, ProfileEncoding e);
 
 void AcceptAllowed(const ProfileFile& profile, const std::vector<ProfileSection>& sections,
                    std::vector<Finding>& findings);
