@@ -150,3 +150,10 @@ std::u16string ToU16Unsigned(unsigned long long value) {
   const std::string s = std::to_string(value);
   return std::u16string(s.begin(), s.end());
 }
+
+std::u16string ToU16Hex(unsigned long long value, size_t digits, bool upperCase) {
+  const char16_t* hex = upperCase ? u"0123456789ABCDEF" : u"0123456789abcdef";
+  std::u16string text(digits, u'0');
+  for (size_t i = digits; i-- > 0; value >>= 4) text[i] = hex[value & 0xF];
+  return text;
+}

@@ -38,3 +38,5 @@ int CompareUpperCasedUnits(std::u16string_view a, std::u16string_view b) noexcep
 // printf-style "%d" of an int, as UTF-16.
 std::u16string ToU16(long long value);
 std::u16string ToU16Unsigned(unsigned long long value);
+// The lowest `digits` hexadecimal digits of `value`, leading zeros included.
+std::u16string ToU16Hex(unsigned long long value, size_t digits, bool upperCase = false);

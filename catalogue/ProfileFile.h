@@ -64,6 +64,8 @@ class ProfileFile {
   ProfileEncoding Encoding() const;
   // The file's bytes, as parsed (for a walk that keeps nothing: profile::ForEachLine).
   std::span<const std::byte> Bytes() const { return bytes_; }
+  // Those bytes handed back, unchanged: a profile read once, for a check, costs no copy.
+  static std::vector<std::byte> TakeBytes(ProfileFile&& profile) { return std::move(profile.bytes_); }
 
  private:
   // Decoded text that stays where it is (in a chunk) for the object's lifetime, moves included.

@@ -108,7 +108,8 @@ class Plan {
       outcome_.result = ChangeResult::DryRun;
       return std::move(outcome_);
     }
-    if (RetirePrograms() && CopyPrograms()) Prove();
+    // After the catalogue, the programs: those replaces retire, then the copies.
+    if (PlacePrograms(outcome_, state_.copies, listing_, Original(), written_)) Prove();
     return std::move(outcome_);
   }
 
@@ -183,43 +184,8 @@ class Plan {
     return false;
   }
 
-  // After the catalogue, the programs replaces move out of panels, or none of them.
-  bool RetirePrograms() {
-    if (outcome_.retired.empty()) return true;
-    const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
-    if (why.empty()) return true;
-    Stop(outcome_, ChangeResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, Original(), written_));
-    return false;
-  }
-
   std::optional<std::span<const std::byte>> Original() const {
     return original_ ? std::optional(std::span<const std::byte>(*original_)) : std::nullopt;
-  }
-
-  // After the catalogue, the programs. If one cannot be put there, the catalogue gets its old
-  // content back and the copies made go again, so that it never names a program that is not there.
-  bool CopyPrograms() {
-    std::vector<ProgramCopy> made;
-    for (const auto& [name, source] : state_.copies) {
-      made.emplace_back(FileSystemPath(source), FileSystemPath(JoinPath(outcome_.panels, name)));
-      std::u16string why = made.back().Make();
-      if (why.empty()) {
-        try {
-          if (!Contains(listing_.ListExecutables(outcome_.panels), name))
-            why = u"the launcher does not list the copy (a hidden or system file)";
-        } catch (const PlatformError& e) {
-          why = e.Message();
-        }
-      }
-      if (why.empty()) continue;
-      MoveBackFromRetired(outcome_.folder, outcome_.retired);
-      Stop(outcome_, ChangeResult::Error, "copy-failed",
-           u"Cannot put " + source + u" into " + outcome_.panels + u": " + why + u"; " +
-               PutBackAfter(outcome_, Original(), written_));
-      return false;
-    }
-    for (auto& copy : made) copy.Commit();
-    return true;
   }
 
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now. Every

@@ -13,6 +13,7 @@
 #include "catalogue/Ini.h"
 #include "catalogue/ProfilePlatform.h"
 #include "launcher/PortableFolderListing.h"
+#include "launcher/ProgramSearch.h"
 #include "tools/common/FolderHost.h"
 #include "tools/common/PathArgument.h"
 #include "tools/paneladd/CatalogueAddition.h"
@@ -39,13 +40,10 @@ constexpr char16_t kNone[] = u"none";
 constexpr char16_t kRetired[] = u"retired=";
 
 std::u16string RetiredLines(const std::vector<std::u16string>& names) {
-  static constexpr char16_t kHex[] = u"0123456789abcdef";
   std::u16string lines;
   for (const auto& name : names) {
     lines += kRetired;
-    for (const char16_t c : name) {
-      for (int shift = 12; shift >= 0; shift -= 4) lines += kHex[(c >> shift) & 0xF];
-    }
+    for (const char16_t c : name) lines += ToU16Hex(c, 4);
     lines += u"\r\n";
   }
   return lines;
@@ -176,10 +174,7 @@ std::u16string UndoRecordPath(const std::u16string& catalogue) { return catalogu
 std::u16string Fingerprint(std::span<const std::byte> bytes) {
   Fnv1a64 fnv;
   for (std::byte b : bytes) fnv.Add(std::to_integer<uint64_t>(b));
-  uint64_t hash = fnv.Value();
-  std::u16string hex(16, u'0');
-  for (size_t i = 16; i-- > 0; hash >>= 4) hex[i] = u"0123456789abcdef"[hash & 0xF];
-  return ToU16Unsigned(bytes.size()) + u":" + hex;
+  return ToU16Unsigned(bytes.size()) + u":" + ToU16Hex(fnv.Value(), 16);
 }
 
 std::u16string KeepForUndo(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
@@ -256,29 +251,6 @@ bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const P
   return true;
 }
 
-std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
-                            std::span<const std::byte> written) {
-  try {
-    PutBack(outcome.catalogue, before, written);
-    outcome.written = false;
-    return u"the catalogue has its old content again";
-  } catch (const PlatformError& e) {
-    return u"the catalogue could not be given its old content back (" + e.Message() +
-           u"): it names the program, take the new lines out by hand";
-  }
-}
-
-std::u16string CatalogueBusy(const std::u16string& catalogue) {
-  return catalogue +
-         u": another program is writing the catalogue; nothing was written: run paneladd again when it is done";
-}
-
-std::u16string LinkToNothing(const std::u16string& catalogue) {
-  return catalogue +
-         u" is a symbolic link to a file that does not exist: paneladd writes through a link and never replaces one. "
-         u"Put back the file it names, or remove the link to start a new catalogue (with --new-model)";
-}
-
 namespace {
 
 // PutBack with the old content handed over: the undo of a large catalogue keeps no second copy.
@@ -312,12 +284,70 @@ void Restore(const std::u16string& catalogue, std::optional<std::vector<std::byt
   RemoveFile(UndoRecordPath(catalogue));
 }
 
-}  // namespace
-
+// Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
+// holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.
 void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
              std::span<const std::byte> now) {
   Restore(catalogue, before ? std::optional(std::vector<std::byte>(before->begin(), before->end())) : std::nullopt,
           now);
+}
+
+}  // namespace
+
+std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
+                            std::span<const std::byte> written) {
+  try {
+    PutBack(outcome.catalogue, before, written);
+    outcome.written = false;
+    return u"the catalogue has its old content again";
+  } catch (const PlatformError& e) {
+    return u"the catalogue could not be given its old content back (" + e.Message() +
+           u"): it names the program, take the new lines out by hand";
+  }
+}
+
+bool PlacePrograms(ChangeOutcome& outcome, const std::vector<std::pair<std::u16string, std::u16string>>& copies,
+                   FolderListing& listing, const std::optional<std::span<const std::byte>>& before,
+                   std::span<const std::byte> written) {
+  if (!outcome.retired.empty()) {
+    if (const std::u16string why = MoveIntoRetired(outcome.folder, outcome.retired); !why.empty()) {
+      Stop(outcome, ChangeResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome, before, written));
+      return false;
+    }
+  }
+  std::vector<ProgramCopy> made;
+  for (const auto& [name, source] : copies) {
+    made.emplace_back(FileSystemPath(source), FileSystemPath(JoinPath(outcome.panels, name)));
+    std::u16string why = made.back().Make();
+    if (why.empty()) {
+      // A copy keeps the source's attributes, a hidden one included.
+      try {
+        if (!Contains(listing.ListExecutables(outcome.panels), name))
+          why = u"the launcher does not list the copy (a hidden or system file)";
+      } catch (const PlatformError& e) {
+        why = e.Message();
+      }
+    }
+    if (why.empty()) continue;
+    MoveBackFromRetired(outcome.folder, outcome.retired);
+    Stop(outcome, ChangeResult::Error, "copy-failed",
+         u"Cannot put " + source + u" into " + outcome.panels + u": " + why + u"; " +
+             PutBackAfter(outcome, before, written));
+    return false;
+  }
+  for (auto& copy : made) copy.Commit();
+  return true;
+}
+
+std::u16string CatalogueBusy(const std::u16string& catalogue) {
+  return catalogue +
+         u": another program is writing the catalogue; nothing was written: run paneladd again when it is done";
+}
+
+std::u16string LinkToNothing(const std::u16string& catalogue) {
+  return catalogue +
+         u" is a symbolic link to a file that does not exist: paneladd writes through a link and never replaces one. "
+         u"Put back the file it names, or remove the link to start a new catalogue (with --new-model)";
 }
 
 ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {

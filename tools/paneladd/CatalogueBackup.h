@@ -4,9 +4,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/ProfileWritePath.h"
+#include "launcher/FolderListing.h"
 #include "tools/paneladd/Refusal.h"
 
 // What paneladd keeps so that its last write can be undone: Panel.ini.bak, the catalogue as it
@@ -43,15 +45,19 @@ bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const P
 std::u16string PutBackAfter(ChangeOutcome& outcome, const std::optional<std::span<const std::byte>>& before,
                             std::span<const std::byte> written);
 
+// After a write of `written` over `before`: the programs `outcome.retired` moved from panels into
+// FOLDER/retired, then `copies` (each a name in panels and the file it is copied from) put into
+// panels, each one listed by the launcher. When a step fails, those made are taken back and the
+// catalogue gets its old content again, so that it never names a program that is not there; false
+// then, with the outcome's result and problem set.
+bool PlacePrograms(ChangeOutcome& outcome, const std::vector<std::pair<std::u16string, std::u16string>>& copies,
+                   FolderListing& listing, const std::optional<std::span<const std::byte>>& before,
+                   std::span<const std::byte> written);
+
 // Why paneladd does not write a catalogue that is a link to nothing, with what to do.
 std::u16string LinkToNothing(const std::u16string& catalogue);
 // Why nothing was written while another writer kept the catalogue, with what to do.
 std::u16string CatalogueBusy(const std::u16string& catalogue);
-
-// Gives the catalogue its content `before` back (no catalogue at all for nullopt), when it still
-// holds `now`, and forgets the undo record. Throws PlatformError, also when it changed meanwhile.
-void PutBack(const std::u16string& catalogue, const std::optional<std::span<const std::byte>>& before,
-             std::span<const std::byte> now);
 
 // A record of `bytes`: their size and a 64-bit FNV-1a hash, enough to notice any edit made since
 // (it is no defence against someone who wants to fool it).

@@ -72,11 +72,7 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
     if (!high && (c < 0xDC00 || c > 0xDFFF)) continue;
     std::u16string why = std::u16string(option) + u" " + Quoted(text) + u" is not valid text";
     if (const int byte = EscapedNameByte(c); byte >= 0) {
-      static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-      why += u": the byte \\x";
-      why += kHex[byte >> 4];
-      why += kHex[byte & 0xF];
-      why += u" is not UTF-8; give it in UTF-8, as the terminal's other text is";
+      why += u": the byte \\x" + ToU16Hex(static_cast<unsigned>(byte), 2, true) + u" is not UTF-8; give it in UTF-8, as the terminal's other text is";
     } else {
       why += u" (a lone UTF-16 surrogate)";
     }
@@ -253,7 +249,10 @@ class Addition {
       outcome_.result = ChangeResult::DryRun;
       return std::move(outcome_);
     }
-    if (RetirePrograms() && CopyProgram()) Prove();
+    // After the catalogue, the programs: the one a replace retires, then the copy.
+    std::vector<std::pair<std::u16string, std::u16string>> copies;
+    if (outcome_.copy) copies.emplace_back(outcome_.programName, outcome_.source);
+    if (PlacePrograms(outcome_, copies, listing_, original_, written_)) Prove();
     return std::move(outcome_);
   }
 
@@ -460,9 +459,10 @@ class Addition {
     if (!outcome_.newCatalogue) {
       before = ModelFindings(LintFindings(outcome_.folder, catalogue_, versionInfo_), request_.model, section);
     }
-    const ProfileFile after = ProfileFile::Parse(std::span<const std::byte>(updated_));
+    ProfileFile after = ProfileFile::Parse(std::move(updated_));
     std::vector<Finding> found =
         ModelFindings(LintFindings(outcome_.folder, after, versionInfo_), request_.model, section);
+    updated_ = ProfileFile::TakeBytes(std::move(after));
     // Asked for after the hint that named the near model: a second model is what the user chose.
     // The warning comes with the result.
     if (request_.newModel) std::erase_if(found, [](const Finding& f) { return f.code == "near-model-names"; });
@@ -562,40 +562,6 @@ class Addition {
     return StopWith(ChangeResult::Refused, "takes-over",
                     name + u" would be started instead of the program the launcher starts now for " + list +
                         u": it comes first by name and passes all three tests for them." + advice);
-  }
-
-  // After the catalogue, the program a replace moves out of panels. If it cannot be moved, the
-  // catalogue gets its old content back.
-  bool RetirePrograms() {
-    if (outcome_.retired.empty()) return true;
-    const std::u16string why = MoveIntoRetired(outcome_.folder, outcome_.retired);
-    if (why.empty()) return true;
-    return StopWith(ChangeResult::Error, "retire-failed", why + u"; " + PutBackAfter(outcome_, original_, written_));
-  }
-
-  // After the catalogue, the program. If it cannot be put there, the catalogue gets its old
-  // content back, so that it never names a program that is not there.
-  bool CopyProgram() {
-    if (!outcome_.copy) return true;
-    ProgramCopy copy(source_, FileSystemPath(outcome_.programPath));
-    std::u16string why = copy.Make();
-    if (why.empty()) {
-      // A copy keeps the source's attributes, a hidden one included.
-      try {
-        if (!Contains(listing_.ListExecutables(outcome_.panels), outcome_.programName))
-          why = u"the launcher does not list the copy (a hidden or system file)";
-      } catch (const PlatformError& e) {
-        why = e.Message();
-      }
-    }
-    if (why.empty()) {
-      copy.Commit();
-      return true;
-    }
-    MoveBackFromRetired(outcome_.folder, outcome_.retired);
-    return StopWith(ChangeResult::Error, "copy-failed",
-                    u"Cannot put " + outcome_.source + u" into " + outcome_.panels + u": " + why + u"; " +
-                        PutBackAfter(outcome_, original_, written_));
   }
 
   // The proof: panelcheck's reading, which is the launcher's, of the folder as it is now.

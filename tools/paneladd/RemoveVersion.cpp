@@ -74,11 +74,13 @@ bool DecideOn(ChangeOutcome& outcome, const RemoveRequest& request, VersionSourc
     Stop(outcome, ChangeResult::Refused, why.code, why.message);
     return false;
   }
-  const ProfileFile profile = ProfileFile::Parse(std::span<const std::byte>(after));
+  // Checked as it is, not a copy of it.
+  ProfileFile profile = ProfileFile::Parse(std::move(after));
   const Refusal why = JudgeChange(
       rulesBefore,
       ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model, planned.plan->section),
       outcome.catalogue, outcome.folder, u"remove");
+  after = ProfileFile::TakeBytes(std::move(profile));
   if (!why.code.empty()) {
     Stop(outcome, ChangeResult::Refused, why.code, why.message);
     return false;
@@ -134,7 +136,9 @@ ChangeOutcome RemoveVersion(const RemoveRequest& request, VersionSource& version
   // Decided and proved on the bytes `read` gave: the new content as it is.
   const ProfileDecide decide = [&](const ProfileContent& current) -> std::optional<ProfileChange> {
     if (!decided) return std::nullopt;
-    return ProfileChange{{{0, current->size(), std::move(updated)}}, std::move(planned.intended), true};
+    ProfileChange change{{}, std::move(planned.intended), true};
+    change.edits.push_back({0, current->size(), std::move(updated)});  // moved, not copied from a list
+    return change;
   };
   const auto notProved = [&](const ProfileReadsProof&) { return Refusal{"not-storable", Unprovable(outcome.folder)}; };
   if (!WriteCatalogue(outcome, decide, read, notProved, request.dryRun)) return outcome;
