@@ -294,7 +294,8 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
   written = written && (inPlace || ::fsync(fd.Get()) == 0);
   int error = written ? 0 : errno;
   UniqueFileDescriptor lockOnNew;
-  if (written && !inPlace && HeldLockFor(path) != nullptr && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+  UniqueFileDescriptor* const held = HeldLockFor(path);  // this process's lock on the catalogue, if any
+  if (written && !inPlace && held != nullptr && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
     lockOnNew.Reset(::dup(fd.Get()));  // the lock goes with the open file, which the duplicate keeps
   }
   // Closed here, not by the owner: a write error can show up only in the close.
@@ -322,7 +323,7 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
     ::unlink(temp.c_str());
     ThrowUnwritable(path, error);
   }
-  if (UniqueFileDescriptor* held = HeldLockFor(path); held != nullptr && lockOnNew.Get() >= 0) {
+  if (held != nullptr && lockOnNew.Get() >= 0) {
     *held = std::move(lockOnNew);  // lets go of the old file, now at no name
   }
   // The rename itself reaches the disk only with its folder.

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "base/PlatformError.h"
 #include "base/Text.h"
@@ -44,8 +45,6 @@ std::u16string ProgramPath(const std::u16string& base, const std::u16string& pro
   const fs::path path = FileSystemPath(program);
   return path.is_absolute() ? program : FromFileSystemPath((FileSystemPath(base) / path).lexically_normal());
 }
-
-std::u16string Key(const std::u16string& model, const std::u16string& firm) { return model + u'\n' + firm; }
 
 class Plan {
  public:
@@ -156,7 +155,7 @@ class Plan {
           state_.catalogue = std::move(updated);
           if (o.copy) state_.copies.emplace_back(o.programName, o.source);
           state_.retired.insert(state_.retired.end(), o.retired.begin(), o.retired.end());
-          expected_[Key(row.model, row.label)] = o.programName;
+          expected_[{row.model, row.label}] = o.programName;
         }
       } else if (!state_.catalogue) {
         Stop(o, ChangeResult::Refused, "catalogue-missing",
@@ -166,7 +165,7 @@ class Plan {
                           updated);
         if (o.result == ChangeResult::DryRun) {
           state_.catalogue = std::move(updated);
-          expected_[Key(row.model, row.label)].clear();
+          expected_[{row.model, row.label}].clear();
         }
       }
       if (o.result == ChangeResult::Refused || o.result == ChangeResult::Error) {
@@ -195,10 +194,8 @@ class Plan {
     state_.catalogue.reset();
     std::vector<std::byte>().swap(written_);
     CheckReport after = CheckCatalogue(outcome_.folder, versionInfo_, listing_);
-    for (const auto& [key, program] : expected_) {
-      const size_t split = key.find(u'\n');
-      const std::u16string model = key.substr(0, split);
-      const std::u16string firm = key.substr(split + 1);
+    for (const auto& [pair, program] : expected_) {
+      const auto& [model, firm] = pair;
       const VersionReport* version = FindVersion(after, model, firm);
       const bool ok = program.empty() ? version == nullptr
                                       : version != nullptr && version->status == VersionStatus::Found &&
@@ -227,7 +224,8 @@ class Plan {
   std::optional<std::vector<ProfileEdit>> edits_;      // the rows' change, decided on the slim catalogue
   std::vector<ProfileEdit> decidedEdits_;              // those written, if any
   std::vector<std::byte> written_;                     // the catalogue's new content, once written
-  std::map<std::u16string, std::u16string> expected_;  // model and label -> program started ("": none)
+  // Model and label -> the program started for them ("": none).
+  std::map<std::pair<std::u16string, std::u16string>, std::u16string> expected_;
   std::set<std::u16string> touched_;                   // the models the plan changes
 };
 

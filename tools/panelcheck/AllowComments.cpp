@@ -33,16 +33,16 @@ bool ParseAllow(std::u16string_view text, std::vector<std::string>& codes) {
   text = profile::TrimBlanks(text.substr(kTool.size()));
   if (text.substr(0, kAllow.size()) != kAllow || !IsWordEnd(text, kAllow.size())) return false;
   text = text.substr(kAllow.size());
-  std::string code;
+  std::u16string code;
   for (const char16_t c : text) {
     if (profile::IsBlank(c) || c == u',') {
-      if (!code.empty()) codes.push_back(std::move(code));
+      if (!code.empty()) codes.push_back(ToUtf8(code));
       code.clear();
     } else {
-      code += ToUtf8(std::u16string(1, c));
+      code += c;
     }
   }
-  if (!code.empty()) codes.push_back(std::move(code));
+  if (!code.empty()) codes.push_back(ToUtf8(code));
   return true;
 }
 
