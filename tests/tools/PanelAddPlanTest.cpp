@@ -192,7 +192,10 @@ const std::vector<UnreadCase> kUnreadCases = {
      0,
      {"@@ -1,5 +1,6 @@", "@@ -3011,6 +3012,9 @@", "@@ -6013,3 +6017,8 @@"}},
     {"CommentsInTheModel", kComments, "", 0, {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -9008,3 +9012,8 @@"}},
-    {"BlankLinesInTheModel", "\r\n" + kBlankLines, "", 0,
+    {"BlankLinesInTheModel",
+     "\r\n" + kBlankLines,
+     "",
+     0,
      {"@@ -1,5 +1,6 @@", "@@ -3006,6 +3007,9 @@", "@@ -106009,3 +106013,8 @@"}},
     // Found below the comments, and told with its line in the whole catalogue.
     {"RefusedBelowTheComments", kComments + kTooLong, "", 1, {}},

@@ -220,13 +220,13 @@ class Plan {
   FolderListing& listing_;
   ChangeOutcome outcome_;
   std::optional<std::vector<std::byte>> original_;
-  FolderState state_;                                  // with edits_, the catalogue is the slim one
-  std::optional<std::vector<ProfileEdit>> edits_;      // the rows' change, decided on the slim catalogue
-  std::vector<ProfileEdit> decidedEdits_;              // those written, if any
-  std::vector<std::byte> written_;                     // the catalogue's new content, once written
+  FolderState state_;                              // with edits_, the catalogue is the slim one
+  std::optional<std::vector<ProfileEdit>> edits_;  // the rows' change, decided on the slim catalogue
+  std::vector<ProfileEdit> decidedEdits_;          // those written, if any
+  std::vector<std::byte> written_;                 // the catalogue's new content, once written
   // Model and label -> the program started for them ("": none).
   std::map<std::pair<std::u16string, std::u16string>, std::u16string> expected_;
-  std::set<std::u16string> touched_;                   // the models the plan changes
+  std::set<std::u16string> touched_;  // the models the plan changes
 };
 
 }  // namespace

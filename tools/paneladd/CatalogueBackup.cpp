@@ -123,8 +123,8 @@ std::vector<ProfileEdit> SplicesBack(std::u16string_view record, std::span<const
   size_t is = 0;   // and in `now`
   const auto samePiece = [&](size_t end) {
     return end >= was && is + (end - was) <= now.size() &&
-           std::equal(before.begin() + static_cast<std::ptrdiff_t>(was), before.begin() + static_cast<std::ptrdiff_t>(end),
-                      now.begin() + static_cast<std::ptrdiff_t>(is));
+           std::equal(before.begin() + static_cast<std::ptrdiff_t>(was),
+                      before.begin() + static_cast<std::ptrdiff_t>(end), now.begin() + static_cast<std::ptrdiff_t>(is));
   };
   ForEachRecordLine(record, [&](std::u16string_view line) {
     if (!told || !line.starts_with(kSplice)) return;
@@ -245,8 +245,8 @@ bool WriteCatalogue(ChangeOutcome& outcome, const ProfileDecide& decide, const P
                      : CatalogueDiff(before, written.written, ToUtf8(outcome.catalogue));
   if (written.status == ProfileWriteStatus::Rehearsed) return true;
   outcome.written = true;
-  outcome.undoNotKept =
-      KeepForUndo(outcome.catalogue, last, written.written, outcome.retired, splices != nullptr && last ? splices : nullptr);
+  outcome.undoNotKept = KeepForUndo(outcome.catalogue, last, written.written, outcome.retired,
+                                    splices != nullptr && last ? splices : nullptr);
   if (kept != nullptr) *kept = std::move(written.written);
   return true;
 }
@@ -411,7 +411,8 @@ ChangeOutcome UndoLastWrite(const std::u16string& folderArgument) {
                       u"nothing was put back");
     }
   }
-  const std::span<const std::byte> old = previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>();
+  const std::span<const std::byte> old =
+      previous ? std::span<const std::byte>(*previous) : std::span<const std::byte>();
   const std::vector<ProfileEdit> back = SplicesBack(text, old, *current);
   outcome.diff = back.empty() ? CatalogueDiff(*current, old, ToUtf8(outcome.catalogue))
                               : SplicedDiff(*current, back, old, ToUtf8(outcome.catalogue));

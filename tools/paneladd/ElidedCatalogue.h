@@ -24,7 +24,7 @@ class ElidedCatalogue {
   // of; nullopt when a mark is no longer there exactly once, in order.
   std::optional<std::vector<ProfileEdit>> Edits(std::span<const std::byte> slim) const;
 
- enum class RunKind { AnyLine, Blanks, Comments };
+  enum class RunKind { AnyLine, Blanks, Comments };
 
  private:
   struct Run {

@@ -27,7 +27,8 @@ class Differ {
  public:
   explicit Differ(const DiffLines& lines)
       : lines_(lines),
-        mostEdits_(std::max(kFewestEdits, kMostWork / std::max<long>(1, static_cast<long>(lines.before + lines.after)))) {}
+        mostEdits_(
+            std::max(kFewestEdits, kMostWork / std::max<long>(1, static_cast<long>(lines.before + lines.after)))) {}
 
   std::vector<Edit> Script() {
     Compare(0, lines_.before, 0, lines_.after);
@@ -84,7 +85,7 @@ class Differ {
     for (long d = 0; d <= most; ++d) {
       for (long k = -d; k <= d; k += 2) {
         long x = (k == -d || (k != d && forward[at(k - 1)] < forward[at(k + 1)])) ? forward[at(k + 1)]
-                                                                                 : forward[at(k - 1)] + 1;
+                                                                                  : forward[at(k - 1)] + 1;
         long y = x - k;
         const long x0 = x, y0 = y;
         while (x < n && y < m && Same(aLo + static_cast<size_t>(x), bLo + static_cast<size_t>(y))) ++x, ++y;
@@ -94,11 +95,10 @@ class Differ {
       }
       for (long c = -d; c <= d; c += 2) {
         long x = (c == -d || (c != d && backward[at(c - 1)] < backward[at(c + 1)])) ? backward[at(c + 1)]
-                                                                                   : backward[at(c - 1)] + 1;
+                                                                                    : backward[at(c - 1)] + 1;
         long y = x - c;
         const long x0 = x, y0 = y;
-        while (x < n && y < m &&
-               Same(aLo + static_cast<size_t>(n - 1 - x), bLo + static_cast<size_t>(m - 1 - y))) {
+        while (x < n && y < m && Same(aLo + static_cast<size_t>(n - 1 - x), bLo + static_cast<size_t>(m - 1 - y))) {
           ++x, ++y;
         }
         backward[at(c)] = x;

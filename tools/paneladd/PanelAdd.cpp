@@ -72,7 +72,8 @@ std::u16string NotText(std::u16string_view option, std::u16string_view text) {
     if (!high && (c < 0xDC00 || c > 0xDFFF)) continue;
     std::u16string why = std::u16string(option) + u" " + Quoted(text) + u" is not valid text";
     if (const int byte = EscapedNameByte(c); byte >= 0) {
-      why += u": the byte \\x" + ToU16Hex(static_cast<unsigned>(byte), 2, true) + u" is not UTF-8; give it in UTF-8, as the terminal's other text is";
+      why += u": the byte \\x" + ToU16Hex(static_cast<unsigned>(byte), 2, true) +
+             u" is not UTF-8; give it in UTF-8, as the terminal's other text is";
     } else {
       why += u" (a lone UTF-16 surrogate)";
     }
