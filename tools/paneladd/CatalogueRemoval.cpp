@@ -117,9 +117,14 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
   std::u16string text;
   RawLine line;
   while (scanner.Next(line)) {
+    // Blank lines and comments are told from their bytes: a long comment is never decoded.
+    const char16_t first = FirstNonBlank(bytes, line, encoding);
     text.clear();
-    AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
-    const LineInfo info = ClassifyLine(text);
+    LineInfo info{first == 0 ? LineKind::Blank : LineKind::Comment, {}, {}, false};
+    if (first != 0 && first != u';') {
+      AppendDecoded(bytes.subspan(line.begin, line.contentEnd - line.begin), encoding, text);
+      info = ClassifyLine(text);
+    }
     LineEdit edit;
     if (info.kind == LineKind::Section) {
       if (in == In::RemovedSection) keepTrailingComments();
@@ -173,7 +178,7 @@ RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std
         edits.emplace_back(above, gone);
       }
     }
-    if (info.kind == LineKind::Comment && IsAllowComment(text)) {
+    if (info.kind == LineKind::Comment && IsAllowCommentLine(bytes, line, encoding)) {
       allowsAbove.push_back(line);
     } else {
       allowsAbove.clear();
