@@ -13,7 +13,9 @@ const std::u16string* FolderState::CopyOf(const std::u16string& name) const {
 }
 
 std::vector<std::u16string> PlannedListing::ListExecutables(const std::u16string& folder) {
-  std::vector<std::u16string> names = inner_.ListExecutables(folder);
+  auto listed = listed_.find(folder);
+  if (listed == listed_.end()) listed = listed_.emplace(folder, inner_.ListExecutables(folder)).first;
+  std::vector<std::u16string> names = listed->second;
   std::erase_if(names, [&](const std::u16string& name) {
     return std::find(state_.retired.begin(), state_.retired.end(), name) != state_.retired.end();
   });
@@ -28,8 +30,14 @@ std::vector<std::u16string> PlannedListing::ListExecutables(const std::u16string
 }
 
 VersionBlockRead PlannedVersions::ReadVersionBlock(const std::u16string& file) {
+  const std::u16string* from = &file;
   for (const auto& [name, source] : state_.copies) {
-    if (file == JoinPath(panels_, name) || file == name) return inner_.ReadVersionBlock(source);
+    if (file == JoinPath(panels_, name) || file == name) {
+      from = &source;
+      break;
+    }
   }
-  return inner_.ReadVersionBlock(file);
+  auto read = read_.find(*from);
+  if (read == read_.end()) read = read_.emplace(*from, inner_.ReadVersionBlock(*from)).first;
+  return read->second;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,7 +23,8 @@ struct FolderState {
   const std::u16string* CopyOf(const std::u16string& name) const;
 };
 
-// The panels folder listed as the launcher will list it once the copies are made.
+// The panels folder listed as the launcher will list it once the copies are made. Nothing is
+// written while the rows are decided, so the folder is listed once for all of them.
 class PlannedListing : public FolderListing {
  public:
   PlannedListing(FolderListing& inner, const FolderState& state) : inner_(inner), state_(state) {}
@@ -31,9 +33,11 @@ class PlannedListing : public FolderListing {
  private:
   FolderListing& inner_;
   const FolderState& state_;
+  std::map<std::u16string, std::vector<std::u16string>> listed_;  // by folder
 };
 
-// Version blocks read from the programs to be copied where they will lie in `panels`.
+// Version blocks read from the programs to be copied where they will lie in `panels`; each file
+// read once for all the rows.
 class PlannedVersions : public VersionSource {
  public:
   PlannedVersions(VersionSource& inner, std::u16string panels, const FolderState& state)
@@ -44,4 +48,5 @@ class PlannedVersions : public VersionSource {
   VersionSource& inner_;
   std::u16string panels_;
   const FolderState& state_;
+  std::map<std::u16string, VersionBlockRead> read_;  // by the file read
 };
