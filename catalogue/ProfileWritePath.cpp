@@ -6,6 +6,11 @@
 
 #include "base/PlatformError.h"
 
+std::vector<std::byte> ApplyEdits(std::span<const std::byte> bytes, std::vector<ProfileEdit>&& edits) {
+  if (edits.size() == 1 && edits[0].at == 0 && edits[0].removed == bytes.size()) return std::move(edits[0].inserted);
+  return ApplyEdits(bytes, std::as_const(edits));
+}
+
 std::vector<std::byte> ApplyEdits(std::span<const std::byte> bytes, const std::vector<ProfileEdit>& edits) {
   size_t size = bytes.size();
   size_t end = 0;
@@ -137,10 +142,7 @@ ProfileWriteResult Run(const std::u16string& path, const ProfileDecide& decide, 
     std::optional<ProfileChange> change = decide(current);
     if (!change) return stop(ProfileWriteStatus::Declined, {});
     const std::span<const std::byte> before = current.value_or(std::span<const std::byte>());
-    // An edit of the whole content is the new content: taken, not copied.
-    const bool whole =
-        change->edits.size() == 1 && change->edits[0].at == 0 && change->edits[0].removed == before.size();
-    std::vector<std::byte> updated = whole ? std::move(change->edits[0].inserted) : ApplyEdits(before, change->edits);
+    std::vector<std::byte> updated = ApplyEdits(before, std::move(change->edits));
     if (!change->proved) {
       result.proof = ProveReads(before, updated, change->intended);
       if (!result.proof.same) return stop(ProfileWriteStatus::NotProved, {});

@@ -32,6 +32,8 @@ std::vector<ProfileEdit> EditsForWrites(std::span<const std::byte> bytes, const 
 // `bytes` with `edits` (sorted by `at`, not overlapping, inside `bytes`) made, in one pass and one
 // allocation. Throws std::invalid_argument for edits that break those rules.
 std::vector<std::byte> ApplyEdits(std::span<const std::byte> bytes, const std::vector<ProfileEdit>& edits);
+// The same, the edits handed over: an edit of the whole content is the new content, taken, not copied.
+std::vector<std::byte> ApplyEdits(std::span<const std::byte> bytes, std::vector<ProfileEdit>&& edits);
 
 // What a writer decides on the content it was given.
 struct ProfileChange {

@@ -176,11 +176,10 @@ std::string PlanTextReport(const ChangeOutcome& o, bool colour) {
   out += "Catalogue  " + U(o.catalogue) +
          (o.newCatalogue ? " (new: UTF-8 with a byte-order mark, CR LF line ends)" : "") + "\n";
   for (const auto& row : o.rows) {
-    std::string line = "  row " + std::to_string(row.row) + "  " +
-                       (row.action == PlanAction::Remove    ? "remove  "
-                        : row.action == PlanAction::Replace ? "replace "
-                                                            : "add     ") +
-                       QuotedPrintable(row.model) + " " + QuotedPrintable(row.firm);
+    std::string action = ActionName(row.action);
+    action.resize(std::string_view("replace ").size(), ' ');
+    std::string line = "  row " + std::to_string(row.row) + "  " + action + QuotedPrintable(row.model) + " " +
+                       QuotedPrintable(row.firm);
     if (row.action != PlanAction::Remove && !row.program.empty()) {
       line += ": " + U(row.program) +
               (row.copy ? (o.result == ChangeResult::DryRun ? " (to be copied)" : " (copied)") : "");
@@ -432,7 +431,7 @@ std::string ChangeJsonReport(const ChangeOutcome& o) {
       w.Key("row");
       w.Number(static_cast<long long>(row.row));
       w.Key("action");
-      w.Text(row.action == PlanAction::Remove ? "remove" : row.action == PlanAction::Replace ? "replace" : "add");
+      w.Text(ActionName(row.action));
       w.FieldOrNull("model", row.model);
       w.FieldOrNull("firm", row.firm);
       w.FieldOrNull("program", row.program);

@@ -2,8 +2,6 @@
 #include "tools/common/Quoted.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -47,22 +45,21 @@ bool SectionHasKeys(const ProfileFile& profile, std::u16string_view name) {
   return keys;
 }
 
-// One more than the highest number of FIRM, SOFT or VERFILE with a value in `section`.
-int NextVersionNumber(const ProfileFile& profile, const std::u16string& section) {
-  int next = 0;
-  for (int i = 0; i < MAX_MODEL; ++i) {
-    for (const char16_t* family : kVersionFamilies) {
-      if (!profile.ReadView(section, Numbered(family, i)).empty()) next = i + 1;
-    }
-  }
-  return next;
-}
-
+// Whether number `n` of `section` holds a FIRM, SOFT or VERFILE value.
 bool HasAny(const ProfileFile& profile, const std::u16string& section, int n) {
   for (const char16_t* family : kVersionFamilies) {
     if (!profile.ReadView(section, Numbered(family, n)).empty()) return true;
   }
   return false;
+}
+
+// One more than the highest number of FIRM, SOFT or VERFILE with a value in `section`.
+int NextVersionNumber(const ProfileFile& profile, const std::u16string& section) {
+  int next = 0;
+  for (int i = 0; i < MAX_MODEL; ++i) {
+    if (HasAny(profile, section, i)) next = i + 1;
+  }
+  return next;
 }
 
 // The new version at the number of `before`, the numbers from there to the first free one moving
@@ -132,7 +129,7 @@ std::optional<ProfileChange> AdditionChange(const ProfileFile& profile, const Ad
     }
   }
   const std::vector<std::byte> moved = ApplyEdits(bytes, AsProfileEdits(encoding, edits));
-  change.edits = {{0, bytes.size(), ApplyWrites(moved, plan.writes)}};
+  change.edits.push_back({0, bytes.size(), ApplyWrites(moved, plan.writes)});
   return change;
 }
 
@@ -280,15 +277,17 @@ namespace {
 constexpr size_t kContext = 3;
 
 // The bytes of one side of a diff: a whole file, or a part of it that starts and ends on line
-// boundaries and has `firstLine` lines before it.
+// boundaries.
 struct DiffSide {
   std::span<const std::byte> bytes;
   size_t textBegin = 0;  // after the byte-order mark
   size_t textEnd = 0;    // a stray last byte of a UTF-16 file left out
 };
 
+// `linesBefore`: the lines of the file before `beforeSide`; `afterShift`: how many more (or fewer)
+// come before `afterSide` in the new content.
 std::string DiffOf(const DiffSide& beforeSide, const DiffSide& afterSide, ProfileEncoding encoding,
-                   const std::string& name, size_t linesBefore) {
+                   const std::string& name, size_t linesBefore, long afterShift) {
   const std::span<const std::byte> before = beforeSide.bytes;
   const std::span<const std::byte> after = afterSide.bytes;
   const size_t common = std::min(before.size(), after.size());
@@ -360,7 +359,7 @@ std::string DiffOf(const DiffSide& beforeSide, const DiffSide& afterSide, Profil
     profile::AppendDecoded(bytes, encoding, text);
     return longer && text.size() <= width ? CutLine(text, width) + kCutMark : CutLine(text, width);
   };
-  return UnifiedDiff(lines, name, static_cast<int>(kContext), firstLine);
+  return UnifiedDiff(lines, name, static_cast<int>(kContext), firstLine, afterShift);
 }
 
 DiffSide WholeFile(std::span<const std::byte> bytes, ProfileEncoding encoding) {
@@ -368,13 +367,16 @@ DiffSide WholeFile(std::span<const std::byte> bytes, ProfileEncoding encoding) {
   return {bytes, text.begin, text.end};
 }
 
-// The line ends in bytes [from, to) of a one-byte encoding: CR LF, CR or LF.
+// Whether byte `i` of a one-byte encoding ends a line: LF, or CR not followed by LF.
+bool EndsLine(std::span<const std::byte> bytes, size_t i) {
+  return bytes[i] == std::byte{'\n'} ||
+         (bytes[i] == std::byte{'\r'} && (i + 1 == bytes.size() || bytes[i + 1] != std::byte{'\n'}));
+}
+
+// The line ends in bytes [from, to).
 size_t LineEnds(std::span<const std::byte> bytes, size_t from, size_t to) {
   size_t n = 0;
-  for (size_t i = from; i < to; ++i) {
-    if (bytes[i] == std::byte{'\n'}) ++n;
-    if (bytes[i] == std::byte{'\r'} && (i + 1 == bytes.size() || bytes[i + 1] != std::byte{'\n'})) ++n;
-  }
+  for (size_t i = from; i < to; ++i) n += EndsLine(bytes, i) ? 1 : 0;
   return n;
 }
 
@@ -382,14 +384,10 @@ size_t LineEnds(std::span<const std::byte> bytes, size_t from, size_t to) {
 size_t LinesBack(std::span<const std::byte> bytes, size_t at, size_t lines) {
   size_t i = std::min(at, bytes.size());
   // The start of the line that holds `at`.
-  const auto isEnd = [&](size_t k) {  // a line ends just before k
-    return bytes[k - 1] == std::byte{'\n'} ||
-           (bytes[k - 1] == std::byte{'\r'} && (k == bytes.size() || bytes[k] != std::byte{'\n'}));
-  };
-  while (i > 0 && !isEnd(i)) --i;
+  while (i > 0 && !EndsLine(bytes, i - 1)) --i;
   for (size_t seen = 0; i > 0 && seen < lines;) {
     --i;
-    while (i > 0 && !isEnd(i)) --i;
+    while (i > 0 && !EndsLine(bytes, i - 1)) --i;
     ++seen;
   }
   return i;
@@ -398,28 +396,8 @@ size_t LinesBack(std::span<const std::byte> bytes, size_t at, size_t lines) {
 // Where the line ends that has `lines` line ends between `at` and it, going on (the end at most).
 size_t LinesOn(std::span<const std::byte> bytes, size_t at, size_t lines) {
   size_t i = at;
-  for (size_t seen = 0; i < bytes.size() && seen <= lines; ++i) {
-    if (bytes[i] == std::byte{'\n'} ||
-        (bytes[i] == std::byte{'\r'} && (i + 1 == bytes.size() || bytes[i + 1] != std::byte{'\n'}))) {
-      ++seen;
-    }
-  }
+  for (size_t seen = 0; i < bytes.size() && seen <= lines; ++i) seen += EndsLine(bytes, i) ? 1 : 0;
   return i;
-}
-
-// "@@ -a,b +c,d @@" with `shift` added to c; what the hunk adds to the line count (d - b).
-long ShiftHunk(std::string& header, long shift) {
-  std::array<size_t, 4> n{};  // a, b, c, d
-  const char* at = header.data() + std::string_view("@@ -").size();
-  const char* end = header.data() + header.size();
-  for (size_t i = 0; i < n.size(); ++i) {
-    const auto read = std::from_chars(at, end, n[i]);
-    if (read.ec != std::errc()) return 0;
-    at = read.ptr + (i == 1 ? 2 : 1);  // past "," or " +"
-  }
-  header = "@@ -" + std::to_string(n[0]) + "," + std::to_string(n[1]) + " +" +
-           std::to_string(static_cast<long>(n[2]) + shift) + "," + std::to_string(n[3]) + " @@";
-  return static_cast<long>(n[3]) - static_cast<long>(n[1]);
 }
 
 }  // namespace
@@ -427,7 +405,7 @@ long ShiftHunk(std::string& header, long shift) {
 std::string CatalogueDiff(std::span<const std::byte> before, std::span<const std::byte> after,
                           const std::string& name) {
   const ProfileEncoding encoding = DetectProfileEncoding(before);
-  return DiffOf(WholeFile(before, encoding), WholeFile(after, encoding), encoding, name, 0);
+  return DiffOf(WholeFile(before, encoding), WholeFile(after, encoding), encoding, name, 0, 0);
 }
 
 std::string SplicedDiff(std::span<const std::byte> before, const std::vector<ProfileEdit>& edits,
@@ -457,7 +435,6 @@ std::string SplicedDiff(std::span<const std::byte> before, const std::vector<Pro
     parts.emplace_back(i, i + 1);
   }
   std::string out;
-  bool headed = false;
   long shift = 0;  // lines the parts before added
   size_t counted = textBegin;
   size_t linesBefore = 0;
@@ -477,27 +454,17 @@ std::string SplicedDiff(std::span<const std::byte> before, const std::vector<Pro
     grown += partGrowth;
     const DiffSide was{before.subspan(wasFrom, to - wasFrom), atStart ? textBegin : 0, to - wasFrom};
     const DiffSide now{after.subspan(nowFrom, nowTo - nowFrom), atStart ? textBegin : 0, nowTo - nowFrom};
-    const std::string diff = DiffOf(was, now, encoding, name, linesBefore);
+    const std::string diff = DiffOf(was, now, encoding, name, linesBefore, shift);
+    // A part that is not the file's end ends with a line end on both sides: the lines it adds are
+    // the line ends it adds.
+    shift += static_cast<long>(LineEnds(after, nowFrom, nowTo)) - static_cast<long>(LineEnds(before, wasFrom, to));
     if (diff.empty()) continue;
-    // The header once, then each part's hunks moved by the lines the parts before added.
-    long added = 0;
-    for (size_t at = 0; at < diff.size();) {
-      const size_t next = std::min(diff.find('\n', at), diff.size() - 1) + 1;
-      std::string line = diff.substr(at, next - at);
-      at = next;
-      if (line.starts_with("--- ") || line.starts_with("+++ ")) {
-        if (!headed) out += line;
-        continue;
-      }
-      headed = true;
-      if (line.starts_with("@@ ")) {
-        line.pop_back();
-        added += ShiftHunk(line, shift);
-        line += "\n";
-      }
-      out += line;
+    // The "---" and "+++" header once.
+    size_t hunks = 0;
+    if (!out.empty()) {
+      for (int header = 0; header < 2; ++header) hunks = diff.find('\n', hunks) + 1;
     }
-    shift += added;
+    out.append(diff, hunks);
   }
   return out;
 }

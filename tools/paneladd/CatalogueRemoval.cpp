@@ -41,10 +41,10 @@ std::u16string Listed(const std::vector<std::u16string>& names) {
 
 }  // namespace
 
-RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
+RemovalResult PlanRemoval(const ProfileFile& profile, TIni& ini, const std::u16string& model,
                           const std::u16string& firm) {
   // What the launcher offers: the models, and the chosen one's version labels.
-  ProfileFile profile = ProfileFile::Parse(bytes);
+  const std::span<const std::byte> bytes = profile.Bytes();
   ini.ReadFrom(profile);
   ini.Panel.Model.clear();
   ini.GetSys();

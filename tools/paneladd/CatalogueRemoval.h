@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/Ini.h"
+#include "catalogue/ProfileFile.h"
 #include "catalogue/ProfileReads.h"
 #include "catalogue/ProfileWriter.h"
 #include "tools/paneladd/Refusal.h"
@@ -30,10 +31,10 @@ struct RemovalResult {
   Refusal refusal;                 // when there is no plan
 };
 
-// Decides with the launcher's reading of `bytes` through `ini` (a TIni reading that content):
+// Decides with the launcher's reading of `profile` through `ini` (a TIni reading that content):
 // the model as "Choose Model" lists it, its section as the search finds it, the version as
 // "Vers." lists it. Lines go whole; numbers are moved down by rewriting their digits only, so
 // every other byte stays. A model whose entries are wrong is panelcheck's to explain (ModelRules.h).
 // The writer proves the result: the launcher reads it as before, less the version.
-RemovalResult PlanRemoval(std::span<const std::byte> bytes, TIni& ini, const std::u16string& model,
+RemovalResult PlanRemoval(const ProfileFile& profile, TIni& ini, const std::u16string& model,
                           const std::u16string& firm);

@@ -123,7 +123,8 @@ std::string CutLine(std::u16string_view text, size_t width) {
   return ToUtf8(text.substr(0, kept)) + kCutMark;
 }
 
-std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context, size_t firstLine) {
+std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context, size_t firstLine,
+                        long afterShift) {
   const auto edits = Differ(lines).Script();
   const size_t count = edits.size();
   const size_t ctx = static_cast<size_t>(std::max(context, 0));
@@ -147,7 +148,8 @@ std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int con
     // Line numbers (1-based) and lengths of the hunk on each side.
     size_t aStart = 0, bStart = 0, aLen = 0, bLen = 0;
     bool aSet = false, bSet = false;
-    size_t aLine = firstLine, bLine = firstLine;
+    size_t aLine = firstLine;
+    auto bLine = static_cast<size_t>(static_cast<long>(firstLine) + afterShift);
     for (size_t j = 0; j < begin; ++j) {
       if (edits[j].op != Op::Add) ++aLine;
       if (edits[j].op != Op::Remove) ++bLine;

@@ -20,9 +20,11 @@ struct DiffLines {
 
 // The change from `before` to `after` as a unified diff of their lines (UTF-8, "---"/"+++" naming
 // `name`), with `context` unchanged lines around each change; "" when nothing changed. Both may be
-// parts of larger texts that begin after `firstLine` lines common to both: the line numbers count
-// those too. Added and removed lines are shown whole, context lines cut to kContextWidth.
-std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context = 3, size_t firstLine = 0);
+// parts of larger texts that begin after `firstLine` lines of `before` (and `afterShift` more or
+// fewer of `after`): the line numbers count those too. Added and removed lines are shown whole,
+// context lines cut to kContextWidth.
+std::string UnifiedDiff(const DiffLines& lines, const std::string& name, int context = 3, size_t firstLine = 0,
+                        long afterShift = 0);
 
 // `text` as UTF-8; beyond `width` characters cut, with kCutMark (never inside a surrogate pair).
 std::string CutLine(std::u16string_view text, size_t width);

@@ -100,16 +100,21 @@ const ProgramInfo* FindProgram(const CheckReport& report, const std::u16string& 
   return nullptr;
 }
 
-// "<program> is the program the launcher starts for "<model> <label>" now." when it serves a version.
-std::u16string ServedNow(const CheckReport& report, const std::u16string& program) {
+// The first version the launcher starts `program` for, other than `except`, as "model label", or "".
+std::u16string VersionServedBy(const CheckReport& report, const std::u16string& program,
+                               const VersionReport* except = nullptr) {
   for (const auto& m : report.models) {
     for (const auto& v : m.versions) {
-      if (v.status == VersionStatus::Found && v.program == program) {
-        return program + u" is the program the launcher starts for " + Quoted(m.name + u" " + v.label) + u" now.";
-      }
+      if (&v != except && v.status == VersionStatus::Found && v.program == program) return m.name + u" " + v.label;
     }
   }
   return {};
+}
+
+// "<program> is the program the launcher starts for "<model> <label>" now." when it serves a version.
+std::u16string ServedNow(const CheckReport& report, const std::u16string& program) {
+  const std::u16string version = VersionServedBy(report, program);
+  return version.empty() ? u"" : program + u" is the program the launcher starts for " + Quoted(version) + u" now.";
 }
 
 // A program that is a copy of one in panels needs no place of its own: the one there serves the new
@@ -180,19 +185,6 @@ Refusal CheckNames(const CheckReport& before, const AddRequest& request, const P
                                    u" in [" + model->section + u"] with SOFT " + Quoted(entry.softwName) +
                                    u" and VERFILE " + Quoted(entry.verFile) + u", and the launcher starts " +
                                    v.program + u" for it: nothing to add"};
-    }
-  }
-  return {};
-}
-
-// The program the launcher starts for another version than `model` `firm`, as "model label", or "".
-std::u16string OtherVersionServed(const CheckReport& report, const std::u16string& program, const std::u16string& model,
-                                  const std::u16string& firm) {
-  for (const auto& m : report.models) {
-    for (const auto& v : m.versions) {
-      if (v.status == VersionStatus::Found && v.program == program && !(m.name == model && v.label == firm)) {
-        return m.name + u" " + v.label;
-      }
     }
   }
   return {};
@@ -439,7 +431,7 @@ class Addition {
           u"A line to renumber in [" + plan.section + u"] has characters other than ASCII before its number");
     }
     change_ = std::move(*change);
-    updated_ = ApplyEdits(bytes, change_.edits);
+    updated_ = ApplyEdits(bytes, std::move(change_.edits));
     // Proved here, on the bytes it is decided on: the writer takes the content as it is.
     if (const std::u16string why = AdditionRefusal(ProveReads(bytes, updated_, change_.intended), plan.writes);
         !why.empty()) {
@@ -487,8 +479,7 @@ class Addition {
     const VersionReport* was = request_.replace ? FindVersion(before_, request_.model, request_.firm) : nullptr;
     if (search.hit && was != nullptr && was->status == VersionStatus::Found && earlier[*search.hit] == was->program) {
       const std::u16string& old = was->program;
-      if (const std::u16string other = OtherVersionServed(before_, old, request_.model, request_.firm);
-          !other.empty()) {
+      if (const std::u16string other = VersionServedBy(before_, old, was); !other.empty()) {
         return StopWith(ChangeResult::Refused, "still-serves",
                         old + u", which the launcher starts for " + Quoted(request_.model + u" " + request_.firm) +
                             u" now, would still be started for it instead of " + name +
@@ -497,10 +488,10 @@ class Addition {
                             u" with a FileVersion of its own, or rename it to come before " + old + u" by name");
       }
       std::error_code error;
-      if (fs::exists(FileSystemPath(JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old)), error)) {
+      if (const std::u16string retired = JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old);
+          fs::exists(FileSystemPath(retired), error)) {
         return StopWith(ChangeResult::Refused, "retired-exists",
-                        JoinPath(JoinPath(outcome_.folder, kRetiredFolder), old) +
-                            u" exists already: paneladd does not overwrite it; move it away first");
+                        retired + u" exists already: paneladd does not overwrite it; move it away first");
       }
       outcome_.retired.push_back(old);
       earlier.erase(earlier.begin() + static_cast<std::ptrdiff_t>(*search.hit));

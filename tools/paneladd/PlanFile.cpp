@@ -90,6 +90,15 @@ std::u16string Trimmed(std::u16string text) {
 
 }  // namespace
 
+const char* ActionName(PlanAction action) {
+  switch (action) {
+    case PlanAction::Add: return "add";
+    case PlanAction::Remove: return "remove";
+    case PlanAction::Replace: return "replace";
+  }
+  return "add";
+}
+
 PlanFile ParsePlan(std::span<const std::byte> bytes) {
   PlanFile plan;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -11,6 +11,8 @@
 // names the columns: program, model, label, and optionally action and before, in any order.
 
 enum class PlanAction { Add, Remove, Replace };
+// "add", "remove" or "replace", as the action column names it.
+const char* ActionName(PlanAction action);
 
 struct PlanRow {
   size_t row = 0;  // as a spreadsheet numbers it: the header is row 1

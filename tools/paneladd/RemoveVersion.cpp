@@ -44,22 +44,19 @@ std::u16string Unprovable(const std::u16string& folder) {
 
 // The removal decided on `bytes`: its plan and edits in `planned`, the content they give in
 // `after`; false, with `outcome` stopped, when it is refused. The result is proved here (the
-// writer proves it again before the replace) and judged by panelcheck's rules.
+// writer takes it as proved) and judged by panelcheck's rules.
 bool DecideOn(ChangeOutcome& outcome, const RemoveRequest& request, VersionSource& versionInfo,
               std::span<const std::byte> bytes, RemovalResult& planned, std::vector<std::byte>& after) {
   std::vector<Finding> rulesBefore;
   {
+    // Parsed once for the rules and the plan, and gone before the new content is made.
     const ProfileFile profile = ProfileFile::Parse(bytes);
     FolderHost host(outcome.folder);
     TIni ini(outcome.catalogue, host, versionInfo);
     ini.ReadFrom(profile);
     rulesBefore = ModelFindings(LintFindings(outcome.folder, profile, versionInfo), request.model,
                                 ini.SearchPanel(request.model));
-  }
-  {
-    FolderHost host(outcome.folder);
-    TIni ini(outcome.catalogue, host, versionInfo);
-    planned = PlanRemoval(bytes, ini, request.model, request.firm);
+    planned = PlanRemoval(profile, ini, request.model, request.firm);
   }
   if (!planned.plan) {
     Stop(outcome, ChangeResult::Refused, planned.refusal.code, planned.refusal.message);
