@@ -4,7 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "base/Hash.h"
 #include "base/PlatformError.h"
 #include "base/Text.h"
 #include "catalogue/ProfileLines.h"
@@ -16,9 +15,8 @@ namespace {
 
 // A hash that names equal without regard to case share: reads compare hashes and lengths first.
 uint32_t NameHash(std::u16string_view name) {
-  Fnv1a64 hash;
-  for (const char16_t c : name) hash.Add(ToUpperOrdinalQuick(c));
-  return static_cast<uint32_t>(hash.Value() ^ (hash.Value() >> 32));
+  const uint64_t hash = CaseFoldedHash(name);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace

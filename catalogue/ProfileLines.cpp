@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Hash.h"
+#include "base/Text.h"
 #include "catalogue/ProfileFile.h"
 
 // The reading rules are those of GetPrivateProfileStringW on Windows (docs/platform.md), with the
@@ -38,6 +40,12 @@ std::u16string_view StripSpaces(std::u16string_view s) {
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
   return s.substr(b, e - b);
+}
+
+uint64_t CaseFoldedHash(std::u16string_view name) {
+  Fnv1a64 hash;
+  for (const char16_t c : name) hash.Add(ToUpperOrdinal(c));
+  return hash.Value();
 }
 
 bool LineScanner::Next(RawLine& line) {

@@ -3,6 +3,7 @@
 // GetPrivateProfileStringW (docs/platform.md says where Windows and wine differ and which we
 // follow; ProfileLines.cpp lists the rules).
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -17,6 +18,8 @@ inline bool IsLineBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
 std::u16string_view TrimBlanks(std::u16string_view s);
 // The profile functions strip only ' ' from the names they are given (wine strips more).
 std::u16string_view StripSpaces(std::u16string_view s);
+// A 64-bit hash (FNV-1a) that names equal without regard to case share, as reads compare them.
+uint64_t CaseFoldedHash(std::u16string_view name);
 
 // One line of the file in byte offsets: content is [begin, contentEnd), the line end (CR LF, LF,
 // CR or nothing at the end of the file) is [contentEnd, next).

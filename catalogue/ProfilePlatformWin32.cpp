@@ -168,10 +168,14 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+FileIdentity IdentityFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
 std::optional<FileIdentity> IdentityOf(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return IdentityFrom(info);
 }
 
 // Whether `target` is still the file `identity` and holds exactly `expected`, read in pieces so
@@ -208,13 +212,13 @@ struct Carried {
 constexpr DWORD kCarriedAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-Carried CarriedFrom(HANDLE file, const std::wstring& target) {
+// `info`: the old file's, nullptr when it could not be had.
+Carried CarriedFrom(const BY_HANDLE_FILE_INFORMATION* info, const std::wstring& target) {
   Carried carried;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file, &info)) {
-    carried.attributes = info.dwFileAttributes & kCarriedAttributes;
+  if (info != nullptr) {
+    carried.attributes = info->dwFileAttributes & kCarriedAttributes;
     if (carried.attributes == 0) carried.attributes = FILE_ATTRIBUTE_NORMAL;
-    carried.created = info.ftCreationTime;
+    carried.created = info->ftCreationTime;
   }
   for (const bool ownerToo : {true, false}) {
     const SECURITY_INFORMATION what =
@@ -310,13 +314,12 @@ bool PutInPlace(const std::u16string& path, std::span<const std::byte> bytes,
       // Windows refuses that open already; wine run by root lets it through, and a rename would
       // then replace a read-only file.
       BY_HANDLE_FILE_INFORMATION info{};
-      if (GetFileInformationByHandle(existing.Get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        ThrowUnwritable(path, ERROR_ACCESS_DENIED);
-      }
+      const bool known = GetFileInformationByHandle(existing.Get(), &info) != 0;
+      if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) ThrowUnwritable(path, ERROR_ACCESS_DENIED);
       existed = true;
       target = FinalPath(existing.Get(), name);
-      identity = IdentityOf(existing.Get());
-      carried = CarriedFrom(existing.Get(), target);
+      if (known) identity = IdentityFrom(info);
+      carried = CarriedFrom(known ? &info : nullptr, target);
     } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
       ThrowUnwritable(path, error);  // no access, a folder, the folder missing...
     } else if (IsLinkToNothing(path)) {

@@ -13,17 +13,17 @@
 
 namespace {
 
-uint64_t Hash(std::u16string_view text, bool fold) {
+// A value, as reads return it: case counts.
+uint64_t ValueHash(std::u16string_view text) {
   Fnv1a64 hash;
-  for (char16_t c : text) hash.Add(fold ? ToUpperOrdinalQuick(c) : c);
+  for (char16_t c : text) hash.Add(c);
   return hash.Value();
 }
 
-uint64_t NameHash(std::u16string_view name) { return Hash(profile::StripSpaces(name), true); }
+uint64_t NameHash(std::u16string_view name) { return profile::CaseFoldedHash(profile::StripSpaces(name)); }
 
-// How a key reads: its value, or "no value" for a line without '='.
+// How a line without '=' reads: "no value".
 constexpr uint64_t kNoEquals = 0x6E6F2D657175616Cull;
-uint64_t StateHash(const std::optional<std::u16string>& value) { return value ? Hash(*value, false) : kNoEquals; }
 
 struct Read {
   uint64_t section;
@@ -50,14 +50,14 @@ Reads ReadsOf(std::span<const std::byte> bytes, ProfileEncoding encoding, const 
   uint64_t section = 0;
   profile::ForEachLine(bytes, encoding, [&](const profile::LineInfo& line) {
     if (line.kind == profile::LineKind::Section) {
-      section = Hash(line.name, true);
+      section = profile::CaseFoldedHash(line.name);
       first = sectionsSeen.insert(section).second;
       if (first) reads.sections.push_back(section);
       return;
     }
     if (!first || line.kind != profile::LineKind::Entry) return;
-    const uint64_t key = Hash(line.name, true);
-    reads.entries.push_back({section, key, line.hasEquals ? Hash(line.value, false) : kNoEquals});
+    const uint64_t key = profile::CaseFoldedHash(line.name);
+    reads.entries.push_back({section, key, line.hasEquals ? ValueHash(line.value) : kNoEquals});
     if (watch.empty()) return;
     if (const auto it = watch.find(Pair(section, key)); it != watch.end()) {
       for (const size_t i : it->second) {
@@ -130,7 +130,7 @@ void Apply(Reads& reads, const ProfileReadChanges& intended) {
   std::vector<uint64_t> added;
   for (const auto& e : intended.entries) {
     const uint64_t section = NameHash(e.section);
-    changed[{section, NameHash(e.key)}] = e.value ? std::optional(StateHash(e.value)) : std::nullopt;
+    changed[{section, NameHash(e.key)}] = e.value ? std::optional(ValueHash(*e.value)) : std::nullopt;
     // Writing a key makes its section, an empty value included.
     if (e.value && !std::binary_search(reads.sections.begin(), reads.sections.end(), section)) added.push_back(section);
   }
@@ -155,21 +155,17 @@ ProfileReadsProof ProveReads(std::span<const std::byte> before, std::span<const 
 
   // One side's reads at a time: the new content's are kept as their digest only.
   Watch watch;
+  std::vector<uint64_t> pairs;  // of each intended entry
   for (size_t i = 0; i < intended.entries.size(); ++i) {
     const auto& e = intended.entries[i];
-    watch[Pair(NameHash(e.section), NameHash(e.key))].push_back(i);
+    pairs.push_back(Pair(NameHash(e.section), NameHash(e.key)));
+    watch[pairs.back()].push_back(i);
   }
   std::vector<std::optional<std::optional<std::u16string>>> found(intended.entries.size());
   const uint64_t updated = Digest(ReadsOf(after, proof.after, watch, found));
-  // Only the last change of a key counts.
-  std::map<std::pair<uint64_t, uint64_t>, size_t> last;
-  for (size_t i = 0; i < intended.entries.size(); ++i) {
-    const auto& e = intended.entries[i];
-    last[{NameHash(e.section), NameHash(e.key)}] = i;
-  }
   for (size_t i = 0; i < intended.entries.size() && !proof.notReadBack; ++i) {
     const auto& e = intended.entries[i];
-    if (last[{NameHash(e.section), NameHash(e.key)}] != i) continue;
+    if (watch[pairs[i]].back() != i) continue;  // only the last change of a key counts
     const std::optional<std::u16string> got = found[i].value_or(std::nullopt);
     if (got != e.value) {
       proof.notReadBack = i;

@@ -99,14 +99,9 @@ ProfileEdit PlanProfileUpdate(std::span<const std::byte> bytes, std::u16string_v
 
 std::vector<std::byte> UpdateProfileBytes(std::span<const std::byte> bytes, std::u16string_view section,
                                           std::u16string_view key, std::u16string_view value) {
-  const ProfileEdit edit = PlanProfileUpdate(bytes, section, key, value);
-  // One allocation: the file is copied once, however large.
-  std::vector<std::byte> out;
-  out.reserve(bytes.size() - edit.removed + edit.inserted.size());
-  out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(edit.at));
-  out.insert(out.end(), edit.inserted.begin(), edit.inserted.end());
-  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(edit.at + edit.removed), bytes.end());
-  return out;
+  std::vector<ProfileEdit> edits;
+  edits.push_back(PlanProfileUpdate(bytes, section, key, value));
+  return ApplyEdits(bytes, std::move(edits));
 }
 
 void WriteProfileEntry(const std::u16string& path, std::u16string_view section, std::u16string_view key,
