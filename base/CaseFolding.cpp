@@ -3,7 +3,7 @@
 #include "base/Text.h"
 #include "base/UpperCaseTable.h"
 
-char16_t ToUpperOrdinal(char16_t c) noexcept { return c < 0x80 ? ToUpperAscii(c) : UpperCaseByTable(c); }
+char16_t ToUpperBeyondAscii(char16_t c) noexcept { return UpperCaseByTable(c); }
 
 int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept {
   return CompareUpperCasedUnits(a, b);

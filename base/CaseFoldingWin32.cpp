@@ -18,8 +18,7 @@ const wchar_t* Wide(std::u16string_view text) noexcept {
 
 // Without LCMAP_LINGUISTIC_CASING, upper-casing follows the file system's rules: one code unit
 // gives one code unit, the same table CompareStringOrdinal uses.
-char16_t ToUpperOrdinal(char16_t c) noexcept {
-  if (c < 0x80) return ToUpperAscii(c);
+char16_t ToUpperBeyondAscii(char16_t c) noexcept {
   const wchar_t in = static_cast<wchar_t>(c);
   wchar_t out[2] = {};
   const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, &in, 1, out, 2, nullptr, nullptr, 0);

@@ -2,6 +2,8 @@
 
 #include "base/Text.h"
 
+namespace {
+
 std::u16string ReadFailureAdvice(uint32_t code) {
   switch (code) {
     case kErrorSharingViolation:
@@ -12,6 +14,8 @@ std::u16string ReadFailureAdvice(uint32_t code) {
     default: return {};
   }
 }
+
+}  // namespace
 
 std::u16string WithReadFailureAdvice(const std::u16string& words, uint32_t code) {
   std::u16string advice = ReadFailureAdvice(code);

@@ -9,10 +9,8 @@ inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorLockViolation = 33;
 inline constexpr uint32_t kErrorFileTooLarge = 223;
 
-// "" when there is nothing better to do than what the words say.
-std::u16string ReadFailureAdvice(uint32_t code);
-
-// The system's words for the reason, then the advice.
+// The system's words for the reason, then the advice (none when there is nothing better to do
+// than what the words say).
 std::u16string WithReadFailureAdvice(const std::u16string& words, uint32_t code);
 
 // "Unable to read <path>: <words> <advice>", as the catalogue's readers say it.

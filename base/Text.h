@@ -25,11 +25,11 @@ inline char16_t ToUpperAscii(char16_t c) noexcept {
   return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
 }
 // The folding Windows uses for profile names and file names: each code unit upper-cased by
-// itself, then compared code unit by code unit. On Windows these are the platform's own
-// (CaseFoldingWin32.cpp); elsewhere the generated table (CaseFolding.cpp, UpperCaseTable.h).
-char16_t ToUpperOrdinal(char16_t c) noexcept;
-// The same, with ASCII done in place: for loops over every unit of a large catalogue.
-inline char16_t ToUpperOrdinalQuick(char16_t c) noexcept { return c < 0x80 ? ToUpperAscii(c) : ToUpperOrdinal(c); }
+// itself, then compared code unit by code unit. Beyond ASCII these are the platform's own on
+// Windows (CaseFoldingWin32.cpp), elsewhere the generated table (CaseFolding.cpp, UpperCaseTable.h).
+char16_t ToUpperBeyondAscii(char16_t c) noexcept;
+// ASCII is done in place: loops over every unit of a large catalogue make no call for it.
+inline char16_t ToUpperOrdinal(char16_t c) noexcept { return c < 0x80 ? ToUpperAscii(c) : ToUpperBeyondAscii(c); }
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;
 // Negative, 0 or positive as `a` sorts before, with or after `b`.
 int CompareOrdinalIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept;

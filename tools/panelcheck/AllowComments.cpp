@@ -105,11 +105,6 @@ std::u16string Where(const Allow& allow) {
 
 }  // namespace
 
-bool IsAllowComment(std::u16string_view line) {
-  std::vector<std::string> codes;
-  return ParseAllow(line, codes);
-}
-
 bool IsAllowCommentLine(std::span<const std::byte> bytes, const profile::RawLine& line, ProfileEncoding e) {
   // ParseAllow's test, on the units as they lie in the bytes: only ASCII matters to it.
   const size_t unit = profile::UnitSize(e);

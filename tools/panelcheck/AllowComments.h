@@ -15,10 +15,9 @@
 // point at no line. Several such comments in a row go with the line after them. Accepted
 // findings are marked, not removed. An allow that accepts nothing is a warning of its own
 // (allow-unused). `sections` holds every section of the file with its line, in file order.
-// Whether the decoded line is such a comment: a writer that takes its line out takes it too.
-bool IsAllowComment(std::u16string_view line);
-// The same for a line of the file, told from its bytes without decoding it: a comment of any
-// length that is no allow costs only its first characters.
+// Whether a line of the file is such a comment (a writer that takes its line out takes it too),
+// told from its bytes without decoding it: a comment of any length that is no allow costs only
+// its first characters.
 bool IsAllowCommentLine(std::span<const std::byte> bytes, const profile::RawLine& line, ProfileEncoding e);
 
 void AcceptAllowed(const ProfileFile& profile, const std::vector<ProfileSection>& sections,

@@ -59,6 +59,32 @@ constexpr bool kDeviceNamesAreDevices = false;
 constexpr char16_t kDeviceNameOutcome[] = u": here it is an ordinary file, but the launcher on Windows passes it over";
 #endif
 
+// The program's version block, as the launcher reads it; a file that cannot be read is told.
+void ReadProgram(CheckReport& report, VersionSource& versionInfo, ProgramInfo& program) {
+  const std::u16string& name = program.name;
+  const VersionBlockRead read = versionInfo.ReadVersionBlock(program.path);
+  if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
+    // Not a program that fails the maker test: a file that cannot be read at all.
+    program.readable = false;
+    program.error = failure->message;
+    auto& f = Add(report, Severity::Warning, "unreadable-program",
+                  name + u": the file cannot be read (" + failure->message + u"); it can never be started");
+    f.program = name;
+  } else if (std::holds_alternative<NoVersionBlock>(read)) {
+    program.hasVersionBlock = false;
+  } else if (const auto* block = std::get_if<VersionBlock>(&read)) {
+    try {
+      program.data = VersionStrings(*block);
+    } catch (const PlatformError& e) {
+      program.readable = false;
+      program.error = e.Message();
+      auto& f = Add(report, Severity::Warning, "unreadable-program",
+                    name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
+      f.program = name;
+    }
+  }
+}
+
 void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing& listing,
                   std::vector<std::u16string>& names) {
   std::error_code error;
@@ -84,39 +110,14 @@ void ListPrograms(CheckReport& report, VersionSource& versionInfo, FolderListing
     program.name = name;
     program.path = JoinPath(report.panels, name);
     // The launcher passes such a name over unopened; so does this check where Windows maps it.
+    // Elsewhere it is read, as the ordinary file it is there, and passed over all the same.
     const bool device = IsReservedDeviceName(name);
     if (device) {
       auto& f = Add(report, Severity::Warning, "device-name", name + u": " + kDeviceNameReason + kDeviceNameOutcome);
       f.program = name;
-      if (kDeviceNamesAreDevices) {
-        program.readable = false;
-        program.error = kDeviceNameReason;
-        report.programs.push_back(std::move(program));
-        continue;
-      }
     }
-    const VersionBlockRead read = versionInfo.ReadVersionBlock(program.path);
-    if (const auto* failure = std::get_if<VersionReadFailure>(&read)) {
-      // Not a program that fails the maker test: a file that cannot be read at all.
-      program.readable = false;
-      program.error = failure->message;
-      auto& f = Add(report, Severity::Warning, "unreadable-program",
-                    name + u": the file cannot be read (" + failure->message + u"); it can never be started");
-      f.program = name;
-    } else if (std::holds_alternative<NoVersionBlock>(read)) {
-      program.hasVersionBlock = false;
-    } else if (const auto* block = std::get_if<VersionBlock>(&read)) {
-      try {
-        program.data = VersionStrings(*block);
-      } catch (const PlatformError& e) {
-        program.readable = false;
-        program.error = e.Message();
-        auto& f = Add(report, Severity::Warning, "unreadable-program",
-                      name + u": its version block cannot be read (" + e.Message() + u"); it can never be started");
-        f.program = name;
-      }
-    }
-    if (device) {  // read here, where it is an ordinary file, and passed over all the same
+    if (!device || !kDeviceNamesAreDevices) ReadProgram(report, versionInfo, program);
+    if (device) {
       program.readable = false;
       program.error = kDeviceNameReason;
     }

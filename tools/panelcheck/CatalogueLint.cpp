@@ -245,19 +245,19 @@ class Linter {
     for (size_t l = 0; l < 3; ++l) {
       for (const auto& value : lists[l]) has[value.number][l] = true;
     }
-    std::vector<int> gaps;
+    std::optional<int> firstGap;  // `has` is in number order
     std::vector<std::u16string> missing;
     for (const auto& [n, present] : has) {
       if (present[0] && present[1] && present[2]) continue;
-      gaps.push_back(n);
+      if (!firstGap) firstGap = n;
       for (size_t l = 0; l < 3; ++l) {
         if (!present[l]) missing.push_back(names[l] + ToU16(n));
       }
     }
     // "SOFT1 is missing", at the line of the keys of that number that are there.
     const auto gapAt = [&](int upTo, size_t& line) {
-      const auto gap = std::find_if(gaps.begin(), gaps.end(), [&](int n) { return n <= upTo; });
-      if (gap == gaps.end()) return std::u16string();
+      const std::optional<int>& gap = firstGap;
+      if (!gap || *gap > upTo) return std::u16string();
       std::vector<std::u16string> absent;
       std::vector<std::u16string> empty;
       line = 0;

@@ -1,4 +1,5 @@
 #include "tools/panelcheck/LabelCut.h"
+#include "tools/panelcheck/ShortList.h"
 
 #include <algorithm>
 #include <map>
@@ -19,11 +20,9 @@ int WidthOf(char16_t c, const LabelFontWidths& font) {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 std::u16string QuotedList(const std::vector<std::u16string>& names) {
-  std::u16string out;
-  for (size_t i = 0; i < names.size(); ++i) {
-    out += (i == 0 ? u"" : i + 1 == names.size() ? u" and " : u", ") + Quoted(names[i]);
-  }
-  return out;
+  std::vector<std::u16string> quoted;
+  for (const auto& name : names) quoted.push_back(Quoted(name));
+  return ShortList(quoted, quoted.size());
 }
 
 // One of the launcher's two lists and what it offers.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "base/DeviceNames.h"
 #include "base/PlatformError.h"
@@ -41,29 +42,31 @@ constexpr char kTool[] = "verinfo";
 // Small enough that the buffer's few pages are all the memory the lines ever take.
 constexpr size_t kLinesPerWrite = size_t{16} * 1024;
 
-// Read from the path the system would open; the report names the file as it was named.
-void ReadOrExplain(VersionSource& source, const std::u16string& file, VersionFileReport& report) {
+// `file` could not be read, for `error`.
+void Explain(VersionFileReport& report, const std::u16string& file, std::u16string error) {
+  report.Clear();
+  report.file = file;
+  report.error = std::move(error);
+}
+
+// Read from `path`, the path the system would open; the report names the file as it was named.
+void ReadOrExplain(VersionSource& source, const std::u16string& file, const std::u16string& path,
+                   VersionFileReport& report) {
 #ifdef _WIN32
   // Opened, such a name is the device (COM1 waits for a line that never comes): never opened.
   if (IsReservedDevicePath(file)) {
-    report.Clear();
-    report.file = file;
-    report.error = kDeviceNameReason;
+    Explain(report, file, kDeviceNameReason);
     return;
   }
 #endif
   // One file that fails in an unexpected way never hides the others.
   try {
-    ReadVersionFile(source, ToolPath(file).path, report);
+    ReadVersionFile(source, path, report);
     report.file = file;
   } catch (const PlatformError& e) {
-    report.Clear();
-    report.file = file;
-    report.error = e.Message();
+    Explain(report, file, e.Message());
   } catch (const std::exception& e) {
-    report.Clear();
-    report.file = file;
-    report.error = FromUtf8(e.what());
+    Explain(report, file, FromUtf8(e.what()));
   }
 }
 
@@ -107,11 +110,12 @@ int VerInfoMain(const std::vector<std::u16string>& arguments) {
   // One report, refilled for each file: its strings keep their storage.
   VersionFileReport report;
   const auto read = [&](const std::u16string& file) {
-    ReadOrExplain(*source, file, report);
+    const std::u16string path = ToolPath(file).path;
+    ReadOrExplain(*source, file, path, report);
     status = std::max(status, report.ExitStatus());
     if (!report.readable) {
       writeLines();
-      WriteStderr(std::string(kTool) + ": " + Printable(ToolPath(file).path) + ": " + Printable(report.error) + "\n");
+      WriteStderr(std::string(kTool) + ": " + Printable(path) + ": " + Printable(report.error) + "\n");
     }
     if (table) {
       reports.push_back(report);
